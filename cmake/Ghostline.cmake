@@ -1,0 +1,25 @@
+# ghostline_library(NAME FOLDERS dir... DEPS lib...): a static library of every .cpp under the
+# folders. Sources are globbed so that a new file in a subsystem needs no edit of a list.
+function(ghostline_library name)
+    cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+    set(srcs)
+    foreach(folder IN LISTS ARG_FOLDERS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND srcs ${found})
+    endforeach()
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# ghostline_test(NAME FOLDER DEPS...): one GoogleTest binary of every .cpp under tests/FOLDER.
+function(ghostline_test name folder)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    add_executable(${name} ${srcs})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        GHOSTLINE_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}"
+        GHOSTLINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

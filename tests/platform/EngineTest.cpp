@@ -1,0 +1,117 @@
+#include "platform/engine/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+
+struct Probe : Component {
+    std::string tag;
+    explicit Probe(std::string t = "p") : tag(std::move(t)) {}
+    void Log(const char* what) { gTrace->push_back(tag + ":" + what); }
+    void Awake() override { Log("awake"); }
+    void OnEnable() override { Log("enable"); }
+    void Start() override { Log("start"); }
+    void Update() override { Log("update"); }
+    void OnApplicationPause(bool p) override { Log(p ? "pause" : "resume"); }
+    void OnApplicationQuit() override { Log("quit"); }
+    void OnDisable() override { Log("disable"); }
+    void OnDestroy() override { Log("destroy"); }
+};
+
+struct EngineTest : ::testing::Test {
+    std::vector<std::string> trace;
+    EngineTest() { gTrace = &trace; }
+    ~EngineTest() override { gTrace = nullptr; }
+};
+
+using Trace = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(EngineTest, LifecycleOrderFromCreationToDestruction) {
+    Engine engine;
+    GameObject& obj = engine.CreateObject("obj");
+    Probe& p = obj.AddComponent<Probe>();
+    engine.Step(0.016);
+    engine.SetPaused(true);
+    engine.SetPaused(false);
+    p.SetEnabled(false);
+    engine.Step(0.016); // disabled: no update
+    p.SetEnabled(true);
+    engine.Destroy(obj);
+    EXPECT_EQ(engine.FindObject("obj"), nullptr);
+    engine.Step(0.016);
+    EXPECT_EQ(trace, (Trace{"p:awake", "p:enable", "p:start", "p:update", "p:pause", "p:resume",
+                            "p:disable", "p:enable", "p:update", "p:disable", "p:destroy"}));
+}
+
+TEST_F(EngineTest, InactiveObjectsWakeOnFirstActivationAndChildrenFollowParent) {
+    Engine engine;
+    GameObject& parent = engine.CreateObject("parent");
+    parent.SetActive(false);
+    GameObject* child = parent.CreateChild("child");
+    child->AddComponent<Probe>("c");
+    EXPECT_TRUE(trace.empty());
+    parent.SetActive(true);
+    EXPECT_EQ(trace, (Trace{"c:awake", "c:enable"}));
+    parent.SetActive(false);
+    EXPECT_EQ(trace.back(), "c:disable");
+    engine.Step(0.016);
+    EXPECT_EQ(trace.back(), "c:disable"); // not started while inactive
+}
+
+TEST_F(EngineTest, SingleSceneLoadKeepsMarkedObjectsAndFiresActiveSceneChanged) {
+    Engine engine;
+    engine.RegisterScene("A", [](Engine& e, Scene&) {
+        e.CreateObject("a").AddComponent<Probe>("a");
+        GameObject& kept = e.CreateObject("kept");
+        kept.AddComponent<Probe>("k");
+        e.KeepAcrossScenes(kept);
+    });
+    engine.RegisterScene("B", [](Engine& e, Scene&) { e.CreateObject("b"); });
+    std::vector<std::string> changes;
+    engine.OnActiveSceneChanged(
+        [&](const std::string& prev, Scene& next) { changes.push_back(prev + ">" + next.Name()); });
+    engine.LoadScene("A");
+    engine.Step(0.016);
+    trace.clear();
+    engine.LoadScene("B");
+    EXPECT_EQ(trace, (Trace{"a:disable", "a:destroy"}));
+    EXPECT_NE(engine.FindObject("kept"), nullptr);
+    EXPECT_NE(engine.FindObject("b"), nullptr);
+    EXPECT_EQ(engine.FindObject("a"), nullptr);
+    EXPECT_EQ(changes, (std::vector<std::string>{"Untitled>A", "A>B"}));
+    trace.clear();
+    engine.Quit();
+    EXPECT_EQ(trace, (Trace{"k:quit", "k:disable", "k:destroy"}));
+}
+
+TEST_F(EngineTest, SceneLoadRequestedInsideAFrameHappensAtItsEnd) {
+    struct Loader : Component {
+        void Update() override { GetEngine().LoadScene("Next"); }
+    };
+    Engine engine;
+    engine.CreateObject("loader").AddComponent<Loader>();
+    engine.Step(0.016);
+    ASSERT_NE(engine.ActiveScene(), nullptr);
+    EXPECT_EQ(engine.ActiveScene()->Name(), "Next");
+    EXPECT_EQ(engine.FindObject("loader"), nullptr);
+}
+
+TEST_F(EngineTest, FrameClocksFollowTimeScale) {
+    Engine engine;
+    engine.SetTimeScale(0.5);
+    for (int i = 0; i < 10; ++i)
+        engine.Step(0.1);
+    EXPECT_NEAR(engine.Time().time, 0.5, 1e-9);
+    EXPECT_NEAR(engine.Time().unscaledTime, 1.0, 1e-9);
+    EXPECT_NEAR(engine.Time().deltaTime, 0.05, 1e-12);
+    EXPECT_EQ(engine.Time().frameCount, 10u);
+}
