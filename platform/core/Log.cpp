@@ -40,9 +40,15 @@ const char* LevelTag(LogLevel level) {
 
 } // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
@@ -79,7 +85,9 @@ bool Log::OpenFile(const std::string& path) {
     return true;
 }
 
-void Log::SetStderrEnabled(bool enabled) { State().toStderr = enabled; }
+void Log::SetStderrEnabled(bool enabled) {
+    State().toStderr = enabled;
+}
 
 int Log::AddSink(Sink sink) {
     LogState& s = State();
@@ -97,7 +105,9 @@ LogCapture::LogCapture() {
     sinkId = Log::AddSink([this](const LogLine& line) { lines.push_back(line); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sinkId); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId);
+}
 
 bool LogCapture::Contains(std::string_view fragment, LogLevel level) const {
     for (const LogLine& l : lines)

@@ -5,7 +5,9 @@
 
 namespace plat {
 
-Engine& Component::GetEngine() const { return gameObject->GetEngine(); }
+Engine& Component::GetEngine() const {
+    return gameObject->GetEngine();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled == on || destroyed)
@@ -40,6 +42,8 @@ RoutineHandle Component::StartRoutine(std::string_view tag, TagRule rule, Routin
     return GetEngine().Routines().Start(this, tag, rule, std::move(routine));
 }
 
-void Component::StopAllRoutines() { GetEngine().Routines().StopOwner(this); }
+void Component::StopAllRoutines() {
+    GetEngine().Routines().StopOwner(this);
+}
 
 } // namespace plat

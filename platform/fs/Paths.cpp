@@ -41,11 +41,17 @@ std::string Paths::ConfigDir() {
     return Override().empty() ? XdgDir("XDG_CONFIG_HOME", ".config") : Override();
 }
 
-void Paths::SetDataDirOverride(const std::string& dir) { Override() = dir; }
+void Paths::SetDataDirOverride(const std::string& dir) {
+    Override() = dir;
+}
 
-std::string Paths::ContentDir() { return Content(); }
+std::string Paths::ContentDir() {
+    return Content();
+}
 
-void Paths::SetContentDir(const std::string& dir) { Content() = dir; }
+void Paths::SetContentDir(const std::string& dir) {
+    Content() = dir;
+}
 
 bool Paths::EnsureDir(const std::string& dir) {
     std::error_code ec;

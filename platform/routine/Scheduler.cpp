@@ -33,7 +33,8 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+std::coroutine_handle<>
+Routine::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
     promise_type& child = handle.promise();
     child.continuation = parent;
     child.task = parent.promise().task;
@@ -48,7 +49,9 @@ namespace {
 // 180th frame, not one later because of rounding.
 constexpr double kTimeEpsilon = 1e-7;
 
-RoutineTask& TaskOf(Routine::Handle h) { return *h.promise().task; }
+RoutineTask& TaskOf(Routine::Handle h) {
+    return *h.promise().task;
+}
 
 void BeginWait(RoutineTask& t, WaitKind kind) {
     t.wait = kind;
@@ -109,7 +112,9 @@ void RoutineHandle::Stop() const {
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() { StopAll(); }
+Scheduler::~Scheduler() {
+    StopAll();
+}
 
 RoutineHandle Scheduler::Start(const void* owner, Routine routine) {
     return Start(owner, {}, TagRule::Replace, std::move(routine));

@@ -13,7 +13,9 @@ std::shared_ptr<Clock>& Slot() {
 
 } // namespace
 
-Clock& Clock::Current() { return *Slot(); }
+Clock& Clock::Current() {
+    return *Slot();
+}
 
 void Clock::Install(std::shared_ptr<Clock> clock) {
     Slot() = clock ? std::move(clock) : std::make_shared<RealClock>();
@@ -25,15 +27,16 @@ DateTime RealClock::Now() const {
     tm local{};
     localtime_r(&ts.tv_sec, &local);
     return DateTime::FromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                local.tm_hour, local.tm_min, local.tm_sec,
-                                int(ts.tv_nsec / 1000));
+                                local.tm_hour, local.tm_min, local.tm_sec, int(ts.tv_nsec / 1000));
 }
 
 ScopedClock::ScopedClock(std::shared_ptr<Clock> clock) : previous(Slot()) {
     Clock::Install(std::move(clock));
 }
 
-ScopedClock::~ScopedClock() { Clock::Install(previous); }
+ScopedClock::~ScopedClock() {
+    Clock::Install(previous);
+}
 
 double MonotonicSeconds() {
     timespec ts{};

@@ -80,19 +80,35 @@ std::optional<DateTime> DateTime::Parse(std::string_view t) {
     return FromFields(y, mo, d, h, mi, s, us);
 }
 
-int DateTime::Year() const { return int(Split(point).ymd.year()); }
-int DateTime::Month() const { return int(unsigned(Split(point).ymd.month())); }
-int DateTime::Day() const { return int(unsigned(Split(point).ymd.day())); }
-int DateTime::Hour() const { return int(Split(point).tod.hours().count()); }
-int DateTime::Minute() const { return int(Split(point).tod.minutes().count()); }
-int DateTime::Second() const { return int(Split(point).tod.seconds().count()); }
-int DateTime::Microsecond() const { return int(Split(point).tod.subseconds().count()); }
+int DateTime::Year() const {
+    return int(Split(point).ymd.year());
+}
+int DateTime::Month() const {
+    return int(unsigned(Split(point).ymd.month()));
+}
+int DateTime::Day() const {
+    return int(unsigned(Split(point).ymd.day()));
+}
+int DateTime::Hour() const {
+    return int(Split(point).tod.hours().count());
+}
+int DateTime::Minute() const {
+    return int(Split(point).tod.minutes().count());
+}
+int DateTime::Second() const {
+    return int(Split(point).tod.seconds().count());
+}
+int DateTime::Microsecond() const {
+    return int(Split(point).tod.subseconds().count());
+}
 
 int DateTime::DayOfWeek() const {
     return int(weekday(floor<days>(point)).c_encoding());
 }
 
-DateTime DateTime::Date() const { return DateTime(floor<days>(point)); }
+DateTime DateTime::Date() const {
+    return DateTime(floor<days>(point));
+}
 
 DateTime DateTime::AddSeconds(double s) const {
     return DateTime(point + Duration(int64_t(s * 1e6 + (s >= 0 ? 0.5 : -0.5))));
@@ -105,10 +121,10 @@ double DateTime::SecondsSince(const DateTime& other) const {
 std::string DateTime::ToString(bool withMicros) const {
     Fields f = Split(point);
     char buf[40];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", int(f.ymd.year()),
-                          unsigned(f.ymd.month()), unsigned(f.ymd.day()),
-                          int(f.tod.hours().count()), int(f.tod.minutes().count()),
-                          int(f.tod.seconds().count()));
+    int n =
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", int(f.ymd.year()),
+                      unsigned(f.ymd.month()), unsigned(f.ymd.day()), int(f.tod.hours().count()),
+                      int(f.tod.minutes().count()), int(f.tod.seconds().count()));
     if (withMicros)
         std::snprintf(buf + n, sizeof buf - n, ".%06d", int(f.tod.subseconds().count()));
     return buf;
