@@ -1,0 +1,43 @@
+// A renderer without a GPU: textures are sizes only, draw calls are recorded per frame.
+#pragma once
+
+#include "platform/render/Renderer.h"
+
+#include <unordered_map>
+
+namespace plat {
+
+class HeadlessRenderer : public Renderer {
+public:
+    explicit HeadlessRenderer(Vec2 viewport = Vec2{405, 720}, float pixelScale = 1);
+
+    bool IsHeadless() const override { return true; }
+    TextureId CreateTexture(const Image& image, TextureFilter filter) override;
+    TextureId CreateTexture(int width, int height, PixelFormat format, const void* pixels,
+                            TextureFilter filter) override;
+    bool UpdateTexture(TextureId texture, int width, int height, PixelFormat format,
+                       const void* pixels) override;
+    void DestroyTexture(TextureId texture) override;
+    Vec2 TextureSize(TextureId texture) const override;
+    void BeginFrame(const Colour& clear) override;
+    void EndFrame() override;
+    std::optional<Image> CaptureFrame() override { return std::nullopt; }
+    RenderStats Stats() const override;
+    const std::vector<DrawCommand>* RecordedCommands() const override { return &commands; }
+
+    void Resize(Vec2 viewport, float pixelScale = 1) { SetViewport(viewport, pixelScale); }
+
+protected:
+    void SubmitQuad(const ClippedQuad& quad) override;
+    void SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint) override;
+    void OnQuadRequested(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
+                         const std::optional<Rect>& clip) override;
+
+private:
+    std::unordered_map<uint32_t, Vec2> sizes;
+    uint32_t nextId = 1;
+    std::vector<DrawCommand> commands;
+    size_t quads = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,128 @@
+// The 2D draw interface every page, the map and the UI tree draw through: textured quads with
+// clip rectangles, and laid-out text. One implementation draws with OpenGL into the window;
+// the headless one keeps the textures' sizes and records the draw calls so that tests can see
+// what a page drew without a display.
+//
+// Coordinates are logical units (window points), origin top-left, y down. A frame is
+//   renderer.BeginFrame(clear); ... DrawQuad / DrawText / PushClip / PopClip ...; EndFrame()
+// (Window::Present calls EndFrame when the frame was not ended yet).
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/text/TextLayout.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// One draw call as the headless renderer records it (the GL renderer keeps only counts).
+struct DrawCommand {
+    enum class Kind { Quad, Text };
+    Kind kind = Kind::Quad;
+    Rect rect;             // the quad before clipping; for text, the layout's box at its origin
+    TextureId texture;
+    Rect uv{0, 0, 1, 1};
+    Colour colour;
+    std::optional<Rect> clip; // the clip in force (intersection of the pushed ones)
+    std::string text;         // for text: the laid-out characters, line feeds between lines
+};
+
+struct RenderStats {
+    size_t quads = 0;     // quads submitted in the last frame (after clipping away hidden ones)
+    size_t drawCalls = 0; // GPU draw calls in the last frame
+    size_t textures = 0;  // live textures
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    virtual bool IsHeadless() const = 0;
+
+    // --- textures ---
+    // A texture of the picture; TextureId{} (white) and an error line when it cannot be made.
+    virtual TextureId CreateTexture(const Image& image,
+                                    TextureFilter filter = TextureFilter::Linear) = 0;
+    virtual TextureId CreateTexture(int width, int height, PixelFormat format, const void* pixels,
+                                    TextureFilter filter = TextureFilter::Linear) = 0;
+    // New contents (and possibly a new size) for a texture, e.g. the next video frame.
+    virtual bool UpdateTexture(TextureId texture, int width, int height, PixelFormat format,
+                               const void* pixels) = 0;
+    bool UpdateTexture(TextureId texture, const Image& image) {
+        return UpdateTexture(texture, image.width, image.height, PixelFormat::RGBA8,
+                             image.rgba.data());
+    }
+    virtual void DestroyTexture(TextureId texture) = 0;
+    // Pixel size; {0,0} for an unknown id, {1,1} for the white texture.
+    virtual Vec2 TextureSize(TextureId texture) const = 0;
+
+    // --- frame ---
+    // Starts a frame over the whole viewport, cleared to the colour.
+    virtual void BeginFrame(const Colour& clear) = 0;
+    // Sends what is left of the frame to the GPU.
+    virtual void EndFrame() = 0;
+    bool InFrame() const { return inFrame; }
+    // The drawing area in logical units, and device pixels per logical unit (high-DPI).
+    Vec2 ViewportSize() const { return viewport; }
+    float PixelScale() const { return pixelScale; }
+
+    // --- drawing ---
+    // uv is the part of the texture to show, in 0..1 texture coordinates (y down).
+    void DrawQuad(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour);
+    // As above, clipped to `clip` as well as to the pushed clips.
+    void DrawQuad(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
+                  const Rect& clip);
+    void DrawRect(const Rect& rect, const Colour& colour) {
+        DrawQuad(rect, TextureId{}, Rect{0, 0, 1, 1}, colour);
+    }
+    // Draws a layout with its top-left corner at origin; each glyph's colour times tint.
+    void DrawText(const TextLayout& layout, Vec2 origin, const Colour& tint = Colour{});
+
+    // Clip rectangles nest: each push intersects with the one in force.
+    void PushClip(const Rect& clip);
+    void PopClip();
+    std::optional<Rect> CurrentClip() const;
+
+    // --- capture ---
+    // The pixels of the frame last drawn (call after EndFrame, before the next BeginFrame);
+    // empty on the headless renderer.
+    virtual std::optional<Image> CaptureFrame() = 0;
+
+    virtual RenderStats Stats() const = 0;
+
+    // Headless only: the draw calls of the current (or last) frame.
+    virtual const std::vector<DrawCommand>* RecordedCommands() const { return nullptr; }
+
+protected:
+    // A quad already clipped against the clip in force (never empty).
+    struct ClippedQuad {
+        Rect rect;
+        Rect uv;
+        Colour colour;
+        TextureId texture;
+    };
+    virtual void SubmitQuad(const ClippedQuad& quad) = 0;
+    // Glyphs go through here: the GL renderer rasterises into its atlas, the headless one
+    // records the call. The default draws nothing.
+    virtual void SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint);
+    void SetViewport(Vec2 size, float scale) {
+        viewport = size;
+        pixelScale = scale;
+    }
+    // Sees every DrawQuad before clipping, with the clip in force (the headless renderer
+    // records it).
+    virtual void OnQuadRequested(const Rect&, TextureId, const Rect&, const Colour&,
+                                 const std::optional<Rect>&) {}
+
+    bool inFrame = false;
+    std::vector<Rect> clipStack;
+
+private:
+    Vec2 viewport{405, 720};
+    float pixelScale = 1;
+};
+
+} // namespace plat
