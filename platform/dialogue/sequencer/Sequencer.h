@@ -13,9 +13,12 @@
 // Rules:
 // - A sequence ends when every command in it has ended; a command waiting for a message that
 //   never comes keeps it running until Stop. An empty sequence ends at once.
-// - Play never calls back into its caller: ends and continue requests are delivered at the
-//   end of the next Update, SendMessage or Stop (an empty sequence is reported ended by the
-//   next Update). Callbacks may call Play, Stop and SendMessage again.
+// - Ends and continue requests are queued and delivered at the end of the next Update,
+//   SendMessage, Stop or StopAll called from outside the sequencer; never inside Play (an
+//   empty sequence is reported ended by the next Update), nor inside a command's End().
+//   Callbacks may call Play, Stop and SendMessage again. Command objects are destroyed only
+//   at the start of an Update, after their sequence's end has been reported, so no command
+//   is destroyed while its own code runs.
 // - A command starts immediately, at '@seconds' of the sequence's game time, or when its
 //   '@Message(Name)' arrives; it gets its first Update in the frame after its start.
 // - Messages go to every running sequence: to running commands waiting for them and to
@@ -111,29 +114,33 @@ private:
     struct Slot;
     struct Run;
 
-    Run* FindRun(uint64_t id) const;
-    void StartSlot(Run& run, Slot& slot);
-    void CommandEnded(uint64_t sequenceId);
-    void CheckFinished(Run& run);
-    void QueueMessage(std::string message);
-    void QueueContinue(uint64_t sequenceId);
-    void DeliverMessages();
-    void DeliverOne(const std::string& message);
-    void StopRun(Run& run);
-    void EndDispatch();
-    void Flush();
-    void Collect();
-
+    // A step of work. The outermost one delivers queued messages at its end and, when it
+    // may call out, the queued ends and continue requests.
+    struct Dispatch {
+        Dispatch(Sequencer& s, bool mayCallOut) : s(s), mayCallOut(mayCallOut) { ++s.depth; }
+        ~Dispatch() { s.EndDispatch(mayCallOut); }
+        Dispatch(const Dispatch&) = delete;
+        Dispatch& operator=(const Dispatch&) = delete;
+        Sequencer& s;
+        bool mayCallOut;
+    };
     struct Notice {
         bool isContinue = false;
         SequenceEnd end;
     };
-    // A step of work; the outermost one delivers queued messages and notices at its end.
-    struct Dispatch {
-        explicit Dispatch(Sequencer& s) : s(s) { ++s.depth; }
-        ~Dispatch() { s.EndDispatch(); }
-        Sequencer& s;
-    };
+
+    Run* FindRun(uint64_t id) const;
+    void StartSlot(Run& run, Slot& slot);
+    void CommandEnded(uint64_t sequenceId);
+    void CheckFinished(Run& run);
+    void StopRun(Run& run);
+    void QueueMessage(std::string message);
+    void QueueContinue(uint64_t sequenceId);
+    void DeliverMessages();
+    void DeliverOne(const std::string& message);
+    void EndDispatch(bool mayCallOut);
+    void Flush();
+    void Collect();
 
     std::map<std::string, CommandFactory, std::less<>> factories;
     std::vector<std::unique_ptr<Run>> runs; // in Play order

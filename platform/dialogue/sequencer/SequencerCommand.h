@@ -10,6 +10,9 @@
 // the sequence is stopped.
 #pragma once
 
+#include "platform/dialogue/sequencer/SequenceParser.h"
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +60,8 @@ public:
     // The command's name as written in the sequence, and the sequence's context (for logs).
     const std::string& Name() const { return name; }
     const std::string& Context() const { return context; }
+    // Where the command stands in the sequence text.
+    const SourcePos& Position() const { return position; }
 
 protected:
     // Ends this command; the sequence goes on (and ends when nothing else runs).
@@ -71,6 +76,10 @@ protected:
     // Expires when this command is destroyed: callbacks the command hands to other code can
     // hold it and check it before touching the command.
     std::weak_ptr<const bool> LifetimeToken() const { return lifetime; }
+    // Log lines that name the sequence's context, the position and the command:
+    // "sequence of conversation 3 entry 7: line 1, column 1: Delay: <text>".
+    void LogWarning(std::string_view text) const;
+    void LogError(std::string_view text) const;
 
 private:
     friend class Sequencer;
@@ -78,6 +87,7 @@ private:
     uint64_t sequenceId = 0;
     std::string name;
     std::string context;
+    SourcePos position;
     bool ended = false;
     bool stopped = false;
     std::shared_ptr<const bool> lifetime = std::make_shared<const bool>(true);
