@@ -87,7 +87,7 @@ struct LuaScriptResult {
 };
 
 struct LuaEnvironmentOptions {
-    // Lua VM instructions one top-level evaluation may execute.
+    // Lua VM instructions one top-level evaluation may execute; 0 means no limit.
     uint32_t instructionBudget = 1'000'000;
     // Bytes the whole Lua state may hold; 0 means no limit.
     size_t memoryLimit = 64u * 1024u * 1024u;
@@ -104,6 +104,7 @@ public:
     ~LuaEnvironment();
     LuaEnvironment(const LuaEnvironment&) = delete;
     LuaEnvironment& operator=(const LuaEnvironment&) = delete;
+    // A moved-from environment may only be destroyed or assigned to.
     LuaEnvironment(LuaEnvironment&&) noexcept;
     LuaEnvironment& operator=(LuaEnvironment&&) noexcept;
 

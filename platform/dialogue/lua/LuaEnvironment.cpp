@@ -1,0 +1,610 @@
+#include "platform/dialogue/lua/LuaEnvironment.h"
+
+#include "platform/core/Log.h"
+#include "platform/dialogue/lua/LuaSandbox.h"
+#include "platform/dialogue/lua/LuaValues.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace plat {
+
+namespace {
+
+constexpr const char* kVariableTable = "Variable";
+constexpr const char* kConditionChunkName = "=condition";
+constexpr const char* kScriptChunkName = "=script";
+// Condition and script texts are quoted in the log up to this length.
+constexpr size_t kQuotedTextLimit = 200;
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+template <class V> using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Counts and limits what the Lua state holds.
+struct Allocator {
+    size_t inUse = 0;
+    size_t limit = 0;
+    uint64_t allocations = 0;
+
+    static void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+        auto* self = static_cast<Allocator*>(ud);
+        const size_t old = ptr ? osize : 0; // without a block, osize is a type tag
+        if (nsize == 0) {
+            std::free(ptr);
+            self->inUse -= old;
+            return nullptr;
+        }
+        if (nsize > old && self->limit != 0 && self->inUse - old + nsize > self->limit)
+            return nullptr; // Lua collects garbage and retries, then raises a memory error
+        void* grown = std::realloc(ptr, nsize);
+        if (!grown)
+            return nsize <= old ? ptr : nullptr; // a failed shrink keeps the larger block
+        self->inUse = self->inUse - old + nsize;
+        if (nsize > old)
+            ++self->allocations;
+        return grown;
+    }
+};
+
+} // namespace
+
+class LuaEnvironment::Impl {
+public:
+    explicit Impl(LuaEnvironmentOptions opts);
+    ~Impl();
+
+    struct Chunk {
+        int ref = LUA_NOREF;
+        std::string error;   // compile error; empty when compiled
+        uint32_t users = 0;  // live handles
+        bool pinned = false; // kept for text lookups regardless of handles
+    };
+    using ChunkEntry = std::pair<const std::string, Chunk>;
+
+    struct ConditionSlot {
+        ChunkEntry* chunk = nullptr; // null: empty text, always true
+        std::string context;
+        uint32_t generation = 0;
+        bool used = false;
+    };
+
+    struct FunctionRecord {
+        std::string name;
+        LuaFunction function;
+    };
+
+    lua_State* L = nullptr;
+    Allocator allocator;
+    uint32_t budget = 0;
+    int variableRef = LUA_NOREF;
+    int evaluationDepth = 0; // top-level evaluations reset the instruction budget
+    bool budgetExhausted = false;
+
+    TextMap<Chunk> conditionChunks;
+    TextMap<Chunk> scriptChunks;
+    std::vector<ConditionSlot> slots;
+    std::vector<uint32_t> freeSlots;
+
+    std::unordered_map<int, std::shared_ptr<FunctionRecord>> functions;
+    TextMap<int> functionIds;
+    int nextFunctionId = 1;
+    // One argument list per nesting level of registered calls, reused so calls do not allocate.
+    std::deque<std::vector<DynValue>> argLists;
+    size_t callDepth = 0;
+
+    std::vector<std::pair<std::string, DynValue>> initialVariables;
+
+    static Impl& From(lua_State* L) { return **static_cast<Impl**>(lua_getextraspace(L)); }
+
+    // Runs `body(L)` under lua_pcall so that memory errors in plain stack work cannot reach
+    // Lua's panic handler. False (logged with `what`) when it raised.
+    template <class Body> bool Protected(const char* what, Body&& body);
+
+    ChunkEntry& FindOrCompile(TextMap<Chunk>& cache, std::string_view text, bool condition);
+    int Call(int nargs, int nresults);
+    std::string PopError();
+    LuaConditionResult EvaluateChunk(const ChunkEntry& entry, std::string_view context);
+    ConditionSlot* Slot(LuaConditionHandle handle);
+    void DropChunkUser(ChunkEntry* entry);
+    void ApplyInitialVariables();
+
+    static void BudgetHook(lua_State* L, lua_Debug* ar);
+    static int CallRegistered(lua_State* L);
+};
+
+// --- set-up ---
+
+LuaEnvironment::Impl::Impl(LuaEnvironmentOptions opts) : budget(opts.instructionBudget) {
+    L = lua_newstate(&Allocator::Alloc, &allocator);
+    if (!L) {
+        Log::Error("Lua: cannot create a state (out of memory)");
+        std::abort();
+    }
+    *static_cast<Impl**>(lua_getextraspace(L)) = this;
+    lua_atpanic(L, [](lua_State* s) -> int {
+        const char* text = lua_type(s, -1) == LUA_TSTRING ? lua_tostring(s, -1) : "?";
+        Log::Error(std::string("Lua: unprotected error: ") + text);
+        std::abort();
+    });
+    lua_pushcfunction(L, lua::OpenSandbox);
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK)
+        Log::Error("Lua: cannot open the libraries: " + PopError());
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, kVariableTable);
+    variableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    // The libraries are set up; from here on the state lives within its limit.
+    allocator.limit = opts.memoryLimit;
+}
+
+LuaEnvironment::Impl::~Impl() {
+    lua_close(L);
+}
+
+template <class Body> bool LuaEnvironment::Impl::Protected(const char* what, Body&& body) {
+    lua_pushcfunction(L, [](lua_State* s) -> int {
+        auto* b = static_cast<std::remove_reference_t<Body>*>(lua_touserdata(s, 1));
+        lua_remove(s, 1);
+        (*b)(s);
+        return 0;
+    });
+    lua_pushlightuserdata(L, &body);
+    if (lua_pcall(L, 1, 0, 0) == LUA_OK)
+        return true;
+    Log::Error(std::string("Lua: ") + what + " failed: " + PopError());
+    return false;
+}
+
+// Reads without converting on the Lua side, which could itself run out of memory.
+std::string LuaEnvironment::Impl::PopError() {
+    std::string text;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, -1, &len);
+        text.assign(s, len);
+    } else if (lua_type(L, -1) == LUA_TNUMBER) {
+        text = LuaToText(static_cast<double>(lua_tonumber(L, -1)));
+    } else {
+        text = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    }
+    lua_pop(L, 1);
+    return text;
+}
+
+// --- compiling and running ---
+
+LuaEnvironment::Impl::ChunkEntry&
+LuaEnvironment::Impl::FindOrCompile(TextMap<Chunk>& cache, std::string_view text, bool condition) {
+    if (auto it = cache.find(text); it != cache.end())
+        return *it;
+    Chunk chunk;
+    const bool done = Protected("compiling", [&](lua_State* s) {
+        const char* name = condition ? kConditionChunkName : kScriptChunkName;
+        int status = LUA_ERRSYNTAX;
+        if (condition) {
+            // The newline ends a trailing "--" comment before the closing parenthesis.
+            std::string expression = "return (";
+            expression.append(text).append("\n)");
+            status = luaL_loadbufferx(s, expression.data(), expression.size(), name, "t");
+            if (status != LUA_OK) {
+                chunk.error = PopError();
+                status = luaL_loadbufferx(s, text.data(), text.size(), name, "t");
+                if (status != LUA_OK)
+                    lua_pop(s, 1); // the expression's message is the clearer one
+                else
+                    chunk.error.clear();
+            }
+        } else {
+            status = luaL_loadbufferx(s, text.data(), text.size(), name, "t");
+            if (status != LUA_OK)
+                chunk.error = PopError();
+        }
+        if (status == LUA_OK)
+            chunk.ref = luaL_ref(s, LUA_REGISTRYINDEX);
+    });
+    if (!done) {
+        chunk.ref = LUA_NOREF;
+        chunk.error = "not enough memory to compile";
+    }
+    return *cache.emplace(std::string(text), std::move(chunk)).first;
+}
+
+void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug*) {
+    Impl& self = From(L);
+    self.budgetExhausted = true;
+    // From now on every instruction fails, so a pcall inside the content cannot swallow the end.
+    lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "instruction budget of %I exhausted", static_cast<lua_Integer>(self.budget));
+}
+
+// lua_pcall with the instruction budget started afresh for a top-level evaluation.
+int LuaEnvironment::Impl::Call(int nargs, int nresults) {
+    const bool topLevel = evaluationDepth == 0;
+    if (topLevel) {
+        budgetExhausted = false;
+        if (budget > 0)
+            lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
+                        static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
+        else
+            lua_sethook(L, nullptr, 0, 0);
+    }
+    ++evaluationDepth;
+    const int status = lua_pcall(L, nargs, nresults, 0);
+    --evaluationDepth;
+    if (topLevel && budgetExhausted)
+        lua_sethook(L, nullptr, 0, 0);
+    return status;
+}
+
+LuaConditionResult LuaEnvironment::Impl::EvaluateChunk(const ChunkEntry& entry,
+                                                       std::string_view context) {
+    LuaConditionResult result;
+    const Chunk& chunk = entry.second;
+    if (chunk.error.empty()) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk.ref);
+        if (Call(0, 1) == LUA_OK) {
+            result.value = lua_toboolean(L, -1) != 0;
+            lua_pop(L, 1);
+            return result;
+        }
+        result.error = PopError();
+    } else {
+        result.error = chunk.error;
+    }
+    result.ok = false;
+    std::string_view text = entry.first;
+    Log::Error("Lua condition failed in " + std::string(context) + ": " + result.error +
+               " (condition: " + std::string(text.substr(0, kQuotedTextLimit)) + ")");
+    return result;
+}
+
+// --- handles ---
+
+LuaEnvironment::Impl::ConditionSlot* LuaEnvironment::Impl::Slot(LuaConditionHandle handle) {
+    if (handle.index >= slots.size())
+        return nullptr;
+    ConditionSlot& slot = slots[handle.index];
+    return slot.used && slot.generation == handle.generation ? &slot : nullptr;
+}
+
+void LuaEnvironment::Impl::DropChunkUser(ChunkEntry* entry) {
+    if (!entry)
+        return;
+    Chunk& chunk = entry->second;
+    if (chunk.users > 0)
+        --chunk.users;
+    if (chunk.users > 0 || chunk.pinned)
+        return;
+    luaL_unref(L, LUA_REGISTRYINDEX, chunk.ref);
+    conditionChunks.erase(conditionChunks.find(entry->first));
+}
+
+// --- registered functions ---
+
+int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
+    Impl& self = From(L);
+    const int id = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
+    auto found = self.functions.find(id);
+    if (found == self.functions.end())
+        return luaL_error(L, "the function is no longer registered");
+    // Held for the call: the function may unregister itself.
+    std::shared_ptr<FunctionRecord> record = found->second;
+
+    if (self.argLists.size() <= self.callDepth)
+        self.argLists.emplace_back();
+    std::vector<DynValue>& args = self.argLists[self.callDepth];
+    const int n = lua_gettop(L);
+    args.resize(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        if (!lua::ReadValue(L, i, args[static_cast<size_t>(i - 1)]))
+            return luaL_error(L,
+                              "bad argument #%d to '%s' (bool, number or string expected, got %s)",
+                              i, record->name.c_str(), luaL_typename(L, i));
+    }
+
+    LuaReturn answer;
+    std::string thrown;
+    bool threw = false;
+    ++self.callDepth;
+    try {
+        answer = record->function(args);
+    } catch (const std::exception& e) {
+        threw = true;
+        thrown = e.what();
+    } catch (...) {
+        threw = true;
+        thrown = "unknown exception";
+    }
+    --self.callDepth;
+
+    if (threw || answer.IsError()) {
+        lua_pushfstring(L, "%s: ", record->name.c_str());
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        const std::string& text = threw ? thrown : answer.ErrorText();
+        lua_pushlstring(L, text.data(), text.size());
+        lua_concat(L, 3);
+        record.reset();
+        thrown = std::string();
+        answer = LuaReturn();
+        return lua_error(L);
+    }
+    lua::PushValue(L, answer.Value());
+    return 1;
+}
+
+// --- variables ---
+
+void LuaEnvironment::Impl::ApplyInitialVariables() {
+    Protected("resetting the variables", [this](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, variableRef);
+        const int t = lua_gettop(s);
+        lua_pushnil(s);
+        while (lua_next(s, t) != 0) {
+            lua_pop(s, 1);
+            lua_pushvalue(s, -1);
+            lua_pushnil(s);
+            lua_rawset(s, t); // clearing fields during the traversal is allowed
+        }
+        for (const auto& [name, value] : initialVariables) {
+            lua_pushlstring(s, name.data(), name.size());
+            lua::PushValue(s, value);
+            lua_rawset(s, t);
+        }
+        lua_settop(s, t - 1);
+    });
+}
+
+// --- public interface ---
+
+LuaEnvironment::LuaEnvironment(LuaEnvironmentOptions options)
+    : impl(std::make_unique<Impl>(options)) {}
+LuaEnvironment::~LuaEnvironment() = default;
+LuaEnvironment::LuaEnvironment(LuaEnvironment&&) noexcept = default;
+LuaEnvironment& LuaEnvironment::operator=(LuaEnvironment&&) noexcept = default;
+
+DynValue LuaEnvironment::GetVariable(std::string_view name) const {
+    DynValue value;
+    bool supported = true;
+    impl->Protected("reading a variable", [&](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, impl->variableRef);
+        lua_pushlstring(s, name.data(), name.size());
+        lua_rawget(s, -2);
+        supported = lua::ReadValue(s, -1, value);
+        lua_pop(s, 2);
+    });
+    if (!supported)
+        Log::Warning("Lua: variable \"" + std::string(name) +
+                     "\" holds a value that is not bool, number or string; read as nil");
+    return value;
+}
+
+void LuaEnvironment::SetVariable(std::string_view name, const DynValue& value) {
+    impl->Protected("writing a variable", [&](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, impl->variableRef);
+        lua_pushlstring(s, name.data(), name.size());
+        lua::PushValue(s, value);
+        lua_rawset(s, -3);
+        lua_pop(s, 1);
+    });
+}
+
+bool LuaEnvironment::HasVariable(std::string_view name) const {
+    bool present = false;
+    impl->Protected("reading a variable", [&](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, impl->variableRef);
+        lua_pushlstring(s, name.data(), name.size());
+        present = lua_rawget(s, -2) != LUA_TNIL;
+        lua_pop(s, 2);
+    });
+    return present;
+}
+
+std::vector<std::string> LuaEnvironment::VariableNames() const {
+    std::vector<std::string> present;
+    impl->Protected("listing the variables", [&](lua_State* s) {
+        lua_rawgeti(s, LUA_REGISTRYINDEX, impl->variableRef);
+        const int t = lua_gettop(s);
+        lua_pushnil(s);
+        while (lua_next(s, t) != 0) {
+            lua_pop(s, 1);
+            if (lua_type(s, -1) == LUA_TSTRING) {
+                size_t len = 0;
+                const char* key = lua_tolstring(s, -1, &len);
+                present.emplace_back(key, len);
+            }
+        }
+        lua_pop(s, 1);
+    });
+    std::sort(present.begin(), present.end());
+    std::vector<std::string> names;
+    names.reserve(present.size());
+    std::unordered_set<std::string_view> listed;
+    for (const auto& [name, value] : impl->initialVariables) {
+        if (std::binary_search(present.begin(), present.end(), name) && listed.insert(name).second)
+            names.push_back(name);
+    }
+    for (auto& name : present) {
+        if (!listed.count(name))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void LuaEnvironment::SetInitialVariables(std::vector<std::pair<std::string, DynValue>> initial) {
+    impl->initialVariables = std::move(initial);
+    impl->ApplyInitialVariables();
+}
+
+void LuaEnvironment::ResetVariables() {
+    impl->ApplyInitialVariables();
+}
+
+bool LuaEnvironment::RegisterFunction(std::string_view name, LuaFunction function) {
+    if (name.empty() || name == kVariableTable || !function) {
+        Log::Error("Lua: cannot register a function as \"" + std::string(name) + "\"");
+        return false;
+    }
+    UnregisterFunction(name);
+    const int id = impl->nextFunctionId++;
+    bool shadows = false;
+    const bool done = impl->Protected("registering a function", [&](lua_State* s) {
+        lua_pushglobaltable(s);
+        lua_pushlstring(s, name.data(), name.size());
+        shadows = lua_rawget(s, -2) != LUA_TNIL;
+        lua_pop(s, 1);
+        lua_pushlstring(s, name.data(), name.size());
+        lua_pushinteger(s, id);
+        lua_pushcclosure(s, &Impl::CallRegistered, 1);
+        lua_rawset(s, -3);
+        lua_pop(s, 1);
+    });
+    if (!done)
+        return false;
+    if (shadows)
+        Log::Warning("Lua: registered function \"" + std::string(name) +
+                     "\" replaces a global of the same name");
+    impl->functions.emplace(id, std::make_shared<Impl::FunctionRecord>(
+                                    Impl::FunctionRecord{std::string(name), std::move(function)}));
+    impl->functionIds.emplace(std::string(name), id);
+    return true;
+}
+
+bool LuaEnvironment::UnregisterFunction(std::string_view name) {
+    auto found = impl->functionIds.find(name);
+    if (found == impl->functionIds.end())
+        return false;
+    impl->functions.erase(found->second);
+    impl->functionIds.erase(found);
+    impl->Protected("unregistering a function", [&](lua_State* s) {
+        lua_pushglobaltable(s);
+        lua_pushlstring(s, name.data(), name.size());
+        lua_pushnil(s);
+        lua_rawset(s, -3);
+        lua_pop(s, 1);
+    });
+    return true;
+}
+
+bool LuaEnvironment::IsFunctionRegistered(std::string_view name) const {
+    return impl->functionIds.find(name) != impl->functionIds.end();
+}
+
+LuaConditionHandle LuaEnvironment::CompileCondition(std::string_view text,
+                                                    std::string_view context) {
+    Impl::ChunkEntry* entry = nullptr;
+    if (!IsBlank(text)) {
+        entry = &impl->FindOrCompile(impl->conditionChunks, text, true);
+        ++entry->second.users;
+        if (!entry->second.error.empty())
+            Log::Error("Lua condition does not compile in " + std::string(context) + ": " +
+                       entry->second.error +
+                       " (condition: " + std::string(text.substr(0, kQuotedTextLimit)) + ")");
+    }
+    uint32_t index;
+    if (!impl->freeSlots.empty()) {
+        index = impl->freeSlots.back();
+        impl->freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(impl->slots.size());
+        impl->slots.emplace_back();
+    }
+    Impl::ConditionSlot& slot = impl->slots[index];
+    slot.chunk = entry;
+    slot.context = std::string(context);
+    slot.used = true;
+    return LuaConditionHandle{index, slot.generation};
+}
+
+LuaConditionResult LuaEnvironment::EvaluateCondition(LuaConditionHandle handle) {
+    Impl::ConditionSlot* slot = impl->Slot(handle);
+    if (!slot) {
+        LuaConditionResult result{false, false, "invalid condition handle"};
+        Log::Error("Lua: " + result.error);
+        return result;
+    }
+    if (!slot->chunk)
+        return LuaConditionResult{true, true, {}};
+    return impl->EvaluateChunk(*slot->chunk, slot->context);
+}
+
+LuaConditionResult LuaEnvironment::EvaluateCondition(std::string_view text,
+                                                     std::string_view context) {
+    if (IsBlank(text))
+        return LuaConditionResult{true, true, {}};
+    Impl::ChunkEntry& entry = impl->FindOrCompile(impl->conditionChunks, text, true);
+    entry.second.pinned = true;
+    return impl->EvaluateChunk(entry, context);
+}
+
+void LuaEnvironment::ReleaseCondition(LuaConditionHandle handle) {
+    Impl::ConditionSlot* slot = impl->Slot(handle);
+    if (!slot)
+        return;
+    impl->DropChunkUser(slot->chunk);
+    slot->chunk = nullptr;
+    slot->context.clear();
+    slot->used = false;
+    ++slot->generation;
+    impl->freeSlots.push_back(handle.index);
+}
+
+std::string LuaEnvironment::CompileError(LuaConditionHandle handle) const {
+    const Impl::ConditionSlot* slot = impl->Slot(handle);
+    if (!slot)
+        return "invalid condition handle";
+    return slot->chunk ? slot->chunk->second.error : std::string();
+}
+
+LuaScriptResult LuaEnvironment::RunScript(std::string_view text, std::string_view context) {
+    LuaScriptResult result;
+    if (IsBlank(text))
+        return result;
+    Impl::ChunkEntry& entry = impl->FindOrCompile(impl->scriptChunks, text, false);
+    if (entry.second.error.empty()) {
+        lua_rawgeti(impl->L, LUA_REGISTRYINDEX, entry.second.ref);
+        if (impl->Call(0, 1) == LUA_OK) {
+            lua::ReadValue(impl->L, -1, result.value);
+            lua_pop(impl->L, 1);
+            return result;
+        }
+        result.error = impl->PopError();
+    } else {
+        result.error = entry.second.error;
+    }
+    result.ok = false;
+    Log::Error("Lua script failed in " + std::string(context) + ": " + result.error +
+               " (script: " + std::string(text.substr(0, kQuotedTextLimit)) + ")");
+    return result;
+}
+
+void LuaEnvironment::SetInstructionBudget(uint32_t instructions) {
+    impl->budget = instructions;
+}
+
+uint32_t LuaEnvironment::InstructionBudget() const {
+    return impl->budget;
+}
+
+LuaMemoryStats LuaEnvironment::MemoryStats() const {
+    return LuaMemoryStats{impl->allocator.inUse, impl->allocator.allocations};
+}
+
+} // namespace plat
