@@ -3,7 +3,10 @@
 // named files (the image store).
 //
 // Save and DeleteKey touch memory only. Load with a missing key or a key of another type logs
-// an error and answers the neutral value; the form with a default answers the default.
+// an error and answers the neutral value; the form with a default answers the default
+// silently for a missing key. Every key operation before the cache is open logs an error and
+// answers the neutral value. The image store works on its folder whether or not the map is
+// open, and deleting keys never touches it.
 #pragma once
 
 #include "foundation/LatLng.h"
@@ -78,7 +81,8 @@ public:
     bool DeleteImage(const std::string& name);
 
     // The folder holding the save file and the image store (the data folder by default).
-    void SetStorageDir(const std::string& dir) { storageDir = dir; }
+    // Takes effect when the cache opens; the folder of an open cache stays.
+    void SetStorageDir(const std::string& dir);
     const std::string& StorageDir() const;
 
 protected:
@@ -108,8 +112,12 @@ private:
         return true;
     }
 
+    // True when open; otherwise logs that `operation` on key cannot run yet.
+    bool CheckOpen(const char* operation, const std::string& key) const;
+
     std::unique_ptr<plat::SaveStore> store;
-    mutable std::string storageDir;
+    std::string storageDir;
+    mutable std::string defaultDir; // Paths::DataDir() as last answered
 };
 
 } // namespace ghostline

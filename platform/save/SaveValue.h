@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -35,5 +36,20 @@ using SaveValue = std::variant<bool, int32_t, std::string, DateTime, std::vector
 
 // The kind name written into the file for each alternative, in variant order.
 const char* SaveKindName(const SaveValue& v);
+const char* SaveKindNameAt(size_t index);
+
+// The position of T among the SaveValue alternatives.
+template <class T> constexpr size_t SaveKindIndex() {
+    return []<size_t... I>(std::index_sequence<I...>) {
+        size_t found = sizeof...(I);
+        ((std::is_same_v<T, std::variant_alternative_t<I, SaveValue>> ? (found = I) : 0), ...);
+        return found;
+    }
+    (std::make_index_sequence<std::variant_size_v<SaveValue>>{});
+}
+template <class T> const char* SaveKindNameOf() {
+    static_assert(SaveKindIndex<T>() < std::variant_size_v<SaveValue>, "not a save value kind");
+    return SaveKindNameAt(SaveKindIndex<T>());
+}
 
 } // namespace plat

@@ -1,0 +1,37 @@
+// Whole-file reads and crash-safe whole-file writes, shared by the save file, the image store
+// and the preferences.
+//
+// A write goes to a temporary file in the same folder, which is flushed to disk before it is
+// renamed over the target, and the folder is flushed after the rename: a crash at any moment
+// leaves either the old complete file or the new one, never a mix.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+struct FileRead {
+    bool ok = false;
+    bool missing = false; // the file does not exist (not an error for a first start)
+    std::string bytes;
+    std::string error; // what went wrong when !ok && !missing
+};
+
+FileRead ReadWholeFile(const std::string& path);
+
+// Writes bytes to path atomically and durably. With a backupPath, the file being replaced is
+// kept under that name (a hard link, so no copy is made). False, with an error line, when the
+// new file could not be put in place; the old file is then untouched.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::string& backupPath = {});
+
+// Renames a damaged file out of the way, to "<path>.damaged-YYYYMMDD-HHMMSS" by the game
+// clock (with a counter when that name is taken). Answers the new path, or empty when the
+// rename failed (logged).
+std::string MoveAside(const std::string& path);
+
+// Flushes a folder's entries (renames, new files) to disk.
+bool SyncFolder(const std::string& dir);
+
+} // namespace plat

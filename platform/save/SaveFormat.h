@@ -1,0 +1,47 @@
+// The save file's text: one JSON object holding every entry with its kind, so that a reload
+// answers each key with the type it was saved as.
+//
+//   {"format":"ghostline-save","version":1,"entries":{
+//   "ZAVPageProgress":{"kind":"int","value":3},
+//   "MetaSchoolLocations":{"kind":"recordList","value":[{"_latitude":25.0,"_longitude":121.5}]}
+//   }}
+//
+// Kinds: bool, int (32-bit), string, dateTime ("2026-12-24T20:00:05.250000"), intList,
+// stringList, recordList (objects with their fields in order), dynamic (null, bool, number or
+// string). Numbers that must stay floating point are written with a fraction or exponent;
+// infinities and NaN, which JSON lacks, as {"double":"inf"|"-inf"|"nan"}. Text that is not
+// valid UTF-8 is written with U+FFFD in place of the bad bytes.
+#pragma once
+
+#include "platform/save/SaveValue.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+using SaveEntries = std::vector<std::pair<std::string, SaveValue>>;
+
+namespace savefmt {
+
+inline constexpr std::string_view DocumentHead =
+    "{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{\n";
+inline constexpr std::string_view DocumentTail = "\n}}\n";
+inline constexpr std::string_view EntrySeparator = ",\n";
+
+// `"key":{"kind":...,"value":...}` for one entry. Sets *repaired when text had to be changed
+// to make it valid UTF-8.
+std::string SerializeEntry(std::string_view key, const SaveValue& value, bool* repaired = nullptr);
+
+// A whole document of the entries, in the order given.
+std::string SerializeDocument(const SaveEntries& entries);
+
+// Reads a document. Empty, with `error` saying where and what, when the text is not a sound
+// save file (not JSON, truncated, an unknown kind, a value that does not fit its kind).
+std::optional<SaveEntries> ParseDocument(std::string_view text, std::string* error);
+
+} // namespace savefmt
+} // namespace plat

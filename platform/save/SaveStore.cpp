@@ -1,0 +1,204 @@
+#include "platform/save/SaveStore.h"
+
+#include "platform/core/Log.h"
+#include "platform/fs/Paths.h"
+#include "platform/save/AtomicFile.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace plat {
+
+namespace {
+
+std::string Quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
+
+// The dynamic-value bridge: dialogue variables are saved untyped, and keys that other code
+// saved typed may be read back as dialogue variables.
+template <class T> bool FromDynamic(const DynValue& d, T& out) {
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>) {
+        if (auto* v = std::get_if<T>(&d)) {
+            out = *v;
+            return true;
+        }
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        if (auto* v = std::get_if<double>(&d); v && std::trunc(*v) == *v &&
+                                               *v >= std::numeric_limits<int32_t>::min() &&
+                                               *v <= std::numeric_limits<int32_t>::max()) {
+            out = int32_t(*v);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ToDynamic(const SaveValue& v, DynValue& out) {
+    if (auto* b = std::get_if<bool>(&v))
+        out = *b;
+    else if (auto* i = std::get_if<int32_t>(&v))
+        out = double(*i);
+    else if (auto* s = std::get_if<std::string>(&v))
+        out = *s;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+SaveStore::SaveStore(std::string folder, const std::string& name)
+    : dir(std::move(folder)),
+      path((std::filesystem::path(dir) / (name + std::string(Extension))).string()),
+      backupPath(path + std::string(BackupSuffix)) {}
+
+std::unique_ptr<SaveStore> SaveStore::Open(const std::string& dir, const std::string& name) {
+    std::unique_ptr<SaveStore> store(new SaveStore(dir, name));
+    Paths::EnsureDir(dir);
+    store->LoadFromDisk();
+    return store;
+}
+
+void SaveStore::LoadFromDisk() {
+    FileRead main = ReadWholeFile(path);
+    if (main.missing) {
+        Log::Info("no save file " + path + " yet; starting with an empty save");
+        return;
+    }
+    std::string why = main.error;
+    if (main.ok) {
+        if (auto loaded = savefmt::ParseDocument(main.bytes, &why)) {
+            Adopt(std::move(*loaded));
+            return;
+        }
+    }
+    std::string aside = MoveAside(path);
+    Log::Error("save file " + path + " is damaged: " + why +
+               (aside.empty() ? std::string() : "; moved to " + aside));
+
+    FileRead backup = ReadWholeFile(backupPath);
+    if (backup.ok) {
+        std::string backupWhy;
+        if (auto loaded = savefmt::ParseDocument(backup.bytes, &backupWhy)) {
+            Adopt(std::move(*loaded));
+            Log::Error("loaded the backup " + backupPath + " instead");
+            // Put the sound copy back in place now, so that a launch that never syncs does
+            // not come up empty.
+            WriteFileAtomically(path, backup.bytes);
+            return;
+        }
+        Log::Error("the backup " + backupPath + " is damaged too: " + backupWhy);
+    } else if (!backup.missing) {
+        Log::Error("cannot read the backup " + backupPath + ": " + backup.error);
+    }
+    Log::Error("starting with an empty save");
+}
+
+void SaveStore::Adopt(SaveEntries loaded) {
+    entries.clear();
+    for (auto& [key, value] : loaded)
+        entries.insert_or_assign(std::move(key), Entry{std::move(value), {}, true});
+}
+
+const SaveValue* SaveStore::Find(std::string_view key) const {
+    auto it = entries.find(key);
+    return it == entries.end() ? nullptr : &it->second.value;
+}
+
+void SaveStore::Put(std::string_view key, SaveValue value) {
+    auto it = entries.find(key);
+    if (it == entries.end()) {
+        entries.emplace(std::string(key), Entry{std::move(value), {}, true});
+        return;
+    }
+    // Callers save whole histories again on every save; unchanged ones keep their text.
+    if (it->second.value == value)
+        return;
+    it->second.value = std::move(value);
+    it->second.dirty = true;
+}
+
+bool SaveStore::Erase(std::string_view key) {
+    auto it = entries.find(key);
+    if (it == entries.end())
+        return false;
+    entries.erase(it);
+    return true;
+}
+
+std::vector<std::string> SaveStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const auto& [key, entry] : entries)
+        keys.push_back(key);
+    return keys;
+}
+
+template <class T> bool SaveStore::Get(std::string_view key, T& out, bool missingIsError) const {
+    auto it = entries.find(key);
+    if (it == entries.end()) {
+        if (missingIsError)
+            Log::Error("save key " + Quoted(key) + " does not exist");
+        return false;
+    }
+    const SaveValue& v = it->second.value;
+    if (auto* held = std::get_if<T>(&v)) {
+        out = *held;
+        return true;
+    }
+    if constexpr (std::is_same_v<T, DynValue>) {
+        if (ToDynamic(v, out))
+            return true;
+    } else if (auto* dyn = std::get_if<DynValue>(&v)) {
+        if (FromDynamic(*dyn, out))
+            return true;
+    }
+    Log::Error("save key " + Quoted(key) + " holds " + SaveKindName(v) + ", not " +
+               SaveKindNameOf<T>());
+    return false;
+}
+
+template bool SaveStore::Get(std::string_view, bool&, bool) const;
+template bool SaveStore::Get(std::string_view, int32_t&, bool) const;
+template bool SaveStore::Get(std::string_view, std::string&, bool) const;
+template bool SaveStore::Get(std::string_view, DateTime&, bool) const;
+template bool SaveStore::Get(std::string_view, std::vector<int32_t>&, bool) const;
+template bool SaveStore::Get(std::string_view, std::vector<std::string>&, bool) const;
+template bool SaveStore::Get(std::string_view, std::vector<SaveRecord>&, bool) const;
+template bool SaveStore::Get(std::string_view, DynValue&, bool) const;
+
+std::string SaveStore::BuildDocument() {
+    size_t total = savefmt::DocumentHead.size() + savefmt::DocumentTail.size();
+    for (auto& [key, entry] : entries) {
+        if (entry.dirty) {
+            bool repaired = false;
+            entry.text = savefmt::SerializeEntry(key, entry.value, &repaired);
+            entry.dirty = false;
+            if (repaired)
+                Log::Warning("save key " + Quoted(key) +
+                             ": text that is not valid UTF-8 was saved with U+FFFD in its place");
+        }
+        total += entry.text.size() + savefmt::EntrySeparator.size();
+    }
+    std::string doc;
+    doc.reserve(total);
+    doc += savefmt::DocumentHead;
+    bool first = true;
+    for (const auto& [key, entry] : entries) {
+        if (!first)
+            doc += savefmt::EntrySeparator;
+        first = false;
+        doc += entry.text;
+    }
+    doc += savefmt::DocumentTail;
+    return doc;
+}
+
+bool SaveStore::Sync() {
+    Paths::EnsureDir(dir);
+    return WriteFileAtomically(path, BuildDocument(), backupPath);
+}
+
+} // namespace plat

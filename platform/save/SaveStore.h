@@ -1,0 +1,82 @@
+// The save file: typed values under string keys, held in memory and written to one JSON file
+// on Sync (see SaveFormat.h for its text).
+//
+// Sync is atomic and durable (AtomicFile.h) and keeps the previous file as "<file>.bak". Only
+// entries changed since the last sync are serialized again; the rest reuse their text. On
+// open, a file that cannot be read as a save is moved aside under a dated name and the backup
+// is loaded when it is sound; otherwise the store starts empty. Either way an error line names
+// the file and what was wrong.
+#pragma once
+
+#include "platform/save/SaveFormat.h"
+#include "platform/save/SaveValue.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+class SaveStore {
+public:
+    static constexpr std::string_view Extension = ".json";
+    static constexpr std::string_view BackupSuffix = ".bak";
+
+    // Opens "<dir>/<name>.json" (the folder is created). Never fails: a missing file opens an
+    // empty store, a damaged one is recovered as described above.
+    static std::unique_ptr<SaveStore> Open(const std::string& dir, const std::string& name);
+
+    const std::string& Dir() const { return dir; }
+    const std::string& FilePath() const { return path; }
+    const std::string& BackupPath() const { return backupPath; }
+
+    bool Has(std::string_view key) const { return entries.find(key) != entries.end(); }
+    const SaveValue* Find(std::string_view key) const;
+    void Put(std::string_view key, SaveValue value);
+    bool Erase(std::string_view key);
+    void Clear() { entries.clear(); }
+    size_t Size() const { return entries.size(); }
+    std::vector<std::string> Keys() const;
+
+    // Reads key as T, one of the SaveValue alternatives. A missing key answers false, with an
+    // error line when missingIsError; a key of another kind answers false with an error line
+    // naming the key, its kind and the asked kind. Dynamic values (copied from dialogue
+    // variables) read as bool, int or string when they hold one, and bool, int and string
+    // entries read as dynamic values.
+    template <class T> bool Get(std::string_view key, T& out, bool missingIsError) const;
+
+    // Writes the whole map to the file; false (and an error line) when it failed.
+    bool Sync();
+
+    // The document Sync would write now (serializes changed entries).
+    std::string BuildDocument();
+
+private:
+    SaveStore(std::string dir, const std::string& name);
+    void LoadFromDisk();
+    void Adopt(SaveEntries loaded);
+
+    struct Entry {
+        SaveValue value;
+        std::string text; // serialized `"key":{...}`, valid when !dirty
+        bool dirty = true;
+    };
+
+    std::string dir;
+    std::string path;
+    std::string backupPath;
+    std::map<std::string, Entry, std::less<>> entries;
+};
+
+extern template bool SaveStore::Get(std::string_view, bool&, bool) const;
+extern template bool SaveStore::Get(std::string_view, int32_t&, bool) const;
+extern template bool SaveStore::Get(std::string_view, std::string&, bool) const;
+extern template bool SaveStore::Get(std::string_view, DateTime&, bool) const;
+extern template bool SaveStore::Get(std::string_view, std::vector<int32_t>&, bool) const;
+extern template bool SaveStore::Get(std::string_view, std::vector<std::string>&, bool) const;
+extern template bool SaveStore::Get(std::string_view, std::vector<SaveRecord>&, bool) const;
+extern template bool SaveStore::Get(std::string_view, DynValue&, bool) const;
+
+} // namespace plat

@@ -1,0 +1,373 @@
+#include "platform/save/SaveStore.h"
+
+#include "platform/core/Log.h"
+#include "platform/time/Clock.h"
+#include "tests/platform/SaveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace plat;
+using savetest::ReadText;
+using savetest::TempDir;
+using savetest::WriteText;
+
+namespace {
+
+constexpr const char* Name = "SaveData";
+
+SaveRecord Rec(std::vector<std::pair<std::string, SaveField>> fields) {
+    return SaveRecord{std::move(fields)};
+}
+
+struct KindCase {
+    const char* key;
+    SaveValue value;
+};
+
+// Every kind, with the values at the edges of what its text form must carry.
+std::vector<KindCase> EveryKind() {
+    const double inf = std::numeric_limits<double>::infinity();
+    return {
+        {"boolTrue", true},
+        {"boolFalse", false},
+        {"intZero", int32_t(0)},
+        {"intMin", std::numeric_limits<int32_t>::min()},
+        {"intMax", std::numeric_limits<int32_t>::max()},
+        {"stringEmpty", std::string()},
+        {"stringEscapes", std::string("quote\" back\\ nl\n tab\t bell\x07 del\x7f")},
+        {"stringCjk", std::string("幽靈線 ゴースト 👻")},
+        {"dateMicros", DateTime::FromFields(2026, 12, 24, 20, 0, 5, 250001)},
+        {"dateMidnight", DateTime::FromFields(2018, 12, 21)},
+        {"dateYearZero", DateTime::FromFields(0, 1, 1)},
+        {"dateFarFuture", DateTime::FromFields(12000, 6, 1, 1, 2, 3, 4)},
+        {"dateBeforeYearZero", DateTime::FromFields(-5, 3, 1)},
+        {"intListEmpty", std::vector<int32_t>{}},
+        {"intList", std::vector<int32_t>{3, -1, 0, std::numeric_limits<int32_t>::min(), 77}},
+        {"stringList", std::vector<std::string>{"", "a,b", "\"x\"", "行"}},
+        {"recordList",
+         std::vector<SaveRecord>{
+             Rec({{"_latitude", 25.0330}, {"_longitude", 121.5654}}),
+             Rec({{"z", int64_t(std::numeric_limits<int64_t>::min())},
+                  {"a", int64_t(std::numeric_limits<int64_t>::max())},
+                  {"m", true},
+                  {"s", std::string("t\"x")}}),
+             Rec({{"whole", 5.0}, {"tiny", 5e-324}, {"huge", 1e300}, {"inf", inf}, {"ninf", -inf}}),
+             Rec({}),
+         }},
+        {"dynNil", DynValue{}},
+        {"dynBool", DynValue{true}},
+        {"dynNumber", DynValue{2.5}},
+        {"dynWholeNumber", DynValue{3.0}},
+        {"dynInf", DynValue{inf}},
+        {"dynString", DynValue{std::string("MP1130_done")}},
+        {"key with \"quotes\" and 中文", int32_t(1)},
+    };
+}
+
+struct SaveStoreTest : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<SaveStore> Open() { return SaveStore::Open(dir.Path(), Name); }
+    std::string MainPath() const { return dir / "SaveData.json"; }
+};
+
+} // namespace
+
+TEST_F(SaveStoreTest, EveryKindComesBackWithItsTypeAfterSyncAndReload) {
+    auto cases = EveryKind();
+    {
+        auto store = Open();
+        for (const auto& c : cases)
+            store->Put(c.key, c.value);
+        ASSERT_TRUE(store->Sync());
+    }
+    LogCapture log;
+    auto reloaded = Open();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(reloaded->Size(), cases.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const SaveValue* v = reloaded->Find(c.key);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->index(), c.value.index()) << SaveKindName(*v);
+        EXPECT_TRUE(*v == c.value);
+    }
+    // Equality hides what these must keep: a floating-point field that holds a whole number
+    // stays floating point, and the order of a record's fields stays as saved.
+    const auto& records = std::get<std::vector<SaveRecord>>(*reloaded->Find("recordList"));
+    EXPECT_TRUE(std::holds_alternative<double>(*records[2].Find("whole")));
+    EXPECT_EQ(records[1].fields[0].first, "z");
+    EXPECT_EQ(records[1].fields[1].first, "a");
+}
+
+TEST_F(SaveStoreTest, NegativeZeroAndNaNSurviveAReload) {
+    {
+        auto store = Open();
+        store->Put("r", std::vector<SaveRecord>{Rec({{"nz", -0.0}, {"nan", std::nan("")}})});
+        store->Put("d", DynValue{std::nan("")});
+        ASSERT_TRUE(store->Sync());
+    }
+    auto store = Open();
+    const auto& r = std::get<std::vector<SaveRecord>>(*store->Find("r"))[0];
+    EXPECT_TRUE(std::signbit(std::get<double>(*r.Find("nz"))));
+    EXPECT_TRUE(std::isnan(std::get<double>(*r.Find("nan"))));
+    EXPECT_TRUE(std::isnan(std::get<double>(std::get<DynValue>(*store->Find("d")))));
+}
+
+TEST_F(SaveStoreTest, TextThatIsNotUtf8IsRepairedSoTheFileStaysReadable) {
+    {
+        auto store = Open();
+        store->Put("name", std::string("bad\xff"
+                                       "byte\xe4\xb8"));
+        store->Put("ok", std::string("fine"));
+        LogCapture log;
+        ASSERT_TRUE(store->Sync());
+        EXPECT_TRUE(
+            log.Contains("save key \"name\": text that is not valid UTF-8", LogLevel::Warning));
+    }
+    LogCapture log;
+    auto store = Open();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(std::get<std::string>(*store->Find("name")), "bad\xEF\xBF\xBD"
+                                                           "byte\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(std::get<std::string>(*store->Find("ok")), "fine");
+}
+
+TEST_F(SaveStoreTest, SyncWritesChangesMadeAfterEarlierSyncs) {
+    auto store = Open();
+    store->Put("hist", std::vector<int32_t>{1, 2});
+    store->Put("gone", true);
+    store->Put("same", std::string("x"));
+    ASSERT_TRUE(store->Sync());
+    store->Put("hist", std::vector<int32_t>{1, 2, 3}); // changed after its text was cached
+    store->Put("same", std::string("x"));              // saved again unchanged
+    store->Erase("gone");
+    store->Put("new", int32_t(4));
+    ASSERT_TRUE(store->Sync());
+
+    auto reloaded = Open();
+    EXPECT_EQ(reloaded->Keys(), (std::vector<std::string>{"hist", "new", "same"}));
+    EXPECT_EQ(std::get<std::vector<int32_t>>(*reloaded->Find("hist")),
+              (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(std::get<std::string>(*reloaded->Find("same")), "x");
+}
+
+TEST_F(SaveStoreTest, SyncKeepsThePreviousFileAsBackupAndLeavesNoTemporaryFile) {
+    auto store = Open();
+    store->Put("a", int32_t(1));
+    ASSERT_TRUE(store->Sync());
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"SaveData.json"}));
+    store->Put("a", int32_t(2));
+    ASSERT_TRUE(store->Sync());
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"SaveData.json", "SaveData.json.bak"}));
+
+    auto backup = savefmt::ParseDocument(ReadText(store->BackupPath()), nullptr);
+    ASSERT_TRUE(backup);
+    EXPECT_TRUE(backup->at(0).second == SaveValue(int32_t(1)));
+    auto main = savefmt::ParseDocument(ReadText(MainPath()), nullptr);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->at(0).second == SaveValue(int32_t(2)));
+}
+
+TEST_F(SaveStoreTest, AFailedSyncIsReportedAndLogged) {
+    WriteText(dir / "plainfile", "x");
+    auto store = SaveStore::Open(dir / "plainfile/sub", Name); // a folder that cannot exist
+    store->Put("a", true);
+    LogCapture log;
+    EXPECT_FALSE(store->Sync());
+    EXPECT_TRUE(log.Contains("cannot create " + dir / "plainfile/sub/SaveData.json.tmp"));
+}
+
+TEST_F(SaveStoreTest, ReadingAnotherTypeOrAMissingKeyIsLoggedAndAnswersFalse) {
+    auto store = Open();
+    store->Put("flag", true);
+    store->Put("count", int32_t(3));
+    store->Put("hist", std::vector<int32_t>{1});
+    store->Put("when", DateTime::FromFields(2026, 1, 1));
+
+    struct Case {
+        std::function<bool()> read;
+        const char* line;
+    };
+    int32_t i = 0;
+    bool b = false;
+    std::string s;
+    std::vector<std::string> names;
+    DynValue d;
+    const Case cases[] = {
+        {[&] { return store->Get("flag", i, true); }, "save key \"flag\" holds bool, not int"},
+        {[&] { return store->Get("count", b, true); }, "save key \"count\" holds int, not bool"},
+        {[&] { return store->Get("hist", names, true); },
+         "save key \"hist\" holds intList, not stringList"},
+        {[&] { return store->Get("when", s, false); },
+         "save key \"when\" holds dateTime, not string"},
+        {[&] { return store->Get("hist", d, true); },
+         "save key \"hist\" holds intList, not dynamic"},
+        {[&] { return store->Get("nope", i, true); }, "save key \"nope\" does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LogCapture log;
+        EXPECT_FALSE(c.read());
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        EXPECT_EQ(log.Lines()[0].text, c.line);
+    }
+    LogCapture quiet;
+    EXPECT_FALSE(store->Get("nope", i, false)); // the form with a default: silent
+    EXPECT_TRUE(quiet.Lines().empty());
+}
+
+TEST_F(SaveStoreTest, DynamicValuesBridgeToTheScalarKinds) {
+    auto store = Open();
+    store->Put("dynTrue", DynValue{true});
+    store->Put("dynThree", DynValue{3.0});
+    store->Put("dynHalf", DynValue{2.5});
+    store->Put("dynText", DynValue{std::string("hi")});
+    store->Put("typedInt", int32_t(7));
+    store->Put("typedText", std::string("yo"));
+
+    bool b = false;
+    int32_t i = 0;
+    std::string s;
+    DynValue d;
+    EXPECT_TRUE(store->Get("dynTrue", b, true) && b);
+    EXPECT_TRUE(store->Get("dynThree", i, true) && i == 3);
+    EXPECT_TRUE(store->Get("dynText", s, true) && s == "hi");
+    EXPECT_TRUE(store->Get("typedInt", d, true) && d == DynValue{7.0});
+    EXPECT_TRUE(store->Get("typedText", d, true) && d == DynValue{std::string("yo")});
+    LogCapture log;
+    EXPECT_FALSE(store->Get("dynHalf", i, true)); // not a whole number
+    EXPECT_FALSE(store->Get("dynText", b, true));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_TRUE(log.Contains("save key \"dynHalf\" holds dynamic, not int"));
+}
+
+TEST_F(SaveStoreTest, ADamagedFileIsMovedAsideAndTheBackupOrNothingLoads) {
+    auto clock = std::make_shared<ManualClock>(DateTime::FromFields(2026, 12, 24, 20, 0, 0));
+    ScopedClock scoped(clock);
+
+    struct Case {
+        const char* name;
+        bool makeBackup; // a second sync, so that the first state is the backup
+        bool damageBackup;
+        std::function<std::string(const std::string&)> damage; // good text -> bad text
+        std::optional<int32_t> expected;                       // "a" after the reopen
+        const char* line;
+    };
+    auto truncate = [](const std::string& t) { return t.substr(0, t.size() / 2); };
+    auto garbage = [](const std::string&) { return std::string("\x00\x01garbage", 9); };
+    auto retyped = [](std::string t) {
+        t.replace(t.find("\"kind\":\"int\""), 12, "\"kind\":\"bool\"");
+        return t;
+    };
+    const Case cases[] = {
+        {"truncated, backup sound", true, false, truncate, 1, "loaded the backup"},
+        {"garbage, backup sound", true, false, garbage, 1, "loaded the backup"},
+        {"wrong kind, backup sound", true, false, retyped, 1, "loaded the backup"},
+        {"truncated, no backup", false, false, truncate, std::nullopt,
+         "starting with an empty save"},
+        {"truncated, backup damaged too", true, true, truncate, std::nullopt, "is damaged too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir fresh;
+        auto open = [&] { return SaveStore::Open(fresh.Path(), Name); };
+        const std::string main = fresh / "SaveData.json";
+        {
+            auto store = open();
+            store->Put("a", int32_t(1));
+            ASSERT_TRUE(store->Sync());
+            if (c.makeBackup) {
+                store->Put("a", int32_t(2));
+                ASSERT_TRUE(store->Sync());
+            }
+        }
+        const std::string good = ReadText(main);
+        const std::string bad = c.damage(good);
+        WriteText(main, bad);
+        if (c.damageBackup)
+            WriteText(main + ".bak", "{");
+
+        LogCapture log;
+        auto store = open();
+        int32_t a = 0;
+        if (c.expected) {
+            EXPECT_TRUE(store->Get("a", a, true));
+            EXPECT_EQ(a, *c.expected);
+            // The sound copy is put back in place at once.
+            EXPECT_EQ(ReadText(main), ReadText(main + ".bak"));
+        } else {
+            EXPECT_EQ(store->Size(), 0u);
+        }
+        const std::string movedTo = fresh / "SaveData.json.damaged-20261224-200000";
+        EXPECT_EQ(ReadText(movedTo), bad);
+        EXPECT_TRUE(log.Contains("save file " + main + " is damaged: "));
+        EXPECT_TRUE(log.Contains("moved to " + movedTo));
+        EXPECT_TRUE(log.Contains(c.line));
+    }
+}
+
+TEST_F(SaveStoreTest, DamageTwiceInOneSecondKeepsBothDamagedFiles) {
+    ScopedClock scoped(std::make_shared<ManualClock>(DateTime::FromFields(2026, 12, 24, 20)));
+    LogCapture log;
+    WriteText(MainPath(), "{");
+    Open();
+    WriteText(MainPath(), "[");
+    Open();
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"SaveData.json.damaged-20261224-200000",
+                                                     "SaveData.json.damaged-20261224-200000-2"}));
+    EXPECT_EQ(ReadText(MainPath() + ".damaged-20261224-200000-2"), "[");
+}
+
+TEST(SaveFormatTest, DamagedDocumentsNameWhatIsWrong) {
+    auto doc = [](const std::string& entries) {
+        return "{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{" + entries + "}}";
+    };
+    struct Case {
+        std::string text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"", "not valid JSON: "},
+        {"{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{\"a\":", "not valid JSON: "},
+        {"[]", "the document is not a JSON object"},
+        {"{\"format\":\"other\",\"version\":1,\"entries\":{}}", "not a ghostline save"},
+        {"{\"format\":\"ghostline-save\",\"version\":2,\"entries\":{}}",
+         "unsupported save version"},
+        {"{\"format\":\"ghostline-save\",\"version\":1}", "\"entries\" missing or not an object"},
+        {doc("\"k\":5"), "entry \"k\": not a {\"kind\", \"value\"} object"},
+        {doc("\"k\":{\"kind\":\"int\"}"), "entry \"k\": not a {\"kind\", \"value\"} object"},
+        {doc("\"k\":{\"kind\":\"float\",\"value\":1}"),
+         "entry \"k\" (float): unknown kind \"float\""},
+        {doc("\"k\":{\"kind\":\"int\",\"value\":2147483648}"),
+         "entry \"k\" (int): value is not a 32-bit integer"},
+        {doc("\"k\":{\"kind\":\"int\",\"value\":1.5}"),
+         "entry \"k\" (int): value is not a 32-bit integer"},
+        {doc("\"k\":{\"kind\":\"bool\",\"value\":0}"), "entry \"k\" (bool): value is not a bool"},
+        {doc("\"k\":{\"kind\":\"string\",\"value\":null}"),
+         "entry \"k\" (string): value is not a text"},
+        {doc("\"k\":{\"kind\":\"intList\",\"value\":[1,\"2\"]}"),
+         "entry \"k\" (intList): item 1 is not a 32-bit integer"},
+        {doc("\"k\":{\"kind\":\"stringList\",\"value\":\"a\"}"),
+         "entry \"k\" (stringList): value is not a list"},
+        {doc("\"k\":{\"kind\":\"dateTime\",\"value\":\"2026-13-01\"}"),
+         "entry \"k\" (dateTime): value is not a date-time"},
+        {doc("\"k\":{\"kind\":\"recordList\",\"value\":[{\"f\":[1]}]}"),
+         "entry \"k\" (recordList): field \"f\" is not a bool, number or text"},
+        {doc("\"k\":{\"kind\":\"recordList\",\"value\":[{\"f\":9223372036854775808}]}"),
+         "entry \"k\" (recordList): field \"f\" is an integer out of range"},
+        {doc("\"k\":{\"kind\":\"recordList\",\"value\":[{\"f\":{\"double\":\"big\"}}]}"),
+         "field \"f\" is not a bool, number or text"},
+        {doc("\"k\":{\"kind\":\"dynamic\",\"value\":[]}"),
+         "entry \"k\" (dynamic): value is not null, a bool, a number or a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(savefmt::ParseDocument(c.text, &error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+}
