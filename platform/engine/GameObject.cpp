@@ -79,6 +79,25 @@ GameObject* GameObject::CreateChild(std::string childName) {
     return raw;
 }
 
+int GameObject::GetSiblingIndex() const {
+    if (!parent)
+        return 0;
+    auto& list = parent->children;
+    return int(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    if (!parent)
+        return;
+    auto& list = parent->children;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    index = std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.gameObject = this;

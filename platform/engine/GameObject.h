@@ -3,6 +3,7 @@
 
 #include "platform/engine/Component.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ public:
     // across scenes.
     void SetParent(GameObject* newParent);
     GameObject* CreateChild(std::string childName);
+
+    // Sibling order among the parent's children (first is drawn first / listed on top).
+    int GetSiblingIndex() const;
+    // Moves this object to `index` among its siblings, clamped to the valid range.
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(INT32_MAX); }
 
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);

@@ -115,3 +115,15 @@ TEST_F(EngineTest, FrameClocksFollowTimeScale) {
     EXPECT_NEAR(engine.Time().deltaTime, 0.05, 1e-12);
     EXPECT_EQ(engine.Time().frameCount, 10u);
 }
+
+TEST_F(EngineTest, SiblingOrderMovesAndClamps) {
+    Engine engine;
+    GameObject& root = engine.CreateObject("root");
+    GameObject* a = root.CreateChild("a");
+    GameObject* b = root.CreateChild("b");
+    GameObject* c = root.CreateChild("c");
+    c->SetAsFirstSibling();
+    a->SetSiblingIndex(99);
+    EXPECT_EQ(root.Children(), (std::vector<GameObject*>{c, b, a}));
+    EXPECT_EQ(b->GetSiblingIndex(), 1);
+}
