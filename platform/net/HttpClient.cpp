@@ -1,0 +1,290 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/core/Log.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+
+namespace plat {
+
+struct HttpClient::Transfer {
+    TransferId id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string upload;
+    std::string response;
+    std::string statusLine;
+    size_t maxBodyBytes = 0;
+    bool tooLarge = false;
+    bool done = false;
+    HttpResult result;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+struct HttpClient::Impl {
+    CURLM* multi = nullptr;
+    std::unordered_map<TransferId, std::unique_ptr<Transfer>> transfers;
+    TransferId nextId = 1;
+    size_t active = 0;
+
+    void Release(Transfer& t) {
+        if (t.easy) {
+            curl_multi_remove_handle(multi, t.easy);
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+            --active;
+        }
+        if (t.headers) {
+            curl_slist_free_all(t.headers);
+            t.headers = nullptr;
+        }
+    }
+};
+
+namespace {
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+void EnsureCurlGlobal() {
+    static CurlGlobal global;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<HttpClient::Transfer*>(user);
+    size_t n = size * count;
+    if (t.response.size() + n > t.maxBodyBytes) {
+        t.tooLarge = true;
+        return 0; // aborts the transfer with a write error
+    }
+    t.response.append(data, n);
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<HttpClient::Transfer*>(user);
+    size_t n = size * count;
+    // Every response of a redirect chain (and an interim 100) starts with its status line;
+    // the last one wins.
+    if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        std::string line(data, n);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+            line.pop_back();
+        t.statusLine = std::move(line);
+    }
+    return n;
+}
+
+const char* ReasonPhrase(long status) {
+    switch (status) {
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 413:
+        return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "";
+    }
+}
+
+// "HTTP/1.1 404 Not Found"; HTTP/2 sends no reason phrase, so a known one is added.
+std::string DescribeStatus(const std::string& statusLine, long status) {
+    std::string line = statusLine;
+    if (line.empty())
+        line = "HTTP " + std::to_string(status);
+    size_t blanks = 0;
+    for (char c : line)
+        blanks += c == ' ';
+    if (blanks < 2) {
+        if (const char* reason = ReasonPhrase(status); *reason)
+            line += std::string(" ") + reason;
+    }
+    return line;
+}
+
+long Millis(double seconds) {
+    if (!(seconds > 0))
+        return 0;
+    double ms = seconds * 1000.0;
+    return ms > 2e9 ? 2000000000L : (ms < 1 ? 1 : long(ms));
+}
+
+} // namespace
+
+HttpClient::HttpClient() : impl(std::make_unique<Impl>()) {
+    EnsureCurlGlobal();
+    impl->multi = curl_multi_init();
+    if (!impl->multi)
+        Log::Error("HTTP: curl_multi_init failed; every request will fail");
+}
+
+HttpClient::~HttpClient() {
+    for (auto& [id, t] : impl->transfers)
+        impl->Release(*t);
+    impl->transfers.clear();
+    if (impl->multi)
+        curl_multi_cleanup(impl->multi);
+}
+
+HttpClient& HttpClient::Shared() {
+    static HttpClient client;
+    return client;
+}
+
+HttpClient::TransferId HttpClient::Start(const HttpRequest& request) {
+    auto owned = std::make_unique<Transfer>();
+    Transfer& t = *owned;
+    t.id = impl->nextId++;
+    t.maxBodyBytes = request.maxBodyBytes;
+    impl->transfers.emplace(t.id, std::move(owned));
+
+    auto failNow = [&](const std::string& why) {
+        t.done = true;
+        t.result.transferOk = false;
+        t.result.errorDescription = why;
+        return t.id;
+    };
+    if (!impl->multi)
+        return failNow("the HTTP client could not be created");
+    if (request.method != "GET" && request.method != "POST")
+        return failNow("unsupported HTTP method " + request.method);
+    t.easy = curl_easy_init();
+    if (!t.easy)
+        return failNow("the request could not be created");
+    ++impl->active;
+
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(request.connectTimeoutSeconds));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(request.totalTimeoutSeconds));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+
+    for (const std::string& h : request.headers)
+        t.headers = curl_slist_append(t.headers, h.c_str());
+    if (request.method == "POST") {
+        t.upload = request.body;
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.upload.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.upload.data());
+        // No "Expect: 100-continue" round trip: the body goes with the request.
+        t.headers = curl_slist_append(t.headers, "Expect:");
+    }
+    if (t.headers)
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+
+    if (CURLMcode rc = curl_multi_add_handle(impl->multi, e); rc != CURLM_OK) {
+        impl->Release(t);
+        return failNow(curl_multi_strerror(rc));
+    }
+    return t.id;
+}
+
+void HttpClient::Poll() {
+    if (!impl->multi || impl->active == 0)
+        return;
+    int running = 0;
+    curl_multi_perform(impl->multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(impl->multi, &left)) {
+        if (msg->msg != CURLMSG_DONE)
+            continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        if (!t)
+            continue;
+        CURLcode code = msg->data.result;
+        HttpResult& r = t->result;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+        r.statusLine = t->statusLine;
+        if (code == CURLE_OK) {
+            r.transferOk = true;
+            r.body = std::move(t->response);
+            if (r.status >= 400)
+                r.errorDescription = DescribeStatus(r.statusLine, r.status);
+        } else {
+            r.transferOk = false;
+            if (t->tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+                r.errorDescription =
+                    "response body larger than " + std::to_string(t->maxBodyBytes) + " bytes";
+            else if (t->errorBuffer[0])
+                r.errorDescription = t->errorBuffer;
+            else
+                r.errorDescription = curl_easy_strerror(code);
+        }
+        t->response.clear();
+        t->done = true;
+        impl->Release(*t);
+    }
+}
+
+bool HttpClient::IsDone(TransferId id) const {
+    auto it = impl->transfers.find(id);
+    return it != impl->transfers.end() && it->second->done;
+}
+
+std::optional<HttpResult> HttpClient::Take(TransferId id) {
+    auto it = impl->transfers.find(id);
+    if (it == impl->transfers.end() || !it->second->done)
+        return std::nullopt;
+    HttpResult r = std::move(it->second->result);
+    impl->transfers.erase(it);
+    return r;
+}
+
+void HttpClient::Cancel(TransferId id) {
+    auto it = impl->transfers.find(id);
+    if (it == impl->transfers.end())
+        return;
+    impl->Release(*it->second);
+    impl->transfers.erase(it);
+}
+
+size_t HttpClient::TransferCount() const {
+    return impl->transfers.size();
+}
+
+} // namespace plat
