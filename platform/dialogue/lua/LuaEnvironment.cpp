@@ -368,6 +368,8 @@ void LuaEnvironment::Impl::ApplyInitialVariables() {
             lua::PushValue(s, value);
             lua_rawset(s, t);
         }
+        lua_pushvalue(s, t); // content may have replaced the global
+        lua_setglobal(s, kVariableTable);
         lua_settop(s, t - 1);
     });
 }
