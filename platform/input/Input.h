@@ -32,8 +32,22 @@ struct PointerEvent {
 };
 
 enum class Key {
-    Unknown, Back, Enter, Backspace, Delete, Left, Right, Up, Down, Home, End, Tab,
-    A, C, V, X, // with ctrl: select all, copy, paste, cut
+    Unknown,
+    Back,
+    Enter,
+    Backspace,
+    Delete,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Tab,
+    A,
+    C,
+    V,
+    X, // with ctrl: select all, copy, paste, cut
 };
 
 struct KeyEvent {
@@ -61,8 +75,8 @@ struct WheelEvent {
     Vec2 delta;    // lines; y > 0 scrolls up (away from the user)
 };
 
-using InputEvent = std::variant<PointerEvent, KeyEvent, TextInputEvent, TextEditingEvent,
-                                WheelEvent>;
+using InputEvent =
+    std::variant<PointerEvent, KeyEvent, TextInputEvent, TextEditingEvent, WheelEvent>;
 
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
@@ -74,8 +88,8 @@ struct Vec3 {
 struct GyroState {
     bool available = false; // the device has a gyroscope
     bool enabled = false;
-    Vec3 rotationRate;      // rad/s about the device axes, last reading
-    Quat attitude;          // integrated from the rates since it was enabled
+    Vec3 rotationRate; // rad/s about the device axes, last reading
+    Quat attitude;     // integrated from the rates since it was enabled
 };
 
 struct Pointer {
@@ -126,7 +140,8 @@ public:
 
     // --- gyroscope ---
     const GyroState& Gyro() const { return gyro; }
-    // False when the device has none.
+    // Turns the gyroscope on or off; answers whether it is on now (never on a device
+    // without one).
     bool EnableGyro(bool enabled);
     // A reading of angular velocity (rad/s) over dt seconds; integrates the attitude.
     void InjectGyroReading(Vec3 rate, double dtSeconds);

@@ -22,7 +22,7 @@ namespace plat {
 struct DrawCommand {
     enum class Kind { Quad, Text };
     Kind kind = Kind::Quad;
-    Rect rect;             // the quad before clipping; for text, the layout's box at its origin
+    Rect rect; // the quad before clipping; for text, the layout's box at its origin
     TextureId texture;
     Rect uv{0, 0, 1, 1};
     Colour colour;

@@ -20,7 +20,7 @@ namespace plat {
 
 struct WindowOptions {
     std::string title = "Ghostline";
-    int width = 405;  // logical size (points)
+    int width = 405; // logical size (points)
     int height = 720;
     bool resizable = true;
     bool highDpi = true;

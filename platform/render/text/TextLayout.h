@@ -32,17 +32,17 @@ struct LaidGlyph {
     float baseline = 0; // y of the baseline
     float advance = 0;
     Colour colour;
-    int link = -1;      // index into TextLayout::links, -1 when not in a link
+    int link = -1; // index into TextLayout::links, -1 when not in a link
     uint32_t byteOffset = 0;
     bool missing = false; // the font has no glyph for this character (drawn as .notdef)
     bool visible = true;  // false for spaces and other blanks
 };
 
 struct LaidLine {
-    float x = 0;      // left edge after alignment
+    float x = 0; // left edge after alignment
     float top = 0;
     float baseline = 0;
-    float width = 0;  // advance width without trailing blanks
+    float width = 0; // advance width without trailing blanks
     float height = 0;
     size_t firstGlyph = 0;
     size_t glyphCount = 0;

@@ -10,7 +10,7 @@ namespace plat {
 enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {
-    float fontSize = 28;   // logical units (the em size)
+    float fontSize = 28; // logical units (the em size)
     Colour colour{0, 0, 0, 1};
     bool bold = false;
     bool italic = false;

@@ -1,0 +1,110 @@
+#include "platform/render/HeadlessRenderer.h"
+
+#include "platform/core/Log.h"
+
+namespace plat {
+
+HeadlessRenderer::HeadlessRenderer(Vec2 viewport, float pixelScale) {
+    SetViewport(viewport, pixelScale);
+}
+
+TextureId HeadlessRenderer::CreateTexture(const Image& image, TextureFilter filter) {
+    return CreateTexture(image.width, image.height, PixelFormat::RGBA8, image.rgba.data(), filter);
+}
+
+TextureId HeadlessRenderer::CreateTexture(int width, int height, PixelFormat, const void*,
+                                          TextureFilter) {
+    if (width <= 0 || height <= 0) {
+        Log::Error("render: texture of size " + std::to_string(width) + "x" +
+                   std::to_string(height));
+        return TextureId{};
+    }
+    TextureId id{nextId++};
+    sizes[id.value] = Vec2{float(width), float(height)};
+    return id;
+}
+
+bool HeadlessRenderer::UpdateTexture(TextureId texture, int width, int height, PixelFormat,
+                                     const void*) {
+    auto it = sizes.find(texture.value);
+    if (it == sizes.end() || width <= 0 || height <= 0) {
+        Log::Error("render: update of unknown texture " + std::to_string(texture.value));
+        return false;
+    }
+    it->second = Vec2{float(width), float(height)};
+    return true;
+}
+
+void HeadlessRenderer::DestroyTexture(TextureId texture) {
+    sizes.erase(texture.value);
+}
+
+Vec2 HeadlessRenderer::TextureSize(TextureId texture) const {
+    if (texture.IsWhite())
+        return Vec2{1, 1};
+    auto it = sizes.find(texture.value);
+    return it == sizes.end() ? Vec2{} : it->second;
+}
+
+void HeadlessRenderer::BeginFrame(const Colour&) {
+    commands.clear();
+    clipStack.clear();
+    quads = 0;
+    inFrame = true;
+}
+
+void HeadlessRenderer::EndFrame() {
+    inFrame = false;
+    if (!clipStack.empty()) {
+        Log::Warning("render: frame ended with clips still pushed");
+        clipStack.clear();
+    }
+}
+
+RenderStats HeadlessRenderer::Stats() const {
+    return RenderStats{quads, 0, sizes.size()};
+}
+
+void HeadlessRenderer::SubmitQuad(const ClippedQuad&) {
+    ++quads;
+}
+
+void HeadlessRenderer::OnQuadRequested(const Rect& rect, TextureId texture, const Rect& uv,
+                                       const Colour& colour, const std::optional<Rect>& clip) {
+    commands.push_back(DrawCommand{DrawCommand::Kind::Quad, rect, texture, uv, colour, clip, {}});
+}
+
+void HeadlessRenderer::SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint) {
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::Text;
+    cmd.rect = Rect{origin.x, origin.y, layout.boxWidth, layout.height};
+    cmd.colour = tint;
+    cmd.clip = CurrentClip();
+    // The characters themselves, so a test can see which text a page drew.
+    size_t line = 0;
+    for (size_t i = 0; i < layout.glyphs.size(); ++i) {
+        while (line + 1 < layout.lines.size() && i >= layout.lines[line + 1].firstGlyph) {
+            cmd.text.push_back('\n');
+            ++line;
+        }
+        char32_t c = layout.glyphs[i].codepoint;
+        if (c < 0x80) {
+            cmd.text.push_back(char(c));
+        } else if (c < 0x800) {
+            cmd.text.push_back(char(0xC0 | (c >> 6)));
+            cmd.text.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            cmd.text.push_back(char(0xE0 | (c >> 12)));
+            cmd.text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            cmd.text.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            cmd.text.push_back(char(0xF0 | (c >> 18)));
+            cmd.text.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            cmd.text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            cmd.text.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    commands.push_back(std::move(cmd));
+}
+
+} // namespace plat

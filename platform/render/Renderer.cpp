@@ -1,0 +1,55 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/core/Log.h"
+
+namespace plat {
+
+void Renderer::DrawQuad(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour) {
+    std::optional<Rect> clip = CurrentClip();
+    OnQuadRequested(rect, texture, uv, colour, clip);
+    Rect visible = clip ? rect.Intersect(*clip) : rect;
+    if (visible.Empty() || colour.a <= 0)
+        return;
+    // Cut the texture coordinates in the same proportion as the rectangle.
+    Rect cutUv = uv;
+    if (visible != rect) {
+        float su = uv.w / rect.w, sv = uv.h / rect.h;
+        cutUv = Rect{uv.x + (visible.x - rect.x) * su, uv.y + (visible.y - rect.y) * sv,
+                     visible.w * su, visible.h * sv};
+    }
+    SubmitQuad(ClippedQuad{visible, cutUv, colour, texture});
+}
+
+void Renderer::DrawQuad(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
+                        const Rect& clip) {
+    PushClip(clip);
+    DrawQuad(rect, texture, uv, colour);
+    PopClip();
+}
+
+void Renderer::DrawText(const TextLayout& layout, Vec2 origin, const Colour& tint) {
+    if (!layout.glyphs.empty())
+        SubmitText(layout, origin, tint);
+}
+
+void Renderer::SubmitText(const TextLayout&, Vec2, const Colour&) {}
+
+void Renderer::PushClip(const Rect& clip) {
+    clipStack.push_back(clipStack.empty() ? clip : clip.Intersect(clipStack.back()));
+}
+
+void Renderer::PopClip() {
+    if (clipStack.empty()) {
+        Log::Error("render: PopClip without PushClip");
+        return;
+    }
+    clipStack.pop_back();
+}
+
+std::optional<Rect> Renderer::CurrentClip() const {
+    if (clipStack.empty())
+        return std::nullopt;
+    return clipStack.back();
+}
+
+} // namespace plat

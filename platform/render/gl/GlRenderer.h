@@ -1,0 +1,78 @@
+// The OpenGL renderer: batched textured quads, glyphs from the atlas, and an off-screen
+// frame buffer that holds the last frame so it can be captured after it was shown.
+#pragma once
+
+#include "platform/render/Renderer.h"
+#include "platform/render/gl/GlFunctions.h"
+#include "platform/render/text/GlyphAtlas.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace plat {
+
+class GlRenderer : public Renderer {
+public:
+    // Needs a current OpenGL 3.3 core (or ES 3.0) context. Check Ok() after construction.
+    GlRenderer(void* (*getProcAddress)(const char*));
+    ~GlRenderer() override;
+
+    bool Ok() const { return ok; }
+    // The window's logical size and its drawable size in pixels.
+    void Resize(Vec2 logicalSize, int pixelWidth, int pixelHeight);
+    // Copies the last frame to the window's own frame buffer (before the swap).
+    void BlitToScreen();
+
+    bool IsHeadless() const override { return false; }
+    TextureId CreateTexture(const Image& image, TextureFilter filter) override;
+    TextureId CreateTexture(int width, int height, PixelFormat format, const void* pixels,
+                            TextureFilter filter) override;
+    bool UpdateTexture(TextureId texture, int width, int height, PixelFormat format,
+                       const void* pixels) override;
+    void DestroyTexture(TextureId texture) override;
+    Vec2 TextureSize(TextureId texture) const override;
+    void BeginFrame(const Colour& clear) override;
+    void EndFrame() override;
+    std::optional<Image> CaptureFrame() override;
+    RenderStats Stats() const override;
+
+    GlyphAtlas& Atlas() { return *atlas; }
+
+protected:
+    void SubmitQuad(const ClippedQuad& quad) override;
+    void SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint) override;
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    struct Texture {
+        GLuint name = 0;
+        int width = 0;
+        int height = 0;
+    };
+    bool Init();
+    bool MakeFramebuffer(int width, int height);
+    void FreeFramebuffer();
+    void Flush();
+    GLuint Compile(GLenum type, const char* source);
+
+    gl::Functions gl;
+    bool ok = false;
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    GLint viewportUniform = -1;
+    GLuint fbo = 0, colourBuffer = 0, depthBuffer = 0;
+    int fbWidth = 0, fbHeight = 0;
+    bool frameDrawn = false;
+    std::unordered_map<uint32_t, Texture> textures; // id 0 is the white texture
+    uint32_t nextId = 1;
+    std::vector<Vertex> batch;
+    TextureId batchTexture;
+    size_t quadsThisFrame = 0, drawCallsThisFrame = 0;
+    RenderStats lastStats;
+    std::unique_ptr<GlyphAtlas> atlas;
+};
+
+} // namespace plat

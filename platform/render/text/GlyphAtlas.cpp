@@ -1,0 +1,106 @@
+#include "platform/render/text/GlyphAtlas.h"
+
+#include "platform/core/Log.h"
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+constexpr int kPadding = 1; // transparent border so linear filtering never bleeds
+}
+
+GlyphAtlas::GlyphAtlas(Backend backend, int pageSize, int maxPages)
+    : backend(std::move(backend)), pageSize(std::max(64, pageSize)),
+      maxPages(std::max(1, maxPages)) {}
+
+GlyphAtlas::~GlyphAtlas() {
+    for (Page& p : pages)
+        if (backend.destroyPage)
+            backend.destroyPage(p.texture);
+}
+
+void GlyphAtlas::Clear() {
+    for (Page& p : pages)
+        if (backend.destroyPage)
+            backend.destroyPage(p.texture);
+    pages.clear();
+    glyphs.clear();
+    fontSets.clear();
+    ++generation;
+}
+
+bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {
+    w += kPadding;
+    h += kPadding;
+    if (w > pageSize || h > pageSize)
+        return false;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        Page& p = pages[i];
+        if (p.cursorX + w > pageSize) { // next shelf
+            p.shelfY += p.shelfHeight;
+            p.shelfHeight = 0;
+            p.cursorX = 0;
+        }
+        if (p.shelfY + std::max(p.shelfHeight, h) > pageSize)
+            continue;
+        x = p.cursorX;
+        y = p.shelfY;
+        p.cursorX += w;
+        p.shelfHeight = std::max(p.shelfHeight, h);
+        pageIndex = i;
+        return true;
+    }
+    if (int(pages.size()) >= maxPages)
+        return false;
+    TextureId texture = backend.createPage(pageSize);
+    if (texture.IsWhite())
+        return false;
+    pages.push_back(Page{texture, 0, h, w});
+    pageIndex = pages.size() - 1;
+    x = 0;
+    y = 0;
+    return true;
+}
+
+std::optional<AtlasGlyph> GlyphAtlas::Find(const std::shared_ptr<FontSet>& fonts,
+                                           const FontKey& key, char32_t codepoint) {
+    if (!fonts)
+        return std::nullopt;
+    GlyphKey glyphKey{fonts.get(), key, codepoint};
+    if (auto it = glyphs.find(glyphKey); it != glyphs.end())
+        return it->second;
+
+    GlyphBitmap bitmap = fonts->Rasterise(key, codepoint);
+    ++rasterised;
+    std::optional<AtlasGlyph> found;
+    if (!bitmap.image.Empty()) {
+        size_t page = 0;
+        int x = 0, y = 0;
+        if (!Place(bitmap.image.width, bitmap.image.height, page, x, y)) {
+            if (bitmap.image.width + kPadding > pageSize ||
+                bitmap.image.height + kPadding > pageSize) {
+                Log::Warning("text: glyph larger than an atlas page is not drawn");
+                glyphs[glyphKey] = std::nullopt;
+                return std::nullopt;
+            }
+            Clear(); // every page full: start again with what is drawn from now on
+            if (!Place(bitmap.image.width, bitmap.image.height, page, x, y))
+                return std::nullopt;
+        }
+        backend.upload(pages[page].texture, x, y, bitmap.image);
+        float s = float(pageSize);
+        found = AtlasGlyph{pages[page].texture,
+                           Rect{x / s, y / s, bitmap.image.width / s, bitmap.image.height / s},
+                           bitmap.image.width,
+                           bitmap.image.height,
+                           bitmap.left,
+                           bitmap.top};
+    }
+    if (std::find(fontSets.begin(), fontSets.end(), fonts) == fontSets.end())
+        fontSets.push_back(fonts);
+    glyphs[glyphKey] = found;
+    return found;
+}
+
+} // namespace plat
