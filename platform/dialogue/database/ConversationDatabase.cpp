@@ -1,0 +1,116 @@
+#include "platform/dialogue/database/ConversationDatabase.h"
+
+#include <algorithm>
+
+namespace plat {
+
+std::string DatabaseError::ToString() const {
+    if (place.empty())
+        return file + ": " + message;
+    return file + ":" + place + ": " + message;
+}
+
+std::vector<std::string> DatabaseLoad::ErrorLines() const {
+    std::vector<std::string> lines;
+    lines.reserve(errors.size());
+    for (const DatabaseError& e : errors)
+        lines.push_back(e.ToString());
+    return lines;
+}
+
+void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversation> c,
+                                    std::vector<Variable> v, DatabaseSettings s) {
+    actors = std::move(a);
+    conversations = std::move(c);
+    variables = std::move(v);
+    settings = std::move(s);
+
+    std::stable_sort(conversations.begin(), conversations.end(),
+                     [](const Conversation& x, const Conversation& y) { return x.id < y.id; });
+    conversationById.clear();
+    conversationByTitle.clear();
+    actorById.clear();
+    loadedDisplayNames.clear();
+    for (size_t i = 0; i < conversations.size(); ++i) {
+        Conversation& conv = conversations[i];
+        for (DialogueEntry& e : conv.entries) {
+            e.conversationId = conv.id;
+            e.loadedSequence = e.sequence;
+        }
+        conv.IndexEntries();
+        conversationById.try_emplace(conv.id, i);
+        conversationByTitle.try_emplace(conv.title, i);
+    }
+    for (size_t i = 0; i < actors.size(); ++i) {
+        actorById.try_emplace(actors[i].id, i);
+        loadedDisplayNames.push_back(actors[i].displayName);
+    }
+}
+
+const Conversation* ConversationDatabase::FindConversation(int id) const {
+    auto it = conversationById.find(id);
+    return it == conversationById.end() ? nullptr : &conversations[it->second];
+}
+
+Conversation* ConversationDatabase::FindConversation(int id) {
+    auto it = conversationById.find(id);
+    return it == conversationById.end() ? nullptr : &conversations[it->second];
+}
+
+const Conversation* ConversationDatabase::FindConversationByTitle(std::string_view title) const {
+    auto it = conversationByTitle.find(title);
+    return it == conversationByTitle.end() ? nullptr : &conversations[it->second];
+}
+
+const DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int entryId) const {
+    const Conversation* c = FindConversation(conversationId);
+    return c ? c->FindEntry(entryId) : nullptr;
+}
+
+DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int entryId) {
+    Conversation* c = FindConversation(conversationId);
+    return c ? c->FindEntry(entryId) : nullptr;
+}
+
+const Actor* ConversationDatabase::FindActor(int id) const {
+    auto it = actorById.find(id);
+    return it == actorById.end() ? nullptr : &actors[it->second];
+}
+
+Actor* ConversationDatabase::FindActor(int id) {
+    auto it = actorById.find(id);
+    return it == actorById.end() ? nullptr : &actors[it->second];
+}
+
+std::string ConversationDatabase::EntryTag(int conversationId, int entryId) const {
+    const Conversation* conv = FindConversation(conversationId);
+    const DialogueEntry* entry = conv ? conv->FindEntry(entryId) : nullptr;
+    if (!entry)
+        return {};
+    const Actor* actor = FindActor(entry->actorId);
+    std::string actorName = actor ? actor->name : "";
+    std::string id = std::to_string(entryId);
+    switch (settings.entryTagFormat) {
+    case EntryTagFormat::ConversationTitle_EntryID:
+        return conv->title + "_" + id;
+    case EntryTagFormat::ActorName_ConversationTitle_EntryID:
+        return actorName + "_" + conv->title + "_" + id;
+    case EntryTagFormat::VoiceOverFile:
+        if (const std::string* f = FindField(entry->fields, "VoiceOverFile"); f && !f->empty())
+            return *f;
+        [[fallthrough]];
+    case EntryTagFormat::ActorName_ConversationID_EntryID:
+        break;
+    }
+    return actorName + "_" + std::to_string(conversationId) + "_" + id;
+}
+
+void ConversationDatabase::ResetState() {
+    for (Conversation& conv : conversations)
+        for (DialogueEntry& e : conv.entries)
+            e.sequence = e.loadedSequence;
+    for (size_t i = 0; i < actors.size() && i < loadedDisplayNames.size(); ++i)
+        actors[i].displayName = loadedDisplayNames[i];
+}
+
+} // namespace plat

@@ -1,0 +1,158 @@
+// The records of the conversation database: actors, conversations, dialogue entries, links,
+// variables and the display settings. docs/conversation-database.md describes the files they
+// are loaded from.
+//
+// Entries, actors and conversations are plain records with public fields: the game reads them
+// every few seconds and changes a few of them at run time (an entry's sequence, the player's
+// display name); ConversationDatabase::ResetState puts those back to what was loaded.
+#pragma once
+
+#include "platform/core/DynValue.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+// A custom field: a title and its text, in the order the file gives them.
+struct CustomField {
+    std::string title;
+    std::string value;
+    bool operator==(const CustomField&) const = default;
+};
+using CustomFields = std::vector<CustomField>;
+
+// The first field with this title, or nullptr.
+const std::string* FindField(const CustomFields& fields, std::string_view title);
+
+// A text given per language code ("zh-TW", "en"), or once for every language.
+class LocalizedText {
+public:
+    LocalizedText() = default;
+    explicit LocalizedText(std::string common) : common(std::move(common)) {}
+
+    // The same text in every language; drops the per-language texts.
+    void SetAll(std::string text);
+    void Set(std::string_view languageCode, std::string text);
+
+    // The text in `languageCode`; else the common text; else the text in `fallbackCode`;
+    // else the first non-empty text; else empty. Empty per-language texts count as missing.
+    const std::string& Get(std::string_view languageCode, std::string_view fallbackCode) const;
+    // The text in exactly this language, or nullptr.
+    const std::string* Find(std::string_view languageCode) const;
+    bool Empty() const;
+
+    const std::string& Common() const { return common; }
+    const std::vector<std::pair<std::string, std::string>>& PerLanguage() const {
+        return byLanguage;
+    }
+    bool operator==(const LocalizedText&) const = default;
+
+private:
+    std::string common;
+    std::vector<std::pair<std::string, std::string>> byLanguage;
+};
+
+// Where a record came from, for error lines and log contexts: "conversations/intro.json" and
+// "entries[5]".
+struct SourcePlace {
+    std::string file;
+    std::string path;
+};
+
+inline constexpr int kNoActor = -1;
+
+struct Actor {
+    int id = kNoActor;
+    std::string name; // the database name, for writers and logs
+    LocalizedText displayName;
+    bool isPlayer = false;
+    std::string portrait; // picture name
+    CustomFields fields;
+    SourcePlace source;
+};
+
+// An outgoing link: to an entry of the same or of another conversation.
+struct Link {
+    int conversationId = -1;
+    int entryId = -1;
+    bool operator==(const Link&) const = default;
+};
+
+struct DialogueEntry {
+    int id = -1;
+    int conversationId = -1;
+    std::string title;
+    int actorId = kNoActor; // kNoActor: an entry without speaker (START, pass-through nodes)
+    int conversantId = kNoActor;
+    LocalizedText text;     // the subtitle text
+    LocalizedText menuText; // the reply text in a menu; the subtitle text when empty
+    std::string condition;  // Lua; empty holds
+    std::string script;     // Lua; empty does nothing
+    std::string sequence;   // the current sequence (the game may replace it for a while)
+    std::string responseMenuSequence;
+    CustomFields fields;
+    std::vector<Link> links; // in order
+    SourcePlace source;
+
+    // What `sequence` was when loaded (ResetState restores it).
+    std::string loadedSequence;
+
+    bool HasActor() const { return actorId >= 0; }
+};
+
+struct Conversation {
+    int id = -1;
+    std::string title;
+    int actorId = kNoActor;
+    int conversantId = kNoActor;
+    CustomFields fields;
+    std::vector<DialogueEntry> entries; // in file order
+    SourcePlace source;
+
+    // The entry with this id, or nullptr. Constant time.
+    const DialogueEntry* FindEntry(int entryId) const;
+    DialogueEntry* FindEntry(int entryId);
+
+    // Rebuilds the entry index; ConversationDatabase calls it after loading.
+    void IndexEntries();
+
+private:
+    // Entry ids are usually 0..n: then a direct table, else a sorted list of (id, index).
+    std::vector<int32_t> dense;
+    std::vector<std::pair<int, int32_t>> sparse;
+};
+
+struct Variable {
+    std::string name;
+    DynValue initialValue; // bool, number or string
+    SourcePlace source;
+};
+
+// A text style for [em1]..[/em1] and the like.
+struct Emphasis {
+    uint32_t color = 0xFFFFFFFF; // 0xRRGGBBAA
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const Emphasis&) const = default;
+};
+
+// How an entry tag is built (for voice-over files and logs). The first is the default.
+enum class EntryTagFormat {
+    ActorName_ConversationID_EntryID, // "Mary_3_12"
+    ConversationTitle_EntryID,        // "Mary Chat_12"
+    ActorName_ConversationTitle_EntryID,
+    VoiceOverFile, // the entry's "VoiceOverFile" field, else the first format
+};
+
+struct DatabaseSettings {
+    std::string defaultLanguage;    // fallback language code of texts; empty: the first given
+    std::vector<Emphasis> emphases; // emphases[0] is [em1]
+    EntryTagFormat entryTagFormat = EntryTagFormat::ActorName_ConversationID_EntryID;
+};
+
+} // namespace plat

@@ -1,0 +1,52 @@
+#include "platform/dialogue/runner/Subtitle.h"
+
+namespace plat {
+
+void SubtitleBuilder::Character(const ConversationDatabase& db, int actorId,
+                                std::string_view languageCode, CharacterInfo& out) {
+    const Actor* actor = db.FindActor(actorId);
+    if (!actor) {
+        out.actorId = kNoActor;
+        out.name.clear();
+        out.displayName.clear();
+        out.isPlayer = true;
+        out.portrait.clear();
+        return;
+    }
+    out.actorId = actor->id;
+    out.name = actor->name;
+    out.displayName = actor->displayName.Get(languageCode, db.Settings().defaultLanguage);
+    out.isPlayer = actor->isPlayer;
+    out.portrait = actor->portrait;
+}
+
+void SubtitleBuilder::Build(const ConversationDatabase& db, const DialogueEntry& entry,
+                            std::string_view languageCode, bool includeEntryTag, Subtitle& out,
+                            const FormattedTextParser::VariableText& variableText) {
+    Character(db, entry.actorId, languageCode, out.speaker);
+    Character(db, entry.conversantId, languageCode, out.listener);
+    const std::string& raw = entry.text.Get(languageCode, db.Settings().defaultLanguage);
+    FormattedTextParser::ParseInto(out.formattedText, raw, db.Settings().emphases, variableText);
+    out.sequence = entry.sequence;
+    out.responseMenuSequence = entry.responseMenuSequence;
+    out.dialogueEntry = &entry;
+    if (includeEntryTag)
+        out.entryTag = db.EntryTag(entry.conversationId, entry.id);
+    else
+        out.entryTag.clear();
+}
+
+Response SubtitleBuilder::MakeResponse(const ConversationDatabase& db, const DialogueEntry& entry,
+                                       std::string_view languageCode,
+                                       const FormattedTextParser::VariableText& variableText) {
+    Response r;
+    r.destination = {entry.conversationId, entry.id};
+    r.destinationEntry = &entry;
+    const std::string& fallback = db.Settings().defaultLanguage;
+    const std::string& menu = entry.menuText.Get(languageCode, fallback);
+    const std::string& raw = menu.empty() ? entry.text.Get(languageCode, fallback) : menu;
+    FormattedTextParser::ParseInto(r.formattedText, raw, db.Settings().emphases, variableText);
+    return r;
+}
+
+} // namespace plat
