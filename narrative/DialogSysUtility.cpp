@@ -1,0 +1,394 @@
+#include "narrative/DialogSysUtility.h"
+
+#include "narrative/DialogSysUtilityConditions.h"
+#include "narrative/DialogSysUtilityFields.h"
+#include "narrative/DialogSysUtilityVisitedSet.h"
+#include "platform/core/Log.h"
+
+#include <string_view>
+
+namespace ghostline {
+
+namespace {
+
+constexpr std::string_view DisplayField = "Display";
+constexpr std::string_view TriggerPosField = "TriggerPos";
+constexpr std::string_view PicFromImageStoreField = "PicFromImageStore";
+constexpr std::string_view PicturesField = "Pictures";
+constexpr std::string_view PlayerAutoField = "PlayerAuto";
+constexpr std::string_view FetchDepthField = "FetchDepth";
+
+// Everything the operations share between calls.
+struct SharedState {
+    DialogSysUtilityBinding binding;
+    DialogSysUtilityConditions conditions;
+    DialogSysUtilityVisitedSet visited;
+    std::vector<const plat::DialogueEntry*> stack;
+    std::vector<int> path;
+    std::vector<std::string> pictures;
+    std::shared_ptr<DialogSubtitle> subtitle = std::make_shared<DialogSubtitle>();
+    DialogCharacterInfo speaker;
+    DialogCharacterInfo listener;
+    std::string lastError;
+
+    SharedState() {
+        stack.reserve(64);
+        path.reserve(64);
+    }
+};
+
+SharedState& State() {
+    static SharedState state;
+    return state;
+}
+
+// The language code for localized texts; the database's default language when unbound.
+std::string LanguageCode(const plat::ConversationDatabase& db) {
+    const auto& f = State().binding.languageCode;
+    return f ? f() : db.Settings().defaultLanguage;
+}
+
+bool IsAutomatic(const plat::ConversationDatabase& db, const plat::DialogueEntry& entry) {
+    const plat::Actor* actor = db.FindActor(entry.actorId);
+    return !actor || !actor->isPlayer || DialogSysUtility::IsPlayerExceptions(entry);
+}
+
+// The walks' common test. A Lua error leaves State().lastError set.
+bool Passes(const DialogEntryValidation& validationFunc, const plat::DialogueEntry* entry) {
+    SharedState& s = State();
+    if (!entry || s.visited.Contains(entry->conversationId, entry->id))
+        return false;
+    if (!DialogSysUtility::ConditionHolds(*entry))
+        return false;
+    return !validationFunc || validationFunc(*entry);
+}
+
+const plat::DialogueEntry* StartEntry(const plat::ConversationDatabase& db, int conversationID,
+                                      int initialDialogEntryID) {
+    return db.FindEntry(conversationID, initialDialogEntryID < 0 ? 0 : initialDialogEntryID);
+}
+
+void FillCharacterInfo(DialogCharacterInfo& info, const plat::ConversationDatabase& db,
+                       int actorId) {
+    const plat::Actor* actor = db.FindActor(actorId);
+    if (!actor) {
+        info.id = plat::kNoActor;
+        info.nameInDatabase.clear();
+        info.name.clear();
+        info.characterType = DialogCharacterType::PC;
+        info.portrait.clear();
+        return;
+    }
+    info.id = actor->id;
+    info.nameInDatabase = actor->name;
+    // As stored: the common text, else what the database's default language gives.
+    info.name =
+        actor->displayName.Common().empty()
+            ? actor->displayName.Get(db.Settings().defaultLanguage, db.Settings().defaultLanguage)
+            : actor->displayName.Common();
+    info.characterType = actor->isPlayer ? DialogCharacterType::PC : DialogCharacterType::NPC;
+    info.portrait = actor->portrait;
+}
+
+} // namespace
+
+void DialogSysUtility::Bind(DialogSysUtilityBinding binding) {
+    SharedState& s = State();
+    if (binding.lua != s.binding.lua)
+        s.conditions.Forget();
+    s.binding = std::move(binding);
+}
+
+void DialogSysUtility::Unbind() {
+    Bind({});
+}
+
+const DialogSysUtilityBinding& DialogSysUtility::Binding() {
+    return State().binding;
+}
+
+// --- custom entry fields ---
+
+bool DialogSysUtility::CanDialogBeShown(const plat::DialogueEntry& dialogEntry) {
+    if (dialogEntry.id == 0 || dialogEntry.actorId < 0)
+        return false;
+    const std::string* display = plat::FindField(dialogEntry.fields, DisplayField);
+    if (!display)
+        return true;
+    return DialogSysUtilityFields::ParseBool(*display).value_or(false);
+}
+
+float DialogSysUtility::GetVerticalTriggerPos(const plat::DialogueEntry& dialogEntry) {
+    const std::string* pos = plat::FindField(dialogEntry.fields, TriggerPosField);
+    if (!pos)
+        return -1.0f;
+    return DialogSysUtilityFields::ParseFloat(*pos).value_or(0.0f);
+}
+
+bool DialogSysUtility::IsImageFromImageStore(const plat::DialogueEntry& dialogueEntry) {
+    const std::string* f = plat::FindField(dialogueEntry.fields, PicFromImageStoreField);
+    return f && DialogSysUtilityFields::ParseBool(*f).value_or(false);
+}
+
+const std::vector<std::string>&
+DialogSysUtility::GetAttachedImagePath(const plat::DialogueEntry& dialogueEntry) {
+    std::vector<std::string>& pictures = State().pictures;
+    pictures.clear();
+    const std::string* f = plat::FindField(dialogueEntry.fields, PicturesField);
+    if (!f)
+        return pictures;
+    std::string_view value = *f;
+    if (value.find('[') == std::string_view::npos) {
+        pictures.emplace_back(value);
+        return pictures;
+    }
+    auto bracket = [](char c) { return c == '[' || c == ']'; };
+    while (!value.empty() && bracket(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && bracket(value.back()))
+        value.remove_suffix(1);
+    for (;;) { // every part, spaces kept, empty parts too
+        size_t comma = value.find(',');
+        pictures.emplace_back(value.substr(0, comma));
+        if (comma == std::string_view::npos)
+            break;
+        value.remove_prefix(comma + 1);
+    }
+    return pictures;
+}
+
+bool DialogSysUtility::IsPlayerExceptions(const plat::DialogueEntry& entry) {
+    const std::string* f = plat::FindField(entry.fields, PlayerAutoField);
+    return f && DialogSysUtilityFields::ParseBool(*f).value_or(false);
+}
+
+int DialogSysUtility::GetFetchDepth(int conversationID, int dialogEntryID) {
+    const plat::ConversationDatabase* db = State().binding.database;
+    const plat::DialogueEntry* entry = db ? db->FindEntry(conversationID, dialogEntryID) : nullptr;
+    if (!entry) {
+        plat::Log::Error("GetFetchDepth: no entry " + std::to_string(dialogEntryID) +
+                         " in conversation " + std::to_string(conversationID));
+        return 1;
+    }
+    const std::string* f = plat::FindField(entry->fields, FetchDepthField);
+    if (!f)
+        return 1;
+    return DialogSysUtilityFields::ParseInt(*f).value_or(0);
+}
+
+// --- runner, actors, conversations ---
+
+int DialogSysUtility::CurrentActiveConversationID() {
+    const auto& f = State().binding.currentConversationId;
+    return f ? f() : -1;
+}
+
+std::string DialogSysUtility::GetActorName(const plat::ConversationDatabase& db,
+                                           int conversationID) {
+    const plat::Conversation* conv = db.FindConversation(conversationID);
+    if (!conv) {
+        plat::Log::Error("GetActorName: no conversation " + std::to_string(conversationID));
+        return {};
+    }
+    return GetActorNameByActorID(db, conv->actorId);
+}
+
+std::string DialogSysUtility::GetActorName(const plat::ConversationDatabase& db, int conversationID,
+                                           int dialogEntryID) {
+    const plat::DialogueEntry* entry = db.FindEntry(conversationID, dialogEntryID);
+    if (!entry) {
+        plat::Log::Error("GetActorName: no entry " + std::to_string(dialogEntryID) +
+                         " in conversation " + std::to_string(conversationID));
+        return {};
+    }
+    return GetActorNameByActorID(db, entry->actorId);
+}
+
+std::string DialogSysUtility::GetActorNameByActorID(const plat::ConversationDatabase& db,
+                                                    int actorID) {
+    const plat::Actor* actor = db.FindActor(actorID);
+    if (!actor) {
+        plat::Log::Error("GetActorName: no actor " + std::to_string(actorID));
+        return {};
+    }
+    return actor->displayName.Get(LanguageCode(db), db.Settings().defaultLanguage);
+}
+
+bool DialogSysUtility::CanPostBeShown(const plat::ConversationDatabase& db, int conversationID) {
+    SharedState& s = State();
+    s.lastError.clear();
+    const plat::DialogueEntry* start = db.FindEntry(conversationID, 0);
+    if (!start)
+        return false;
+    for (const plat::Link& link : start->links) {
+        const plat::DialogueEntry* n = db.FindEntry(link);
+        if (!n)
+            continue;
+        if (ConditionHolds(*n))
+            return true;
+        if (!s.lastError.empty())
+            return false;
+    }
+    return false;
+}
+
+bool DialogSysUtility::IsPlayerPost(int conversationID) {
+    const plat::ConversationDatabase* db = State().binding.database;
+    const plat::Conversation* conv = db ? db->FindConversation(conversationID) : nullptr;
+    if (!conv)
+        return false;
+    const plat::Actor* actor = db->FindActor(conv->actorId);
+    return actor && actor->isPlayer;
+}
+
+bool DialogSysUtility::IsPostDialog(int conversationID) {
+    const plat::ConversationDatabase* db = State().binding.database;
+    const plat::Conversation* conv = db ? db->FindConversation(conversationID) : nullptr;
+    return conv && !conv->title.empty() && (conv->title[0] == 'S' || conv->title[0] == 's');
+}
+
+// --- line records ---
+
+std::shared_ptr<DialogSubtitle>
+DialogSysUtility::GetSubtitle(const plat::ConversationDatabase& db,
+                              const plat::DialogueEntry& dialogEntry, bool includeEntryTag,
+                              bool useSubtitleBuf) {
+    SharedState& s = State();
+    FillCharacterInfo(s.speaker, db, dialogEntry.actorId);
+    FillCharacterInfo(s.listener, db, dialogEntry.conversantId);
+
+    std::shared_ptr<DialogSubtitle> line =
+        useSubtitleBuf ? s.subtitle : std::make_shared<DialogSubtitle>();
+    line->speakerInfo = &s.speaker;
+    line->listenerInfo = &s.listener;
+
+    const std::string language = LanguageCode(db);
+    const std::string& raw = dialogEntry.text.Get(language, db.Settings().defaultLanguage);
+    plat::LuaEnvironment* lua = s.binding.lua;
+    if (raw.find("[var=") != std::string::npos && lua) {
+        plat::FormattedTextParser::ParseInto(
+            line->formattedText, raw, db.Settings().emphases,
+            [lua](std::string_view name) { return plat::LuaToText(lua->GetVariable(name)); });
+    } else {
+        plat::FormattedTextParser::ParseInto(line->formattedText, raw, db.Settings().emphases);
+    }
+
+    line->sequence = dialogEntry.sequence;
+    line->responseMenuSequence = dialogEntry.responseMenuSequence;
+    line->dialogueEntry = &dialogEntry;
+    if (includeEntryTag)
+        line->entrytag = db.EntryTag(dialogEntry.conversationId, dialogEntry.id);
+    else
+        line->entrytag.clear();
+    return line;
+}
+
+// --- walks ---
+
+const std::string& DialogSysUtility::LastConditionError() {
+    return State().lastError;
+}
+
+bool DialogSysUtility::ConditionHolds(const plat::DialogueEntry& entry) {
+    if (entry.condition.empty())
+        return true;
+    SharedState& s = State();
+    if (!s.binding.lua) {
+        s.lastError = "no Lua environment to test the condition of conversation " +
+                      std::to_string(entry.conversationId) + " entry " + std::to_string(entry.id);
+        plat::Log::Error(s.lastError);
+        return false;
+    }
+    return s.conditions.Holds(*s.binding.lua, entry, s.lastError);
+}
+
+int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& validationFunc,
+                                              const plat::ConversationDatabase& db,
+                                              int conversationID, int initialDialogEntryID) {
+    SharedState& s = State();
+    s.lastError.clear();
+    const plat::DialogueEntry* start = StartEntry(db, conversationID, initialDialogEntryID);
+    if (!start)
+        return -1;
+    s.visited.Clear();
+    s.stack.clear();
+    s.stack.push_back(start);
+    while (!s.stack.empty()) {
+        const plat::DialogueEntry* e = s.stack.back();
+        s.stack.pop_back();
+        if (!s.visited.Insert(e->conversationId, e->id))
+            continue;
+        for (const plat::Link& link : e->links) {
+            const plat::DialogueEntry* n = db.FindEntry(link);
+            if (!Passes(validationFunc, n)) {
+                if (!s.lastError.empty())
+                    return -1;
+                continue;
+            }
+            if (!IsAutomatic(db, *n))
+                return -1; // the conversation waits for the player's choice
+            if (!n->HasActor() && n->script.empty()) {
+                s.stack.push_back(n); // a pass-through node
+                continue;
+            }
+            return n->id;
+        }
+    }
+    return -1;
+}
+
+const std::vector<int>&
+DialogSysUtility::GetDialogEntryPath(const DialogEntryValidation& validationFunc,
+                                     const plat::ConversationDatabase& db, int conversationID,
+                                     int initialDialogEntryID, int depth) {
+    SharedState& s = State();
+    s.lastError.clear();
+    s.path.clear();
+    const plat::DialogueEntry* start = StartEntry(db, conversationID, initialDialogEntryID);
+    if (!start)
+        return s.path;
+    DepthFirstSearch(validationFunc, db, *start, s.path, depth);
+    if (!s.path.empty())
+        s.path.erase(s.path.begin()); // the start entry itself
+    return s.path;
+}
+
+void DialogSysUtility::DepthFirstSearch(const DialogEntryValidation& validationFunc,
+                                        const plat::ConversationDatabase& db,
+                                        const plat::DialogueEntry& start, std::vector<int>& path,
+                                        int depth) {
+    SharedState& s = State();
+    s.lastError.clear();
+    s.visited.Clear();
+    s.stack.clear();
+    s.stack.push_back(&start);
+    int count = 0;
+    while (!s.stack.empty()) {
+        const plat::DialogueEntry* e = s.stack.back();
+        s.stack.pop_back();
+        if (!s.visited.Insert(e->conversationId, e->id))
+            continue;
+        if (e->HasActor()) {
+            path.push_back(e->id);
+            if (++count == depth)
+                return;
+        }
+        for (const plat::Link& link : e->links) {
+            const plat::DialogueEntry* n = db.FindEntry(link);
+            if (!Passes(validationFunc, n)) {
+                if (!s.lastError.empty()) {
+                    path.clear(); // a faulty condition: no path rather than a partial one
+                    return;
+                }
+                continue;
+            }
+            if (IsAutomatic(db, *n) && n->script.empty()) {
+                s.stack.push_back(n);
+                continue;
+            }
+            return; // a choice of the player, or a script: the walk ends here
+        }
+    }
+}
+
+} // namespace ghostline

@@ -1,0 +1,96 @@
+// Static operations over the conversation database: the two walks that decide which entries a
+// conversation can deliver next without the player, the game's custom entry fields, actor
+// names, the forum-post test, and line records (subtitles) built from stored entries so that
+// histories can be replayed as bubbles.
+//
+// The walks run for every conversation every few seconds, so they reuse one visited set, one
+// stack and one path list, and evaluate conditions through compiled Lua handles kept per
+// (conversation, entry): a walk in steady state does not allocate. The results that are lists
+// (GetDialogEntryPath, GetAttachedImagePath) and the line record of GetSubtitle are shared
+// buffers, valid until the next call of the same operation. Main thread only, not re-entrant.
+//
+// Lua errors in a condition stop the walk: it answers its neutral value (-1, an empty path,
+// false) and LastConditionError() holds the environment's error text until the next walk. The
+// environment has logged the error with the entry that holds the faulty text.
+#pragma once
+
+#include "narrative/DialogSysUtilitySubtitle.h"
+#include "platform/dialogue/database/ConversationDatabase.h"
+#include "platform/dialogue/lua/LuaEnvironment.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ghostline {
+
+// The dialogue package's entry-validity test; empty: every entry passes.
+using DialogEntryValidation = std::function<bool(const plat::DialogueEntry&)>;
+
+// The dialogue package objects the operations read, bound by the scene that owns them.
+struct DialogSysUtilityBinding {
+    const plat::ConversationDatabase* database = nullptr; // the master database
+    plat::LuaEnvironment* lua = nullptr;
+    // The conversation id of the line the runner is on, -1 when none runs.
+    std::function<int()> currentConversationId;
+    // The current language code ("zh-TW") for localized texts.
+    std::function<std::string()> languageCode;
+};
+
+class DialogSysUtility {
+public:
+    // Replaces the binding; compiled conditions of the previous Lua environment are dropped.
+    static void Bind(DialogSysUtilityBinding binding);
+    static void Unbind();
+    static const DialogSysUtilityBinding& Binding();
+
+    // --- custom entry fields ---
+    static bool CanDialogBeShown(const plat::DialogueEntry& dialogEntry);
+    static float GetVerticalTriggerPos(const plat::DialogueEntry& dialogEntry);
+    static bool IsImageFromImageStore(const plat::DialogueEntry& dialogueEntry);
+    static const std::vector<std::string>&
+    GetAttachedImagePath(const plat::DialogueEntry& dialogueEntry);
+    static bool IsPlayerExceptions(const plat::DialogueEntry& entry);
+    // "FetchDepth" of an entry of the master database (1, logged, for an unknown entry).
+    static int GetFetchDepth(int conversationID, int dialogEntryID);
+
+    // --- runner, actors, conversations ---
+    static int CurrentActiveConversationID();
+    static std::string GetActorName(const plat::ConversationDatabase& db, int conversationID);
+    static std::string GetActorName(const plat::ConversationDatabase& db, int conversationID,
+                                    int dialogEntryID);
+    static std::string GetActorNameByActorID(const plat::ConversationDatabase& db, int actorID);
+    static bool CanPostBeShown(const plat::ConversationDatabase& db, int conversationID);
+    static bool IsPlayerPost(int conversationID);
+    static bool IsPostDialog(int conversationID);
+
+    // --- line records ---
+    // With useSubtitleBuf the shared record is filled and returned (no allocation once its
+    // strings have grown); otherwise a new record, whose speaker and listener still point at
+    // the shared character-info records.
+    static std::shared_ptr<DialogSubtitle> GetSubtitle(const plat::ConversationDatabase& db,
+                                                       const plat::DialogueEntry& dialogEntry,
+                                                       bool includeEntryTag, bool useSubtitleBuf);
+
+    // --- walks ---
+    static int TryFetchNextDialogEntry(const DialogEntryValidation& validationFunc,
+                                       const plat::ConversationDatabase& db, int conversationID,
+                                       int initialDialogEntryID);
+    static const std::vector<int>& GetDialogEntryPath(const DialogEntryValidation& validationFunc,
+                                                      const plat::ConversationDatabase& db,
+                                                      int conversationID, int initialDialogEntryID,
+                                                      int depth);
+    static void DepthFirstSearch(const DialogEntryValidation& validationFunc,
+                                 const plat::ConversationDatabase& db,
+                                 const plat::DialogueEntry& start, std::vector<int>& path,
+                                 int depth);
+
+    // The Lua error that ended the last walk or condition test, empty when there was none.
+    static const std::string& LastConditionError();
+    // Whether an entry's condition holds now (an empty one holds), through the cached handle.
+    // False with LastConditionError() set on a Lua error; false without an environment.
+    static bool ConditionHolds(const plat::DialogueEntry& entry);
+};
+
+} // namespace ghostline

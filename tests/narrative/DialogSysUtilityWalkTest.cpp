@@ -1,0 +1,178 @@
+#include "DialogFixture.h"
+#include "narrative/DialogSysUtility.h"
+#include "platform/core/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ghostline::DialogSysUtility;
+using namespace ghostline::test;
+
+constexpr int P = PlayerActor;
+constexpr int M = MaryActor;
+constexpr int None = NoActor;
+const plat::CustomFields PlayerAuto{{"PlayerAuto", "true"}};
+
+struct WalkCase {
+    const char* name;
+    std::vector<EntrySpec> entries;
+    int start;
+    int fetch;             // TryFetchNextDialogEntry from start
+    int depth;             // for GetDialogEntryPath
+    std::vector<int> path; // GetDialogEntryPath from start
+};
+
+class DialogSysUtilityWalk : public ::testing::TestWithParam<WalkCase> {
+protected:
+    void SetUp() override { DialogSysUtility::Bind({nullptr, &lua, {}, {}}); }
+    void TearDown() override { DialogSysUtility::Unbind(); }
+    plat::LuaEnvironment lua;
+};
+
+TEST_P(DialogSysUtilityWalk, FetchAndPath) {
+    const WalkCase& c = GetParam();
+    plat::ConversationDatabase db = MakeDatabase(c.entries);
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, c.start), c.fetch);
+    EXPECT_EQ(DialogSysUtility::GetDialogEntryPath({}, db, 1, c.start, c.depth), c.path);
+    EXPECT_EQ(DialogSysUtility::LastConditionError(), "");
+}
+
+// Entries: {id, actor, links, condition, script, fields}. The path drops its first element as
+// the start entry; from an actor-less start (entry 0, a pass-through) that element is the first
+// line behind it, which the path therefore does not hold.
+const WalkCase walkCases[] = {
+    {"PlayerReplyBlocksEvenWithCharacterLineAfterIt",
+     {{0, None, {1, 2}}, {1, P}, {2, M}},
+     0,
+     -1,
+     -1,
+     {}},
+    {"PlayerAutoReplyIsDelivered",
+     {{0, None, {1, 2}}, {1, P, {}, "", "", PlayerAuto}, {2, M}},
+     0,
+     1,
+     -1,
+     {1}},
+    {"FalseConditionIsPassedOver",
+     {{0, M, {1, 2}}, {1, M, {}, "false"}, {2, M, {}, "Variable['missing'] == nil"}},
+     0,
+     2,
+     -1,
+     {2}},
+    {"PassThroughNodeIsWalkedThrough",
+     {{0, None, {1}}, {1, None, {2}}, {2, M, {3}}, {3, M}},
+     0,
+     2,
+     -1,
+     {3}},
+    {"ScriptEntryIsFetchedButEndsThePath",
+     {{5, M, {6}}, {6, M, {7}}, {7, M, {8}, "", "Variable['x'] = 1"}, {8, M}},
+     6,
+     7,
+     -1,
+     {}},
+    {"ScriptEntryEndsThePathBeforeItIsAdded",
+     {{5, M, {6}}, {6, M, {7}}, {7, M, {8}, "", "Variable['x'] = 1"}, {8, M}},
+     5,
+     6,
+     -1,
+     {6}},
+    {"DepthLimitsThePath", {{5, M, {6}}, {6, M, {7}}, {7, M, {8}}, {8, M}}, 5, 6, 3, {6, 7}},
+    {"NoDepthLimitWalksToTheEnd",
+     {{5, M, {6}}, {6, M, {7}}, {7, M, {8}}, {8, M}},
+     5,
+     6,
+     -1,
+     {6, 7, 8}},
+    {"NegativeStartIsEntryZero", {{0, None, {1}}, {1, M, {2}}, {2, M}}, -1, 1, -1, {2}},
+    {"LastPassingLinkIsFollowedFirst", {{5, M, {6, 7}}, {6, M}, {7, M}}, 5, 6, -1, {7, 6}},
+    {"PlayerChoiceEndsThePath", {{5, M, {6}}, {6, M, {7}}, {7, P}}, 5, 6, -1, {6}},
+    {"CycleIsVisitedOnce",
+     {{0, None, {1}}, {1, None, {0, 2}}, {2, M, {3}}, {3, M, {2}}},
+     0,
+     2,
+     -1,
+     {3}},
+    {"UnknownStartEntry", {{0, None, {1}}, {1, M}}, 9, -1, -1, {}},
+    {"AllLinksFail", {{0, None, {1, 4}}, {1, M, {}, "1 > 2"}}, 0, -1, -1, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DialogSysUtilityWalk, ::testing::ValuesIn(walkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class DialogSysUtilityWalkRules : public ::testing::Test {
+protected:
+    void SetUp() override { DialogSysUtility::Bind({nullptr, &lua, {}, {}}); }
+    void TearDown() override { DialogSysUtility::Unbind(); }
+    plat::LuaEnvironment lua;
+};
+
+TEST_F(DialogSysUtilityWalkRules, ConditionsAreEvaluatedAtTheMomentOfTheWalk) {
+    plat::ConversationDatabase db =
+        MakeDatabase({{0, None, {1}}, {1, M, {}, "Variable['open'] == true"}});
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), -1);
+    lua.SetVariable("open", true);
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), 1);
+    lua.SetVariable("open", false);
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), -1);
+}
+
+TEST_F(DialogSysUtilityWalkRules, ChangedConditionTextIsCompiledAgain) {
+    plat::ConversationDatabase db = MakeDatabase({{0, None, {1}}, {1, M, {}, "false"}});
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), -1);
+    db.FindEntry(1, 1)->condition = "true";
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), 1);
+}
+
+TEST_F(DialogSysUtilityWalkRules, LuaErrorStopsTheWalksAndIsReported) {
+    plat::ConversationDatabase db = MakeDatabase(
+        {{5, M, {6, 7}}, {6, M, {}, "error('broken')"}, {7, M}, {8, M, {9}}, {9, M, {}, "+"}});
+    plat::LogCapture log;
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 5), -1);
+    EXPECT_NE(DialogSysUtility::LastConditionError().find("broken"), std::string::npos);
+    EXPECT_TRUE(DialogSysUtility::GetDialogEntryPath({}, db, 1, 5, -1).empty());
+    EXPECT_NE(DialogSysUtility::LastConditionError().find("broken"), std::string::npos);
+    // A condition that does not compile is an error too, not a false condition.
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 8), -1);
+    EXPECT_FALSE(DialogSysUtility::LastConditionError().empty());
+    EXPECT_TRUE(log.Contains("conversation 1 entry 6"));
+    // A sound walk afterwards clears the error.
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 6), -1);
+    EXPECT_EQ(DialogSysUtility::LastConditionError(), "");
+}
+
+TEST_F(DialogSysUtilityWalkRules, ValidationFuncFiltersCandidates) {
+    plat::ConversationDatabase db = MakeDatabase({{0, None, {1, 2}}, {1, M}, {2, M, {3}}, {3, M}});
+    auto notOne = [](const plat::DialogueEntry& e) { return e.id != 1; };
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry(notOne, db, 1, 0), 2);
+    auto notThree = [](const plat::DialogueEntry& e) { return e.id != 3; };
+    EXPECT_EQ(DialogSysUtility::GetDialogEntryPath(notThree, db, 1, 2, -1), std::vector<int>{});
+    EXPECT_EQ(DialogSysUtility::GetDialogEntryPath({}, db, 1, 2, -1), std::vector<int>{3});
+}
+
+TEST_F(DialogSysUtilityWalkRules, UnknownActorCountsAsCharacter) {
+    plat::ConversationDatabase db = MakeDatabase({{0, None, {1}}, {1, 42, {2}}, {2, 42}});
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), 1);
+    EXPECT_EQ(DialogSysUtility::GetDialogEntryPath({}, db, 1, 1, -1), std::vector<int>{2});
+}
+
+TEST_F(DialogSysUtilityWalkRules, CanPostBeShownTestsTheOpeningLinks) {
+    plat::ConversationDatabase db = MakeDatabase({ConversationSpec{
+        1, "S1 post", M, {{0, None, {1, 2}}, {1, M, {}, "false"}, {2, M, {}, "Variable['v']"}}}});
+    EXPECT_FALSE(DialogSysUtility::CanPostBeShown(db, 1));
+    lua.SetVariable("v", true);
+    EXPECT_TRUE(DialogSysUtility::CanPostBeShown(db, 1));
+    EXPECT_FALSE(DialogSysUtility::CanPostBeShown(db, 99));
+}
+
+TEST(DialogSysUtilityUnbound, ConditionWithoutEnvironmentIsAnError) {
+    DialogSysUtility::Unbind();
+    plat::ConversationDatabase db = MakeDatabase({{0, None, {1, 2}}, {1, M, {}, "true"}, {2, M}});
+    plat::LogCapture log;
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), -1);
+    EXPECT_FALSE(DialogSysUtility::LastConditionError().empty());
+    EXPECT_EQ(log.Count(plat::LogLevel::Error), 1u);
+}
+
+} // namespace
