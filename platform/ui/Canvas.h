@@ -1,0 +1,178 @@
+// The root of a UI tree: scales a 720x1280 reference layout to the window, lays the tree out
+// when something changed, draws it through the renderer, and routes input to it.
+//
+// A Canvas is an engine component, so a page controller (another component) reaches its UI
+// through plain Node / widget pointers set up when the scene is built. Each frame, in
+// LateUpdate, the canvas ticks its animated widgets (scroll inertia, page animations) and lays
+// out what changed; the app loop feeds input before the engine frame (ProcessInput) and draws
+// after it (Draw, or DrawAll for every canvas by sort order). Without a window the same tree
+// is laid out and tested headless.
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Node.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace plat {
+class Input;
+class TextEngine;
+} // namespace plat
+
+namespace plat::ui {
+
+class InputField;
+class Texture;
+
+// How the reference resolution maps onto the screen (the familiar canvas scaler).
+struct CanvasScaler {
+    Vec2 referenceResolution{720, 1280};
+    // 0 matches the width, 1 the height, between them a logarithmic blend.
+    float matchWidthOrHeight = 0;
+    // Scale from canvas units to screen (window logical) units.
+    float ScaleFor(Vec2 screenSize) const;
+};
+
+struct DrawStats {
+    size_t nodesVisited = 0; // nodes the draw walked into (culled subtrees are not visited)
+    size_t graphicsDrawn = 0;
+};
+
+// State handed down the draw walk.
+class DrawContext {
+public:
+    DrawContext(Canvas& canvas, Renderer& renderer) : canvas(canvas), renderer(renderer) {}
+    Canvas& canvas;
+    Renderer& renderer;
+    float alpha = 1;
+    bool hasClip = false;
+    Rect clip; // canvas space
+    DrawStats stats;
+
+    // Canvas space (y up) to the renderer's logical units (y down).
+    plat::Rect ToScreen(const Rect& r) const;
+    plat::Colour ToColour(const Color& c) const;
+    // A renderer texture for a UI texture, created on first use.
+    TextureId TextureFor(const std::shared_ptr<Texture>& texture);
+};
+
+class Canvas : public Component {
+public:
+    Canvas();
+    ~Canvas() override;
+
+    Node& Root() { return *root; }
+    const Node& Root() const { return *root; }
+
+    // --- scaling ---
+    CanvasScaler& Scaler() { return scaler; }
+    // Window logical size; headless default 720x1280 (scale 1).
+    void SetScreenSize(plat::Vec2 size);
+    plat::Vec2 ScreenSize() const { return screenSize; }
+    float ScaleFactor() const { return scale; }
+    // The root's size in canvas units.
+    Vec2 CanvasSize() const { return canvasSize; }
+    Vec2 ScreenToCanvas(plat::Vec2 screen) const;
+    plat::Vec2 CanvasToScreen(Vec2 canvasPoint) const;
+
+    // Canvases draw in ascending sort order; the higher one gets input first.
+    int sortOrder = 0;
+
+    // --- text ---
+    // The text engine of this canvas's Text widgets (TextEngine::Shared() unless set).
+    void SetTextEngine(TextEngine* engine);
+    TextEngine& GetTextEngine() const;
+
+    // --- frame ---
+    // Ticks animated widgets by dt real seconds, then lays out. LateUpdate calls it.
+    void Tick(float unscaledDt);
+    void SetLayoutDirty() {
+        if (!inLayout)
+            layoutDirty = true;
+    }
+    bool IsLayoutDirty() const { return layoutDirty; }
+    // Lays the tree out now if anything changed since the last layout.
+    void EnsureLayout();
+    // Lays out even when nothing is marked changed.
+    void ForceLayout();
+
+    DrawStats Draw(Renderer& renderer);
+    // Draws every live canvas in sort order.
+    static void DrawAll(Renderer& renderer);
+
+    // --- input ---
+    // Routes this frame's events of the input (pointers, keys, text, IME, wheel).
+    void ProcessInput(Input& input);
+    // Routes the frame's events to the canvases, topmost first: a pointer press goes to the
+    // highest canvas whose tree it hits.
+    static void ProcessInputAll(Input& input);
+    // Direct feeding in screen units (y down), for tests and tools.
+    void PointerDown(plat::Vec2 screen, int pointerId = 0);
+    void PointerMove(plat::Vec2 screen, int pointerId = 0);
+    void PointerUp(plat::Vec2 screen, int pointerId = 0);
+    void Wheel(plat::Vec2 screen, plat::Vec2 delta);
+    // The same in canvas units (y up).
+    void PointerDownAt(Vec2 canvasPoint, int pointerId = 0);
+    void PointerMoveAt(Vec2 canvasPoint, int pointerId = 0);
+    void PointerUpAt(Vec2 canvasPoint, int pointerId = 0);
+    // A press and release at one point.
+    void ClickAt(Vec2 canvasPoint);
+    // The deepest, topmost raycast target under the point, or nullptr.
+    Node* Raycast(Vec2 canvasPoint) const;
+    // Press-to-drag distance in canvas units.
+    float dragThreshold = 10;
+
+    // --- keyboard focus (input fields) ---
+    InputField* Focused() const { return focused; }
+    void SetFocus(InputField* field);
+
+    static const std::vector<Canvas*>& All();
+
+    // Called by Node when a subtree leaves this canvas or goes inactive.
+    void ForgetSubtree(const Node& node);
+
+protected:
+    void LateUpdate() override;
+
+private:
+    friend class Node;
+    void Layout(Node& node, int axis, bool calculate);
+    void DrawNode(const Node& node, DrawContext& ctx);
+    void DrawChildren(const Node& node, DrawContext& ctx);
+    Node* RaycastNode(const Node& node, Vec2 p, bool hasClip, const Rect& clip) const;
+    struct PointerState {
+        bool down = false;
+        bool dragging = false;
+        Vec2 pressPosition;
+        Vec2 lastPosition;
+        Widget* press = nullptr;
+        Widget* drag = nullptr;
+    };
+    PointerState& Pointer(int id);
+    PointerEvent MakeEvent(const PointerState& s, int id, Vec2 p) const;
+
+    std::unique_ptr<Node> root;
+    CanvasScaler scaler;
+    plat::Vec2 screenSize{720, 1280};
+    float scale = 1;
+    Vec2 canvasSize{720, 1280};
+    TextEngine* textEngine = nullptr;
+    bool layoutDirty = true;
+    bool inLayout = false;
+    InputField* focused = nullptr;
+    Input* focusInput = nullptr;
+    std::unordered_map<int, PointerState> pointers;
+    struct TextureEntry {
+        std::weak_ptr<Texture> texture;
+        TextureId id;
+        uint64_t version = 0;
+        Renderer* renderer = nullptr;
+    };
+    std::unordered_map<const Texture*, TextureEntry> textures;
+    friend class DrawContext;
+};
+
+} // namespace plat::ui

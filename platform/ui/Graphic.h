@@ -1,0 +1,66 @@
+// Widgets that draw: the base colour and raycast flag, plain and textured images.
+#pragma once
+
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/Texture.h"
+#include "platform/ui/Widget.h"
+
+namespace plat::ui {
+
+class Graphic : public Widget {
+public:
+    Color color = Color::White();
+    bool raycastTarget = true;
+    // Multiplies the colour; the controls' colour-tint transition sets it.
+    Color tint = Color::White();
+
+    bool IsRaycastTarget() const override { return raycastTarget; }
+    void SetColor(const Color& c) { color = c; }
+    const Color& GetColor() const { return color; }
+};
+
+// A sprite (or a plain colour without one), stretched over the rect or fitted inside it.
+class Image : public Graphic {
+public:
+    Sprite sprite;
+    bool preserveAspect = false;
+
+    Image() = default;
+    explicit Image(const Color& c) { color = c; }
+    std::unique_ptr<Widget> Clone() const override { return CloneAs<Image>(); }
+
+    void SetSprite(Sprite s) {
+        sprite = std::move(s);
+        SetLayoutDirty();
+    }
+    // The rect the picture covers in canvas space (smaller than the node's when aspect-fitted).
+    Rect DrawRect() const;
+    // Makes the node as big as the sprite's pixels (at the current anchors).
+    void SetNativeSize();
+
+    bool IsLayoutElement() const override { return true; }
+    float PreferredWidth() const override { return sprite ? sprite.Size().x : 0; }
+    float PreferredHeight() const override { return sprite ? sprite.Size().y : 0; }
+    void Draw(DrawContext& ctx) const override;
+};
+
+// A texture shown through a uv rect: a UI texture, or a renderer texture made elsewhere
+// (video frames, the camera).
+class RawImage : public Graphic {
+public:
+    std::shared_ptr<Texture> texture;
+    TextureId externalTexture;     // used when texture is null
+    plat::Rect uvRect{0, 0, 1, 1}; // y down
+
+    std::unique_ptr<Widget> Clone() const override { return CloneAs<RawImage>(); }
+    void Draw(DrawContext& ctx) const override;
+};
+
+// Clips the drawing and the hits of its node's descendants to the node's rect (viewports).
+class RectMask : public Widget {
+public:
+    std::unique_ptr<Widget> Clone() const override { return CloneAs<RectMask>(); }
+    bool ClipsChildren() const override { return true; }
+};
+
+} // namespace plat::ui
