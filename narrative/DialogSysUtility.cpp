@@ -4,6 +4,7 @@
 #include "narrative/DialogSysUtilityFields.h"
 #include "narrative/DialogSysUtilityVisitedSet.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 
 #include <string_view>
 
@@ -26,10 +27,11 @@ struct SharedState {
     std::vector<const plat::DialogueEntry*> stack;
     std::vector<int> path;
     std::vector<std::string> pictures;
-    std::shared_ptr<DialogSubtitle> subtitle = std::make_shared<DialogSubtitle>();
-    DialogCharacterInfo speaker;
-    DialogCharacterInfo listener;
+    std::shared_ptr<plat::Subtitle> subtitle = std::make_shared<plat::Subtitle>();
+    plat::CharacterInfo speaker;
+    plat::CharacterInfo listener;
     std::string lastError;
+    plat::LuaEnvironment* unboundLua = nullptr; // the engine runner's, while nothing is bound
 
     SharedState() {
         stack.reserve(64);
@@ -42,10 +44,34 @@ SharedState& State() {
     return state;
 }
 
-// The language code for localized texts; the database's default language when unbound.
-std::string LanguageCode(const plat::ConversationDatabase& db) {
-    const auto& f = State().binding.languageCode;
-    return f ? f() : db.Settings().defaultLanguage;
+// What is bound, or the engine's runner while nothing is.
+DialogSysUtilityBinding Current() {
+    const DialogSysUtilityBinding& b = State().binding;
+    if (b.database || b.lua || b.runner || !plat::Engine::HasCurrent())
+        return b;
+    if (auto* runner = plat::Engine::Current().FindObjectOfType<plat::ConversationRunner>())
+        return DialogSysUtilityBinding::Of(*runner);
+    return b;
+}
+
+plat::LuaEnvironment* Lua() {
+    SharedState& s = State();
+    if (s.binding.lua)
+        return s.binding.lua;
+    plat::LuaEnvironment* lua = Current().lua;
+    if (lua != s.unboundLua) { // the engine's runner changed: its handles are not ours
+        s.conditions.Forget();
+        s.unboundLua = lua;
+    }
+    return lua;
+}
+
+// The language code for localized texts: the runner's, else the database's default.
+const std::string& LanguageCode(const plat::ConversationDatabase& db) {
+    const plat::ConversationRunner* runner = Current().runner;
+    if (runner && !runner->Language().empty())
+        return runner->Language();
+    return db.Settings().defaultLanguage;
 }
 
 bool IsAutomatic(const plat::ConversationDatabase& db, const plat::DialogueEntry& entry) {
@@ -68,25 +94,25 @@ const plat::DialogueEntry* StartEntry(const plat::ConversationDatabase& db, int 
     return db.FindEntry(conversationID, initialDialogEntryID < 0 ? 0 : initialDialogEntryID);
 }
 
-void FillCharacterInfo(DialogCharacterInfo& info, const plat::ConversationDatabase& db,
+void FillCharacterInfo(plat::CharacterInfo& info, const plat::ConversationDatabase& db,
                        int actorId) {
     const plat::Actor* actor = db.FindActor(actorId);
     if (!actor) {
-        info.id = plat::kNoActor;
-        info.nameInDatabase.clear();
+        info.actorId = plat::kNoActor;
         info.name.clear();
-        info.characterType = DialogCharacterType::PC;
+        info.displayName.clear();
+        info.isPlayer = true;
         info.portrait.clear();
         return;
     }
-    info.id = actor->id;
-    info.nameInDatabase = actor->name;
-    // As stored: the common text, else what the database's default language gives.
-    info.name =
-        actor->displayName.Common().empty()
-            ? actor->displayName.Get(db.Settings().defaultLanguage, db.Settings().defaultLanguage)
-            : actor->displayName.Common();
-    info.characterType = actor->isPlayer ? DialogCharacterType::PC : DialogCharacterType::NPC;
+    info.actorId = actor->id;
+    info.name = actor->name;
+    // As stored, not localized: the common text, else the database's default language.
+    const std::string& fallback = db.Settings().defaultLanguage;
+    info.displayName = actor->displayName.Common().empty()
+                           ? actor->displayName.Get(fallback, fallback)
+                           : actor->displayName.Common();
+    info.isPlayer = actor->isPlayer;
     info.portrait = actor->portrait;
 }
 
@@ -163,7 +189,7 @@ bool DialogSysUtility::IsPlayerExceptions(const plat::DialogueEntry& entry) {
 }
 
 int DialogSysUtility::GetFetchDepth(int conversationID, int dialogEntryID) {
-    const plat::ConversationDatabase* db = State().binding.database;
+    const plat::ConversationDatabase* db = Current().database;
     const plat::DialogueEntry* entry = db ? db->FindEntry(conversationID, dialogEntryID) : nullptr;
     if (!entry) {
         plat::Log::Error("GetFetchDepth: no entry " + std::to_string(dialogEntryID) +
@@ -179,8 +205,8 @@ int DialogSysUtility::GetFetchDepth(int conversationID, int dialogEntryID) {
 // --- runner, actors, conversations ---
 
 int DialogSysUtility::CurrentActiveConversationID() {
-    const auto& f = State().binding.currentConversationId;
-    return f ? f() : -1;
+    const plat::ConversationRunner* runner = Current().runner;
+    return runner ? runner->CurrentConversationId() : -1;
 }
 
 std::string DialogSysUtility::GetActorName(const plat::ConversationDatabase& db,
@@ -233,7 +259,7 @@ bool DialogSysUtility::CanPostBeShown(const plat::ConversationDatabase& db, int 
 }
 
 bool DialogSysUtility::IsPlayerPost(int conversationID) {
-    const plat::ConversationDatabase* db = State().binding.database;
+    const plat::ConversationDatabase* db = Current().database;
     const plat::Conversation* conv = db ? db->FindConversation(conversationID) : nullptr;
     if (!conv)
         return false;
@@ -242,14 +268,14 @@ bool DialogSysUtility::IsPlayerPost(int conversationID) {
 }
 
 bool DialogSysUtility::IsPostDialog(int conversationID) {
-    const plat::ConversationDatabase* db = State().binding.database;
+    const plat::ConversationDatabase* db = Current().database;
     const plat::Conversation* conv = db ? db->FindConversation(conversationID) : nullptr;
     return conv && !conv->title.empty() && (conv->title[0] == 'S' || conv->title[0] == 's');
 }
 
 // --- line records ---
 
-std::shared_ptr<DialogSubtitle>
+std::shared_ptr<plat::Subtitle>
 DialogSysUtility::GetSubtitle(const plat::ConversationDatabase& db,
                               const plat::DialogueEntry& dialogEntry, bool includeEntryTag,
                               bool useSubtitleBuf) {
@@ -257,14 +283,13 @@ DialogSysUtility::GetSubtitle(const plat::ConversationDatabase& db,
     FillCharacterInfo(s.speaker, db, dialogEntry.actorId);
     FillCharacterInfo(s.listener, db, dialogEntry.conversantId);
 
-    std::shared_ptr<DialogSubtitle> line =
-        useSubtitleBuf ? s.subtitle : std::make_shared<DialogSubtitle>();
-    line->speakerInfo = &s.speaker;
-    line->listenerInfo = &s.listener;
+    std::shared_ptr<plat::Subtitle> line =
+        useSubtitleBuf ? s.subtitle : std::make_shared<plat::Subtitle>();
+    line->speaker = s.speaker;
+    line->listener = s.listener;
 
-    const std::string language = LanguageCode(db);
-    const std::string& raw = dialogEntry.text.Get(language, db.Settings().defaultLanguage);
-    plat::LuaEnvironment* lua = s.binding.lua;
+    const std::string& raw = dialogEntry.text.Get(LanguageCode(db), db.Settings().defaultLanguage);
+    plat::LuaEnvironment* lua = Lua();
     if (raw.find("[var=") != std::string::npos && lua) {
         plat::FormattedTextParser::ParseInto(
             line->formattedText, raw, db.Settings().emphases,
@@ -277,10 +302,18 @@ DialogSysUtility::GetSubtitle(const plat::ConversationDatabase& db,
     line->responseMenuSequence = dialogEntry.responseMenuSequence;
     line->dialogueEntry = &dialogEntry;
     if (includeEntryTag)
-        line->entrytag = db.EntryTag(dialogEntry.conversationId, dialogEntry.id);
+        line->entryTag = db.EntryTag(dialogEntry.conversationId, dialogEntry.id);
     else
-        line->entrytag.clear();
+        line->entryTag.clear();
     return line;
+}
+
+const plat::CharacterInfo& DialogSysUtility::SharedSpeakerInfo() {
+    return State().speaker;
+}
+
+const plat::CharacterInfo& DialogSysUtility::SharedListenerInfo() {
+    return State().listener;
 }
 
 // --- walks ---
@@ -293,13 +326,14 @@ bool DialogSysUtility::ConditionHolds(const plat::DialogueEntry& entry) {
     if (entry.condition.empty())
         return true;
     SharedState& s = State();
-    if (!s.binding.lua) {
+    plat::LuaEnvironment* lua = Lua();
+    if (!lua) {
         s.lastError = "no Lua environment to test the condition of conversation " +
                       std::to_string(entry.conversationId) + " entry " + std::to_string(entry.id);
         plat::Log::Error(s.lastError);
         return false;
     }
-    return s.conditions.Holds(*s.binding.lua, entry, s.lastError);
+    return s.conditions.Holds(*lua, entry, s.lastError);
 }
 
 int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& validationFunc,

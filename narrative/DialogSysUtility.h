@@ -14,9 +14,10 @@
 // environment has logged the error with the entry that holds the faulty text.
 #pragma once
 
-#include "narrative/DialogSysUtilitySubtitle.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
+#include "platform/dialogue/runner/ConversationRunner.h"
+#include "platform/dialogue/runner/Subtitle.h"
 
 #include <functional>
 #include <memory>
@@ -26,16 +27,20 @@
 namespace ghostline {
 
 // The dialogue package's entry-validity test; empty: every entry passes.
-using DialogEntryValidation = std::function<bool(const plat::DialogueEntry&)>;
+using DialogEntryValidation = plat::ConversationRunner::EntryValidator;
 
-// The dialogue package objects the operations read, bound by the scene that owns them.
+// The dialogue package objects the operations read. The scene that creates the conversation
+// runner binds it (and unbinds before destroying it); while nothing is bound, the engine's
+// runner is looked up on each call. Parts may be bound alone (tests, tools): a null runner
+// means no conversation runs and texts are in the database's default language.
 struct DialogSysUtilityBinding {
     const plat::ConversationDatabase* database = nullptr; // the master database
     plat::LuaEnvironment* lua = nullptr;
-    // The conversation id of the line the runner is on, -1 when none runs.
-    std::function<int()> currentConversationId;
-    // The current language code ("zh-TW") for localized texts.
-    std::function<std::string()> languageCode;
+    const plat::ConversationRunner* runner = nullptr;
+
+    static DialogSysUtilityBinding Of(plat::ConversationRunner& runner) {
+        return {&runner.Database(), &runner.Lua(), &runner};
+    }
 };
 
 class DialogSysUtility {
@@ -67,11 +72,13 @@ public:
 
     // --- line records ---
     // With useSubtitleBuf the shared record is filled and returned (no allocation once its
-    // strings have grown); otherwise a new record, whose speaker and listener still point at
-    // the shared character-info records.
-    static std::shared_ptr<DialogSubtitle> GetSubtitle(const plat::ConversationDatabase& db,
+    // strings have grown); otherwise a new record with the same contents. Speaker and listener
+    // are filled into the two shared character-info records first, then copied into the line.
+    static std::shared_ptr<plat::Subtitle> GetSubtitle(const plat::ConversationDatabase& db,
                                                        const plat::DialogueEntry& dialogEntry,
                                                        bool includeEntryTag, bool useSubtitleBuf);
+    static const plat::CharacterInfo& SharedSpeakerInfo();
+    static const plat::CharacterInfo& SharedListenerInfo();
 
     // --- walks ---
     static int TryFetchNextDialogEntry(const DialogEntryValidation& validationFunc,

@@ -25,7 +25,7 @@ struct WalkCase {
 
 class DialogSysUtilityWalk : public ::testing::TestWithParam<WalkCase> {
 protected:
-    void SetUp() override { DialogSysUtility::Bind({nullptr, &lua, {}, {}}); }
+    void SetUp() override { DialogSysUtility::Bind({nullptr, &lua, nullptr}); }
     void TearDown() override { DialogSysUtility::Unbind(); }
     plat::LuaEnvironment lua;
 };
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogSysUtilityWalk, ::testing::ValuesIn(walkCa
 
 class DialogSysUtilityWalkRules : public ::testing::Test {
 protected:
-    void SetUp() override { DialogSysUtility::Bind({nullptr, &lua, {}, {}}); }
+    void SetUp() override { DialogSysUtility::Bind({nullptr, &lua, nullptr}); }
     void TearDown() override { DialogSysUtility::Unbind(); }
     plat::LuaEnvironment lua;
 };
