@@ -1,0 +1,58 @@
+// Sends one photo at a time to the Cloud Vision image-annotation endpoint (face or text
+// detection) and hands the raw JSON answer to the caller (see CloudVisionRecords.h).
+//
+// The key, the endpoint's base address and the two request templates come from
+// settings/cloud_vision.json and the environment when the object awakes; tests and scenes may
+// set the fields afterwards. The address is logged only with the key masked.
+#pragma once
+
+#include "foundation/SceneSingleton.h"
+#include "platform/image/Image.h"
+#include "services/CloudServiceConfig.h"
+#include "services/CloudVisionRecords.h"
+#include "services/HttpUtility.h"
+
+#include <optional>
+#include <string>
+
+namespace ghostline {
+
+class CloudVisionManager : public SceneSingleton<CloudVisionManager> {
+public:
+    static constexpr const char* RequestTag = "CloudVisionRequest";
+    static constexpr const char* AnnotatePath = "/v1/images:annotate";
+    static constexpr const char* DefaultBaseAddress = "https://vision.googleapis.com";
+    static constexpr const char* SettingsFileName = "cloud_vision.json";
+
+    std::optional<CloudServiceConfig> serviceConfig;
+    std::optional<AnnotateImageRequest> faceDetectConfig;
+    std::optional<AnnotateImageRequest> OCRConfig;
+    std::string baseAddress = DefaultBaseAddress;
+
+    // True from the start of a request until its answer has been handed over.
+    bool isRequesting() const { return requesting; }
+
+    // True when the request was started; false (nothing sent, no callback) while another
+    // runs, or without a template or key, or when the photo cannot be encoded.
+    bool DoFaceDetection(const plat::Image& photo, HttpResultCallback callback);
+    bool DoOCR(const plat::Image& photo, HttpResultCallback callback);
+
+    // The endpoint address with the key (not for logging; see HttpUtility::MaskedUri).
+    std::string RequestUri() const;
+    // Reads the settings file and the environment into the fields.
+    void LoadSettings();
+
+protected:
+    void Awake() override;
+    void OnDisable() override;
+
+private:
+    bool Analyse(std::optional<AnnotateImageRequest>& request, const plat::Image& photo,
+                 HttpResultCallback callback);
+    plat::Routine RequestRoutine(AnnotateImageRequest* request, HttpResultCallback callback);
+    plat::Routine StartWhenFree(AnnotateImageRequest* request, HttpResultCallback callback);
+
+    bool requesting = false;
+};
+
+} // namespace ghostline

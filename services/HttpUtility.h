@@ -1,0 +1,68 @@
+// The one place where the game sends HTTP requests. Each request is a routine that the caller
+// starts bound to its own object; it reports exactly once through the result callback, with
+// an error text or the body, unless it is cancelled first (then never).
+//
+// Error texts: "no network" (nothing was sent), "server error:" + what failed (an HTTP error
+// status such as "HTTP/1.1 404 Not Found", a network failure, a time-out, a body over the size
+// limit), "server error" when nothing describes the failure.
+#pragma once
+
+#include "platform/routine/Routine.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ghostline {
+
+// (error, body): on success error is empty and body holds the whole response (possibly "");
+// on failure error holds one of the error texts and body is empty.
+using HttpResultCallback = std::function<void(const std::optional<std::string>& error,
+                                              const std::optional<std::string>& body)>;
+// An ordered list of text fields (name, value), sent URL-encoded.
+using HttpForm = std::vector<std::pair<std::string, std::string>>;
+
+// From settings/http.json. A dead server must not stall the story for ever, so connecting and
+// the whole exchange have limits; so has the size of an answer.
+struct HttpSettings {
+    double connectTimeoutSeconds = 15;
+    double totalTimeoutSeconds = 60;
+    size_t maxBodyBytes = size_t(8) << 20;
+    // Forces the reachability answer; empty asks the operating system.
+    std::optional<bool> networkReachable;
+
+    static HttpSettings FromFile(); // settings/http.json, defaults where absent
+};
+
+class HttpUtility {
+public:
+    static constexpr const char* NoNetworkError = "no network";
+    static constexpr const char* ServerError = "server error";
+    static constexpr const char* ServerErrorPrefix = "server error:";
+    static constexpr const char* SettingsFileName = "http.json";
+
+    // True when the device reports some network; when false and showErrorMsg, the network
+    // error message is shown first.
+    static bool IsInternetAccessible(bool showErrorMsg);
+
+    static plat::Routine SendGetRequest(std::string uri, HttpResultCallback callback);
+    static plat::Routine SendPostRequestWithForm(std::string uri, HttpForm form,
+                                                 HttpResultCallback callback);
+    // POSTs the UTF-8 bytes of jsonData with "Content-Type: application/json".
+    static plat::Routine SendPostRequestWithJsonStr(std::string uri, std::string jsonData,
+                                                    HttpResultCallback callback);
+
+    // The settings in force (read from the settings file on first use).
+    static const HttpSettings& Settings();
+    static void SetSettings(const HttpSettings& settings);
+
+    // The address with the values of secret query members ("key", "token", ...) masked, for
+    // log lines.
+    static std::string MaskedUri(std::string_view uri);
+};
+
+} // namespace ghostline

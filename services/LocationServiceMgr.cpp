@@ -1,0 +1,208 @@
+#include "services/LocationServiceMgr.h"
+
+#include "foundation/ESCacheMgr.h"
+#include "platform/core/Log.h"
+#include "platform/location/LocationProvider.h"
+#include "services/BackendAPI.h"
+#include "services/BackendRecords.h"
+#include "services/ServiceMessages.h"
+#include "services/ServiceTextUtility.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ghostline {
+
+namespace {
+plat::LocationProvider& Provider() {
+    return plat::LocationProvider::Current();
+}
+} // namespace
+
+bool LocationServiceMgr::isServiceUsable() const {
+    return Provider().Status() == plat::LocationStatus::Running;
+}
+
+void LocationServiceMgr::Report(const ErrorCallback& callback,
+                                const std::optional<std::string>& error) {
+    if (callback)
+        callback(error);
+}
+
+void LocationServiceMgr::EnableService(ErrorCallback callback) {
+    std::erase_if(enableRoutines, [](const plat::RoutineHandle& h) { return !h.IsRunning(); });
+    plat::RoutineHandle previous =
+        enableRoutines.empty() ? plat::RoutineHandle() : enableRoutines.back();
+    plat::RoutineHandle started = StartRoutine(EnableRoutine(previous, std::move(callback)));
+    if (started.IsRunning())
+        enableRoutines.push_back(started);
+}
+
+plat::Routine LocationServiceMgr::EnableRoutine(plat::RoutineHandle previous,
+                                                ErrorCallback callback) {
+    if (previous.IsRunning())
+        co_await plat::WaitRoutine(previous);
+    plat::LocationProvider& provider = Provider();
+    if (provider.Status() == plat::LocationStatus::Running) {
+        Report(callback, std::nullopt);
+        co_return;
+    }
+    if (!provider.IsEnabledByUser()) {
+        errorMsg = TurnedOffError;
+        Report(callback, errorMsg);
+        co_return;
+    }
+    provider.Start(accuracy, updateDistance);
+    int remaining = InitWaitSeconds;
+    while (Provider().Status() == plat::LocationStatus::Initializing && remaining > 0) {
+        co_await plat::WaitForSeconds(1);
+        --remaining;
+    }
+    plat::LocationStatus status = Provider().Status();
+    if (status == plat::LocationStatus::Initializing) {
+        errorMsg = InitTimeoutError;
+        Report(callback, errorMsg);
+        co_return;
+    }
+    // A service that stopped again by itself did not start either.
+    if (status != plat::LocationStatus::Running) {
+        errorMsg = StartFailedError;
+        Report(callback, errorMsg);
+        co_return;
+    }
+    UpdateLocInfo();
+    StartRoutine(PollRoutineTag, plat::TagRule::Replace, PollRoutine());
+    Report(callback, std::nullopt);
+}
+
+plat::Routine LocationServiceMgr::PollRoutine() {
+    while (isServiceUsable()) {
+        UpdateLocInfo();
+        co_await plat::WaitForSeconds(pollingPeriod);
+    }
+}
+
+void LocationServiceMgr::DisableService() {
+    for (const plat::RoutineHandle& h : enableRoutines)
+        h.Stop();
+    enableRoutines.clear();
+    if (plat::Engine::HasCurrent())
+        GetEngine().Routines().StopTag(PollRoutineTag);
+    Provider().Stop();
+}
+
+bool LocationServiceMgr::UpdateLocInfo() {
+    plat::LocationFix fix = Provider().LastFix();
+    if (!(fix.timestamp - latestData.timestamp > 0))
+        return false;
+    latestData.latitude = float(fix.latitude);
+    latestData.longitude = float(fix.longitude);
+    latestData.timestamp = fix.timestamp;
+    return true;
+}
+
+void LocationServiceMgr::SetTargetLocation(ErrorCallback callback, bool forceReset) {
+    if (!forceReset) {
+        if (targetLoc.timestamp > 0) {
+            Report(callback, std::nullopt);
+            return;
+        }
+        ESCacheMgr& cache = ESCacheMgr::Instance();
+        if (cache.KeyExists(BlackScreenTargetInfoKey)) {
+            std::string text = cache.Load<std::string>(BlackScreenTargetInfoKey, "");
+            if (auto position = ServiceTextUtility::ParsePositionText(text)) {
+                targetLoc.latitude = position->first;
+                targetLoc.longitude = position->second;
+                targetLoc.timestamp = 1;
+                Report(callback, std::nullopt);
+                return;
+            }
+            // A damaged value must not end the black-screen mode: ask the backend again.
+            plat::Log::Error(std::string(BlackScreenTargetInfoKey) + " holds no position: \"" +
+                             text + "\"");
+        }
+    }
+    std::weak_ptr<bool> living = alive;
+    BackendAPI::Instance().SearchNearestStore(
+        latestData.latitude, latestData.longitude,
+        [this, living, callback](const std::optional<std::string>& error,
+                                 const std::optional<std::string>& body) {
+            if (living.expired())
+                return;
+            if (error) {
+                Report(callback, error);
+                return;
+            }
+            std::optional<PlaceData> place = PlaceData::FromJson(body.value_or(""));
+            if (!place) {
+                plat::Log::Error("nearest store: the answer is no place: " +
+                                 body.value_or("").substr(0, 200));
+                Report(callback, std::string(UnreadableTargetError));
+                return;
+            }
+            targetLoc.latitude = place->lat;
+            targetLoc.longitude = place->lng;
+            targetLoc.timestamp = 1;
+            ESCacheMgr::Instance().Save(BlackScreenTargetInfoKey,
+                                        ServiceTextUtility::PositionText(place->lat, place->lng));
+            Report(callback, std::nullopt);
+        });
+}
+
+void LocationServiceMgr::ResetTargetLoc() {
+    targetLoc.timestamp = -1;
+    ESCacheMgr::Instance().DeleteKey(BlackScreenTargetInfoKey);
+}
+
+bool LocationServiceMgr::isCloseToTargetLoc() {
+    if (isServiceUsable())
+        return GetDistance(targetLoc.latitude, targetLoc.longitude, latestData.latitude,
+                           latestData.longitude) < CloseToTargetKm;
+    EnableService([](const std::optional<std::string>& error) {
+        if (error)
+            ServiceMessages::ShowErrorMessage(ServiceErrorKind::Location);
+    });
+    return false;
+}
+
+float LocationServiceMgr::GetDistance(float lat1, float lon1, float lat2, float lon2) {
+    const float k = 0.017453292f;
+    float sinLat = std::sin((lat1 - lat2) * k * 0.5f);
+    float sinLon = std::sin((lon1 - lon2) * k * 0.5f);
+    float a = sinLat * sinLat + sinLon * sinLon * std::cos(lat1 * k) * std::cos(lat2 * k);
+    // Rounding can push a just past 1 for nearly opposite points; the root of 1 - a must stay
+    // a number.
+    a = std::clamp(a, 0.0f, 1.0f);
+    float c = 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+    return earthRadius * c;
+}
+
+void LocationServiceMgr::CallWithLocation(std::function<void(const LocInfo&)> mainLogic) {
+    if (isServiceUsable()) {
+        if (mainLogic)
+            mainLogic(latestData);
+        return;
+    }
+    std::weak_ptr<bool> living = alive;
+    EnableService([this, living, mainLogic](const std::optional<std::string>& error) {
+        if (living.expired())
+            return;
+        if (error) {
+            ServiceMessages::ShowErrorMessage(ServiceErrorKind::Location);
+            return;
+        }
+        if (mainLogic)
+            mainLogic(latestData);
+    });
+}
+
+void LocationServiceMgr::OnApplicationPause(bool paused) {
+    if (paused)
+        DisableService();
+}
+
+void LocationServiceMgr::OnDisable() {
+    DisableService();
+}
+
+} // namespace ghostline
