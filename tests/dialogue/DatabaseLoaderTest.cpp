@@ -1,0 +1,283 @@
+#include "platform/core/Log.h"
+#include "platform/dialogue/database/ConversationDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace plat;
+
+namespace {
+
+const std::string kFixtures = std::string(GHOSTLINE_TEST_DIR) + "/fixtures";
+
+std::string Field(const CustomFields& fields, const char* title) {
+    const std::string* v = FindField(fields, title);
+    return v ? *v : "<missing>";
+}
+
+} // namespace
+
+TEST(DatabaseLoader, ValidFolderLoadsEveryField) {
+    DatabaseLoad load = ConversationDatabase::LoadFolder(kFixtures + "/valid");
+    ASSERT_TRUE(load.Ok()) << testing::PrintToString(load.ErrorLines());
+    const ConversationDatabase& db = load.database;
+
+    // Actors.
+    ASSERT_EQ(db.Actors().size(), 3u);
+    const Actor* player = db.FindActor(1);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isPlayer);
+    EXPECT_EQ(player->portrait, "PlayerPortrait");
+    EXPECT_EQ(player->displayName.Get("en", "zh-TW"), "You");
+    const Actor* mary = db.FindActor(2);
+    EXPECT_FALSE(mary->isPlayer);
+    EXPECT_EQ(mary->displayName.Get("zh-TW", "zh-TW"), "瑪莉");
+    EXPECT_EQ(Field(mary->fields, "Age"), "17");
+    EXPECT_EQ(db.FindActor(3)->displayName.Get("en", "zh-TW"), "Oppart"); // the name by default
+
+    // Variables, in file order with their types.
+    ASSERT_EQ(db.Variables().size(), 3u);
+    EXPECT_EQ(db.Variables()[0].name, "metMary");
+    EXPECT_EQ(db.Variables()[0].initialValue, DynValue(false));
+    EXPECT_EQ(db.Variables()[1].initialValue, DynValue(0.0));
+    EXPECT_EQ(db.Variables()[2].initialValue, DynValue(std::string()));
+
+    // Settings.
+    EXPECT_EQ(db.Settings().defaultLanguage, "zh-TW");
+    ASSERT_EQ(db.Settings().emphases.size(), 2u);
+    EXPECT_EQ(db.Settings().emphases[0], (Emphasis{0xFF0000FF, true, false, false}));
+    EXPECT_EQ(db.Settings().emphases[1], (Emphasis{0x00FF0080, false, true, true}));
+    EXPECT_EQ(db.Settings().entryTagFormat, EntryTagFormat::ConversationTitle_EntryID);
+
+    // Conversations are in id order whatever the file names.
+    ASSERT_EQ(db.Conversations().size(), 2u);
+    EXPECT_EQ(db.Conversations()[0].id, 3);
+    EXPECT_EQ(db.Conversations()[1].id, 16);
+    const Conversation* conv = db.FindConversationByTitle("Mary");
+    ASSERT_NE(conv, nullptr);
+    EXPECT_EQ(conv, db.FindConversation(16));
+    EXPECT_EQ(conv->actorId, 2);
+    EXPECT_EQ(conv->conversantId, 1);
+    EXPECT_EQ(Field(conv->fields, "TimeOffset"), "-7200");
+    EXPECT_EQ(Field(conv->fields, "ManualPost"), "false");
+    EXPECT_EQ(conv->source.file, kFixtures + "/valid/conversations/mary.json");
+
+    // Entries.
+    const DialogueEntry* start = db.FindEntry(16, 0);
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->HasActor());
+    EXPECT_EQ(start->title, "START");
+    const DialogueEntry* line = db.FindEntry(16, 1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->actorId, 2);
+    EXPECT_EQ(line->conversantId, 1); // defaults to the conversation's conversant
+    EXPECT_EQ(line->text.Get("en", "zh-TW"), "[em1]Hi[/em1]");
+    EXPECT_EQ(line->sequence, "Delay(1)");
+    EXPECT_EQ(line->responseMenuSequence, "WaitForMessage(Never)");
+    EXPECT_EQ(Field(line->fields, "Display"), "true");
+    EXPECT_EQ(Field(line->fields, "TriggerPos"), "0.5");
+    EXPECT_EQ(Field(line->fields, "Pictures"), "[a.png,b.png]");
+    EXPECT_EQ(Field(line->fields, "FetchDepth"), "3");
+    EXPECT_EQ(line->links, (std::vector<Link>{{16, 2}, {16, 3}, {3, 0}}));
+    EXPECT_EQ(line->source.path, "entries[1]");
+
+    const DialogueEntry* reply = db.FindEntry(16, 2);
+    EXPECT_EQ(reply->conversantId, 2); // a player line answers the conversation's actor
+    EXPECT_EQ(reply->text.Get("zh-TW", "zh-TW"), "OK");
+    EXPECT_EQ(reply->menuText.Get("en", "zh-TW"), "Sure");
+    EXPECT_EQ(reply->condition, "Variable[\"metMary\"] == false");
+    EXPECT_EQ(reply->script, "Variable[\"metMary\"] = true");
+    EXPECT_EQ(Field(reply->fields, "PlayerAuto"), "true");
+    EXPECT_EQ(db.FindEntry(16, 3)->conversantId, 3);
+    // A text in one language only is the fallback for the others.
+    EXPECT_EQ(db.FindEntry(16, 3)->text.Get("zh-TW", "zh-TW"), "Only English");
+
+    EXPECT_EQ(db.FindEntry(16, 4), nullptr);
+    EXPECT_EQ(db.FindEntry(99, 0), nullptr);
+    EXPECT_EQ(db.FindConversationByTitle("Nobody"), nullptr);
+    EXPECT_EQ(db.EntryTag(16, 1), "Mary_1");
+}
+
+TEST(DatabaseLoader, SampleContentLoads) {
+    DatabaseLoad load =
+        ConversationDatabase::LoadFolder(std::string(GHOSTLINE_SOURCE_DIR) + "/content/dialogue");
+    ASSERT_TRUE(load.Ok()) << testing::PrintToString(load.ErrorLines());
+    EXPECT_TRUE(load.warnings.empty());
+    ASSERT_NE(load.database.FindActor(1), nullptr);
+    EXPECT_TRUE(load.database.FindActor(1)->isPlayer);
+}
+
+TEST(DatabaseLoader, FolderErrorsNameTheFile) {
+    DatabaseLoad load = ConversationDatabase::LoadFolder(kFixtures + "/bad_link");
+    ASSERT_EQ(load.ErrorLines(),
+              std::vector<std::string>{kFixtures + "/bad_link/conversations/a.json:"
+                                                   "entries[1].links[1]: link to entry 9, which "
+                                                   "conversation 1 does not have"});
+    EXPECT_TRUE(load.database.Empty()); // refused as a whole
+
+    DatabaseLoad missing = ConversationDatabase::LoadFolder(kFixtures + "/nowhere");
+    EXPECT_EQ(missing.ErrorLines(),
+              std::vector<std::string>{kFixtures + "/nowhere: no such folder"});
+}
+
+namespace {
+
+struct FaultCase {
+    const char* name;
+    const char* json;
+    const char* error; // the one expected error line
+};
+
+// A player and one conversation with two entries, to build faults from.
+#define ACTORS R"("actors": [{"id": 1, "name": "P", "isPlayer": true}, {"id": 2, "name": "M"}])"
+
+const FaultCase kFaults[] = {
+    {"SyntaxErrorHasLineAndColumn", "{\n  \"actors\": [\n    {\"id\": 1,, }\n  ]\n}",
+     "db.json:3:14: syntax error: syntax error while parsing object key - unexpected ','; "
+     "expected string literal"},
+    // The place is the last character read (the end of the unexpected "id"), counted in
+    // characters: bytes would give column 34.
+    {"SyntaxErrorColumnsCountCharacters", "{\"actors\": [{\"name\": \"瑪莉\" \"id\": 1}]}",
+     "db.json:1:30: syntax error: syntax error while parsing object - unexpected string "
+     "literal; expected '}'"},
+    {"UnknownConversationActor",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 7, "conversant": 1,
+       "entries": []}]})",
+     "db.json:conversations[0].actor: unknown actor 7"},
+    {"UnknownEntryActor",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+       "entries": [{"id": 0, "actor": null, "links": []}, {"id": 1, "actor": 5}]}]})",
+     "db.json:conversations[0].entries[1].actor: unknown actor 5"},
+    {"MissingEntries",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1},
+       {"id": 2, "title": "B", "actor": 2, "conversant": 1, "entries": [{"id": 0,
+       "actor": null, "links": [0]}]}]})",
+     "db.json:conversations[0]: missing \"entries\""},
+    {"LinkToAnEntryThatDoesNotExist",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+       "entries": [{"id": 0, "actor": null, "links": [1]}, {"id": 1, "actor": 2,
+       "links": [{"conversation": 1, "entry": 0}, 5]}]}]})",
+     "db.json:conversations[0].entries[1].links[1]: link to entry 5, which conversation 1 "
+     "does not have"},
+    {"LinkToAnotherConversationThatDoesNotExist",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+       "entries": [{"id": 0, "actor": null, "links": [{"conversation": 4, "entry": 0}]}]}]})",
+     "db.json:conversations[0].entries[0].links[0]: link to conversation 4, which does not "
+     "exist"},
+    {"WrongTypeOfId",
+     "{" ACTORS R"(, "conversations": [{"id": "1", "title": "A", "actor": 2, "conversant": 1,
+       "entries": []}]})",
+     "db.json:conversations[0].id: expected a whole number, found text"},
+    {"WrongTypeOfText",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+       "entries": [{"id": 0, "actor": 2, "text": 5}]}]})",
+     "db.json:conversations[0].entries[0].text: expected text or an object of language code "
+     "to text, found a number"},
+    {"WrongTypeOfVariable", R"({"variables": [{"name": "x", "value": null}]})",
+     "db.json:variables[0].value: expected true/false, a number or text, found null"},
+    {"MissingEntryActor",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+       "entries": [{"id": 0}]}]})",
+     "db.json:conversations[0].entries[0]: missing \"actor\""},
+    {"UnknownKeyIsATypo",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+       "entries": [{"id": 0, "actor": 2, "condtion": "true"}]}]})",
+     "db.json:conversations[0].entries[0].condtion: unknown key \"condtion\""},
+    {"DuplicateEntryId",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+       "entries": [{"id": 0, "actor": 2}, {"id": 0, "actor": 2}]}]})",
+     "db.json:conversations[0].entries[1].id: entry id 0 is already used by "
+     "conversations[0].entries[0]"},
+    {"DuplicateActorId", R"({"actors": [{"id": 1, "name": "P"}, {"id": 1, "name": "Q"}]})",
+     "db.json:actors[1].id: actor id 1 is already used by actors[0] in db.json"},
+    {"FaultySequence",
+     "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+       "entries": [{"id": 0, "actor": 2, "sequence": "Delay(1"}]}]})",
+     "db.json:conversations[0].entries[0].sequence: sequence line 1, column 8: expected ')' to "
+     "close the parameters of 'Delay'"},
+    {"BadEmphasisColour", R"({"settings": {"emphasis": [{"color": "red"}]}})",
+     "db.json:settings.emphasis[0].color: expected a colour as #RRGGBB or #RRGGBBAA, found "
+     "\"red\""},
+};
+
+class DatabaseFault : public testing::TestWithParam<FaultCase> {};
+
+} // namespace
+
+TEST_P(DatabaseFault, IsRefusedWithItsPlace) {
+    const FaultCase& c = GetParam();
+    DatabaseLoad load = ConversationDatabase::LoadText(c.json, "db.json");
+    ASSERT_FALSE(load.Ok());
+    EXPECT_EQ(load.ErrorLines(), std::vector<std::string>{c.error});
+    EXPECT_TRUE(load.database.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DatabaseFault, testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DatabaseLoader, DuplicateConversationIdIsLoadedAsItStands) {
+    LogCapture log;
+    DatabaseLoad load = ConversationDatabase::LoadText("{" ACTORS R"(, "conversations": [
+          {"id": 5, "title": "First", "actor": 2, "conversant": 1, "entries": [{"id": 0, "actor": null}]},
+          {"id": 3, "title": "Other", "actor": 2, "conversant": 1, "entries": [{"id": 0, "actor": null}]},
+          {"id": 5, "title": "Second", "actor": 2, "conversant": 1, "entries": [{"id": 0, "actor": null}]}]})",
+                                                       "db.json");
+    ASSERT_TRUE(load.Ok()) << testing::PrintToString(load.ErrorLines());
+    const auto& convs = load.database.Conversations();
+    ASSERT_EQ(convs.size(), 3u);
+    // Both are there, in id order and file order among equals, so the game can see the clash.
+    EXPECT_EQ(convs[0].title, "Other");
+    EXPECT_EQ(convs[1].title, "First");
+    EXPECT_EQ(convs[2].title, "Second");
+    EXPECT_EQ(load.database.FindConversation(5)->title, "First");
+    EXPECT_EQ(load.database.FindConversationByTitle("Second")->id, 5);
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_EQ(load.warnings[0].ToString(),
+              "db.json:conversations[2].id: conversation id 5 is also used by conversations[0] "
+              "in db.json");
+    EXPECT_TRUE(log.Contains("conversation id 5 is also used", LogLevel::Warning));
+}
+
+TEST(DatabaseLoader, DeepNestingIsRefused) {
+    std::string deep = "{\"actors\": " + std::string(200, '[') + std::string(200, ']') + "}";
+    DatabaseLoad load = ConversationDatabase::LoadText(deep, "db.json");
+    EXPECT_EQ(load.ErrorLines(), std::vector<std::string>{"db.json: nested deeper than 64 levels"});
+}
+
+TEST(DatabaseLoader, EveryFaultOfADocumentIsReported) {
+    DatabaseLoad load = ConversationDatabase::LoadText(
+        R"({"actors": [{"id": 1}, {"id": "x", "name": "Q"}], "variables": [{"value": 1}]})",
+        "db.json");
+    EXPECT_EQ(load.ErrorLines(), (std::vector<std::string>{
+                                     "db.json:actors[0]: missing \"name\"",
+                                     "db.json:actors[1].id: expected a whole number, found text",
+                                     "db.json:variables[0]: missing \"name\"",
+                                 }));
+}
+
+TEST(DatabaseLoader, SparseEntryIdsAreFound) {
+    DatabaseLoad load = ConversationDatabase::LoadText(
+        "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+          "entries": [{"id": 100000, "actor": 2, "links": [7]}, {"id": 7, "actor": 2},
+                      {"id": 0, "actor": null, "links": [100000]}]}]})",
+        "db.json");
+    ASSERT_TRUE(load.Ok()) << testing::PrintToString(load.ErrorLines());
+    EXPECT_EQ(load.database.FindEntry(1, 100000)->links[0].entryId, 7);
+    EXPECT_EQ(load.database.FindEntry(1, 7)->id, 7);
+    EXPECT_EQ(load.database.FindEntry(1, 0)->id, 0);
+    EXPECT_EQ(load.database.FindEntry(1, 8), nullptr);
+    EXPECT_EQ(load.database.FindEntry(1, -1), nullptr);
+}
+
+TEST(DatabaseLoader, ResetStateRestoresSequencesAndNames) {
+    DatabaseLoad load = ConversationDatabase::LoadFolder(kFixtures + "/valid");
+    ASSERT_TRUE(load.Ok());
+    ConversationDatabase db = std::move(load.database);
+    db.FindEntry(16, 1)->sequence = "Delay(0)";
+    db.FindActor(1)->displayName.SetAll("Alex");
+    EXPECT_EQ(db.FindActor(1)->displayName.Get("en", "zh-TW"), "Alex");
+    db.ResetState();
+    EXPECT_EQ(db.FindEntry(16, 1)->sequence, "Delay(1)");
+    EXPECT_EQ(db.FindActor(1)->displayName.Get("en", "zh-TW"), "You");
+}
