@@ -1,0 +1,192 @@
+// The real window under Xvfb and Mesa: quads, clipping, Chinese text, texture updates and the
+// frame capture to PNG.
+#include "XvfbDisplay.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/FrameCapture.h"
+#include "platform/render/Window.h"
+#include "platform/render/text/TextEngine.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using plat::Colour;
+using plat::Image;
+using plat::Rect;
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display = std::make_unique<testsupport::XvfbDisplay>(); }
+    static void TearDownTestSuite() { display.reset(); }
+
+    void SetUp() override {
+        if (display->XvfbMissing())
+            GTEST_SKIP() << display->Problem();
+        ASSERT_TRUE(display->Ready()) << display->Problem();
+        window = plat::Window::Create(plat::WindowOptions{.vsync = false});
+        ASSERT_TRUE(window) << "no window on the display";
+        ASSERT_FALSE(window->IsHeadless());
+        scale = window->PixelScale();
+    }
+    void TearDown() override { window.reset(); }
+
+    // The pixel at a logical point of the captured frame.
+    const uint8_t* At(const Image& img, float x, float y) const {
+        return img.Pixel(int(x * scale), int(y * scale));
+    }
+    static int Diff(const uint8_t* p, const Colour& c) {
+        return std::abs(p[0] - int(c.r * 255)) + std::abs(p[1] - int(c.g * 255)) +
+               std::abs(p[2] - int(c.b * 255));
+    }
+
+    static inline std::unique_ptr<testsupport::XvfbDisplay> display;
+    std::unique_ptr<plat::Window> window;
+    float scale = 1;
+};
+
+const Colour kBackground{0.1f, 0.1f, 0.2f, 1};
+const Colour kRed{1, 0, 0, 1};
+const Colour kGreen{0, 1, 0, 1};
+
+// Which pixels of a cell carry ink.
+std::vector<bool> InkMask(const Image& img, const Rect& cell, float scale) {
+    std::vector<bool> mask;
+    for (int y = int(cell.y * scale); y < int(cell.Bottom() * scale); ++y)
+        for (int x = int(cell.x * scale); x < int(cell.Right() * scale); ++x) {
+            const uint8_t* p = img.Pixel(x, y);
+            int d = std::abs(p[0] - 25) + std::abs(p[1] - 25) + std::abs(p[2] - 51);
+            mask.push_back(d > 90);
+        }
+    return mask;
+}
+
+size_t Count(const std::vector<bool>& m) {
+    return size_t(std::count(m.begin(), m.end(), true));
+}
+
+size_t Differing(const std::vector<bool>& a, const std::vector<bool>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+TEST_F(WindowTest, DrawsQuadsClipsAndChineseTextIntoTheCapturedFrame) {
+    EXPECT_EQ(window->Size(), (plat::Vec2{405, 720}));
+    ASSERT_TRUE(window->PollEvents());
+
+    plat::TextStyle style;
+    style.fontSize = 40;
+    style.colour = Colour{1, 1, 1, 1};
+    style.pixelScale = scale;
+    auto& text = plat::TextEngine::Shared();
+    auto chinese = text.Layout("你好世界", style);
+    auto missing = text.Layout("\u0E01\u0E01\u0E01\u0E01", style); // not in the CJK font
+    ASSERT_EQ(chinese->glyphs.size(), 4u);
+    ASSERT_TRUE(missing->glyphs[0].missing);
+
+    plat::Renderer& r = window->GetRenderer();
+    r.BeginFrame(kBackground);
+    r.DrawRect(Rect{20, 20, 100, 50}, kRed);
+    r.PushClip(Rect{50, 100, 50, 50});
+    r.DrawRect(Rect{0, 100, 200, 50}, kGreen);
+    r.PopClip();
+    r.DrawText(*chinese, plat::Vec2{20, 200});
+    r.DrawText(*missing, plat::Vec2{20, 300});
+    window->Present();
+
+    const std::string path = ::testing::TempDir() + "/ghostline_window_test.png";
+    ASSERT_TRUE(window->CaptureToPng(path));
+    auto frame = r.CaptureFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, int(405 * scale));
+    EXPECT_EQ(frame->height, int(720 * scale));
+
+    // The quad where it was drawn, and nothing around it.
+    EXPECT_LT(Diff(At(*frame, 70, 45), kRed), 10);
+    EXPECT_LT(Diff(At(*frame, 21, 21), kRed), 10);
+    EXPECT_LT(Diff(At(*frame, 125, 45), kBackground), 10);
+    EXPECT_LT(Diff(At(*frame, 70, 75), kBackground), 10);
+    // The clipped quad only inside its clip.
+    EXPECT_LT(Diff(At(*frame, 75, 125), kGreen), 10);
+    EXPECT_LT(Diff(At(*frame, 25, 125), kBackground), 10);
+    EXPECT_LT(Diff(At(*frame, 150, 125), kBackground), 10);
+
+    // Each Chinese character drew ink in its cell, unlike the others and unlike .notdef.
+    auto cell = [&](const plat::TextLayout& l, size_t i, float top) {
+        const auto& g = l.glyphs[i];
+        return Rect{20 + g.x, top + l.lines[0].top, g.advance, l.lines[0].height};
+    };
+    std::vector<std::vector<bool>> cjk;
+    for (size_t i = 0; i < 4; ++i) {
+        cjk.push_back(InkMask(*frame, cell(*chinese, i, 200), scale));
+        EXPECT_GT(Count(cjk.back()), cjk.back().size() / 20) << "no ink for character " << i;
+    }
+    auto notdef = InkMask(*frame, cell(*missing, 0, 300), scale);
+    ASSERT_GT(Count(notdef), 0u) << "the missing glyph box was expected to draw";
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_GT(Differing(cjk[i], notdef), Count(cjk[i]) / 4)
+            << "character " << i << " looks like .notdef";
+        for (size_t j = i + 1; j < 4; ++j)
+            EXPECT_GT(Differing(cjk[i], cjk[j]), Count(cjk[i]) / 4) << i << " vs " << j;
+    }
+    // All four .notdef cells look alike: the comparison above means something.
+    EXPECT_LT(Differing(notdef, InkMask(*frame, cell(*missing, 2, 300), scale)),
+              Count(notdef) / 10 + 2);
+
+    // The PNG on disk is the same frame.
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(rgba->w, frame->width);
+    EXPECT_EQ(rgba->h, frame->height);
+    const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) +
+                       size_t(45 * scale) * rgba->pitch + size_t(70 * scale) * 4;
+    EXPECT_LT(Diff(p, kRed), 10);
+    SDL_FreeSurface(rgba);
+}
+
+TEST_F(WindowTest, UpdatedTexturesShowTheirNewPixels) {
+    plat::Renderer& r = window->GetRenderer();
+    const uint8_t red[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const uint8_t blue[] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255}; // RGB, 2x2
+    plat::TextureId tex =
+        r.CreateTexture(2, 2, plat::PixelFormat::RGBA8, red, plat::TextureFilter::Nearest);
+    ASSERT_FALSE(tex.IsWhite());
+    auto frameWith = [&]() {
+        window->PollEvents();
+        r.BeginFrame(kBackground);
+        r.DrawQuad(Rect{100, 100, 50, 50}, tex, Rect{0, 0, 1, 1}, Colour{});
+        window->Present();
+        return r.CaptureFrame();
+    };
+    auto first = frameWith();
+    ASSERT_TRUE(first);
+    EXPECT_LT(Diff(At(*first, 125, 125), kRed), 10);
+    ASSERT_TRUE(r.UpdateTexture(tex, 2, 2, plat::PixelFormat::RGB8, blue));
+    auto second = frameWith();
+    ASSERT_TRUE(second);
+    EXPECT_LT(Diff(At(*second, 125, 125), Colour{0, 0, 1, 1}), 10);
+    EXPECT_EQ(r.Stats().quads, 1u);
+    EXPECT_EQ(r.Stats().drawCalls, 1u);
+}
+
+TEST_F(WindowTest, QuadsOfOneTextureGoInOneDrawCall) {
+    plat::Renderer& r = window->GetRenderer();
+    r.BeginFrame(kBackground);
+    for (int i = 0; i < 500; ++i)
+        r.DrawRect(Rect{float(i % 40) * 10, float(i / 40) * 10, 9, 9}, kGreen);
+    window->Present();
+    EXPECT_EQ(r.Stats().quads, 500u);
+    EXPECT_EQ(r.Stats().drawCalls, 1u);
+}
+
+} // namespace
