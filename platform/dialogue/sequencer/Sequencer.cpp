@@ -45,6 +45,10 @@ Sequencer::Sequencer() {
 }
 
 Sequencer::~Sequencer() {
+    // A command's destructor must not reach back into a half-destroyed sequencer.
+    for (auto& run : runs)
+        for (Slot& slot : run->slots)
+            slot.command->sequencer = nullptr;
     runs.clear();
 }
 
