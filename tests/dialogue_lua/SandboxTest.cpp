@@ -142,6 +142,30 @@ TEST(SandboxMemory, MemoryLimitEndsAGreedyScriptAndTheStateLivesOn) {
     EXPECT_TRUE(lua.EvaluateCondition("Variable['after'] == 1", "after").value);
 }
 
+TEST(SandboxMemory, CppCallsAtTheMemoryLimitFailSoftly) {
+    // Without protection a memory error in a plain C++ call would reach Lua's panic and abort.
+    LogCapture log;
+    LuaEnvironmentOptions options;
+    options.memoryLimit = 2u * 1024u * 1024u;
+    LuaEnvironment lua(options);
+    // Fill the state to its limit, then give back a little room.
+    ASSERT_TRUE(lua.RunScript("held = {} pcall(function() for i = 1, 1e6 do"
+                              " held[i] = string.rep('x', 16 * 1024) .. i end end)"
+                              " held[#held] = nil held[#held] = nil collectgarbage()",
+                              "fill")
+                    .ok);
+    const std::string large(400 * 1024, 'y');
+    lua.SetVariable("large", large);
+    EXPECT_TRUE(log.Contains("writing a variable"));
+    EXPECT_FALSE(lua.HasVariable("large"));
+    lua.SetVariable("small", true);
+    EXPECT_EQ(lua.GetVariable("small"), DynValue(true));
+    EXPECT_FALSE(lua.EvaluateCondition("#string.rep('z', 500 * 1024) > 0", "c").ok);
+    EXPECT_TRUE(lua.RunScript("held = nil collectgarbage()", "free").ok);
+    lua.SetVariable("large", large);
+    EXPECT_EQ(lua.GetVariable("large"), DynValue(large));
+}
+
 TEST_F(SandboxTest, PrintGoesToTheLog) {
     Run("print('hello', 3, true)");
     bool found = false;
