@@ -54,7 +54,7 @@ DialogSysUtilityBinding Current() {
     return b;
 }
 
-plat::LuaEnvironment* Lua() {
+plat::LuaEnvironment* BoundLua() {
     SharedState& s = State();
     if (s.binding.lua)
         return s.binding.lua;
@@ -131,6 +131,18 @@ void DialogSysUtility::Unbind() {
 
 const DialogSysUtilityBinding& DialogSysUtility::Binding() {
     return State().binding;
+}
+
+const plat::ConversationDatabase* DialogSysUtility::MasterDatabase() {
+    return Current().database;
+}
+
+plat::LuaEnvironment* DialogSysUtility::Lua() {
+    return BoundLua();
+}
+
+plat::ConversationRunner* DialogSysUtility::Runner() {
+    return Current().runner;
 }
 
 // --- custom entry fields ---
@@ -289,7 +301,7 @@ DialogSysUtility::GetSubtitle(const plat::ConversationDatabase& db,
     line->listener = s.listener;
 
     const std::string& raw = dialogEntry.text.Get(LanguageCode(db), db.Settings().defaultLanguage);
-    plat::LuaEnvironment* lua = Lua();
+    plat::LuaEnvironment* lua = BoundLua();
     if (raw.find("[var=") != std::string::npos && lua) {
         plat::FormattedTextParser::ParseInto(
             line->formattedText, raw, db.Settings().emphases,
@@ -326,7 +338,7 @@ bool DialogSysUtility::ConditionHolds(const plat::DialogueEntry& entry) {
     if (entry.condition.empty())
         return true;
     SharedState& s = State();
-    plat::LuaEnvironment* lua = Lua();
+    plat::LuaEnvironment* lua = BoundLua();
     if (!lua) {
         s.lastError = "no Lua environment to test the condition of conversation " +
                       std::to_string(entry.conversationId) + " entry " + std::to_string(entry.id);

@@ -36,7 +36,7 @@ using DialogEntryValidation = plat::ConversationRunner::EntryValidator;
 struct DialogSysUtilityBinding {
     const plat::ConversationDatabase* database = nullptr; // the master database
     plat::LuaEnvironment* lua = nullptr;
-    const plat::ConversationRunner* runner = nullptr;
+    plat::ConversationRunner* runner = nullptr;
 
     static DialogSysUtilityBinding Of(plat::ConversationRunner& runner) {
         return {&runner.Database(), &runner.Lua(), &runner};
@@ -49,6 +49,10 @@ public:
     static void Bind(DialogSysUtilityBinding binding);
     static void Unbind();
     static const DialogSysUtilityBinding& Binding();
+    // The bound parts, or the engine runner's; null when there is none.
+    static const plat::ConversationDatabase* MasterDatabase();
+    static plat::LuaEnvironment* Lua();
+    static plat::ConversationRunner* Runner();
 
     // --- custom entry fields ---
     static bool CanDialogBeShown(const plat::DialogueEntry& dialogEntry);
