@@ -14,6 +14,9 @@ public:
 
     // Call after the routes are set.
     void Start() {
+        // One request per connection: a kept-alive client connection would hold stop() for
+        // the keep-alive time.
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())
