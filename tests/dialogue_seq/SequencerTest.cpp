@@ -196,9 +196,13 @@ TEST_F(SequencerTest, MessagesReachEverySequence) {
     SequenceHandle a = seq.Play("WaitForMessage(PhotoPicked)", "a");
     SequenceHandle b = seq.Play("Probe(0, b)@Message(PhotoPicked)", "b");
     seq.SendMessage("PhotoPicked");
+    EXPECT_EQ(trace, (Trace{"b:start(0,b)"}));
+    // Both have ended, but not in the frame they were played in.
+    EXPECT_TRUE(seq.IsPlaying(a));
+    EXPECT_TRUE(seq.IsPlaying(b));
+    Step();
     EXPECT_FALSE(seq.IsPlaying(a));
     EXPECT_FALSE(seq.IsPlaying(b));
-    EXPECT_EQ(trace, (Trace{"b:start(0,b)"}));
 }
 
 TEST_F(SequencerTest, StopAllCancelsRunningCommandsAndDropsPendingOnes) {
@@ -293,6 +297,22 @@ TEST_F(SequencerTest, RunnerMayPlayAndStopFromItsCallbacks) {
     Step(200);
     EXPECT_EQ(lines, 3);
     EXPECT_EQ(seq.PlayingCount(), 1u); // the last "Delay; Probe" pair: Probe waits forever
+}
+
+TEST_F(SequencerTest, RunnerPlayingEmptyLinesFromTheEndCallbackShowsOnePerFrame) {
+    std::vector<uint64_t> lineFrames;
+    std::function<void(const SequenceEnd&)> next = [&](const SequenceEnd&) {
+        lineFrames.push_back(frame);
+        if (lineFrames.size() < 4)
+            seq.Play(lineFrames.size() % 2 ? "" : "None(); Continue()", "line", next);
+    };
+    std::vector<uint64_t> continueFrames;
+    seq.AddContinueListener(
+        [&](SequenceHandle, const std::string&) { continueFrames.push_back(frame); });
+    seq.Play("", "line", next);
+    Step(10);
+    EXPECT_EQ(lineFrames, (std::vector<uint64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(continueFrames, (std::vector<uint64_t>{3})); // its line was played in frame 2
 }
 
 TEST_F(SequencerTest, CommandMayStopEverythingFromItsOwnStart) {

@@ -31,6 +31,7 @@ struct Sequencer::Slot {
 
 struct Sequencer::Run {
     uint64_t id = 0;
+    uint64_t playFrame = 0;
     std::string context;
     double time = 0;
     std::vector<Slot> slots; // fixed after Play, so indexes and references stay valid
@@ -82,6 +83,7 @@ SequenceHandle Sequencer::Play(const std::vector<SequenceCommand>& commands,
     auto owned = std::make_unique<Run>();
     Run& run = *owned;
     run.id = nextSequenceId++;
+    run.playFrame = frame;
     run.context = std::string(context);
     run.onEnd = std::move(onEnd);
     run.slots.reserve(commands.size());
@@ -222,8 +224,9 @@ void Sequencer::CheckFinished(Run& run) {
         if (!slot.started || !slot.command->ended)
             return;
     run.done = true;
-    notices.push_back(
-        Notice{false, {SequenceHandle{run.id}, run.context, SequenceEndReason::Finished}});
+    notices.push_back(Notice{false,
+                             {SequenceHandle{run.id}, run.context, SequenceEndReason::Finished},
+                             run.playFrame + 1});
 }
 
 void Sequencer::StopRun(Run& run) {
@@ -231,6 +234,9 @@ void Sequencer::StopRun(Run& run) {
         return;
     run.done = true;
     run.stopped = true;
+    // A continue request not yet delivered is stale once the conversation has moved on.
+    std::erase_if(notices,
+                  [&](const Notice& n) { return n.isContinue && n.end.handle.id == run.id; });
     notices.push_back(
         Notice{false, {SequenceHandle{run.id}, run.context, SequenceEndReason::Stopped}});
     for (Slot& slot : run.slots) {
@@ -249,7 +255,8 @@ void Sequencer::QueueContinue(uint64_t sequenceId) {
     Run* run = FindRun(sequenceId);
     if (!run || run->done)
         return;
-    notices.push_back(Notice{true, {SequenceHandle{run->id}, run->context, {}}});
+    notices.push_back(
+        Notice{true, {SequenceHandle{run->id}, run->context, {}}, run->playFrame + 1});
 }
 
 void Sequencer::DeliverMessages() {
@@ -308,13 +315,10 @@ void Sequencer::Flush() {
     if (flushing)
         return;
     flushing = true;
-    while (!notices.empty()) {
-        Notice notice = std::move(notices.front());
-        notices.pop_front();
+    Notice notice;
+    while (TakeDeliverable(notice)) {
         Run* run = FindRun(notice.end.handle.id);
         if (notice.isContinue) {
-            if (run && run->stopped)
-                continue; // the conversation has moved on already
             std::vector<int> ids;
             for (const auto& l : continueListeners)
                 ids.push_back(l.first);
@@ -348,6 +352,17 @@ void Sequencer::Flush() {
         }
     }
     flushing = false;
+}
+
+bool Sequencer::TakeDeliverable(Notice& out) {
+    for (auto it = notices.begin(); it != notices.end(); ++it) {
+        if (it->notBeforeFrame <= frame) {
+            out = std::move(*it);
+            notices.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Sequencer::Collect() {

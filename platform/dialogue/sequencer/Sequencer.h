@@ -14,8 +14,11 @@
 // - A sequence ends when every command in it has ended; a command waiting for a message that
 //   never comes keeps it running until Stop. An empty sequence ends at once.
 // - Ends and continue requests are queued and delivered at the end of the next Update,
-//   SendMessage, Stop or StopAll called from outside the sequencer; never inside Play (an
-//   empty sequence is reported ended by the next Update), nor inside a command's End().
+//   SendMessage, Stop or StopAll called from outside the sequencer, never inside a command's
+//   End(). A sequence's end (unless it was stopped) and its continue requests are not
+//   reported in the frame it was played in: never inside Play, and a runner that plays the
+//   next line from the end callback shows at most one line with an empty sequence per frame
+//   (an empty sequence is reported ended by the next Update).
 //   Callbacks may call Play, Stop and SendMessage again. Command objects are destroyed only
 //   at the start of an Update, after their sequence's end has been reported, so no command
 //   is destroyed while its own code runs.
@@ -127,7 +130,9 @@ private:
     struct Notice {
         bool isContinue = false;
         SequenceEnd end;
+        uint64_t notBeforeFrame = 0; // not reported in the frame its sequence was played in
     };
+    bool TakeDeliverable(Notice& out);
 
     Run* FindRun(uint64_t id) const;
     void StartSlot(Run& run, Slot& slot);
