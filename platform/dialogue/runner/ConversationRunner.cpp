@@ -158,6 +158,7 @@ void ConversationRunner::End() {
     }
     active = false;
     phase = Phase::Idle;
+    advancePending = false;
     ConversationInfo ended = info;
     Notify([&](IConversationListener& l) { l.OnConversationEnd(ended); });
     // A listener may have started another conversation; leave its state alone then.
@@ -173,6 +174,7 @@ void ConversationRunner::End() {
 void ConversationRunner::GoToEntry(const DialogueEntry& entry) {
     uint64_t t = ++transitions;
     phase = Phase::Line;
+    advancePending = false;
     state.entry = &entry;
     state.hasResponseMenu = false;
     state.pcResponses.clear();
@@ -221,7 +223,14 @@ void ConversationRunner::HideLine() {
 }
 
 void ConversationRunner::LineDone() {
+    // Moving on waits for the runner's Update: a line lasts at least until then, and a long
+    // chain of lines without sequences runs one per frame instead of recursing.
     lineSequence = {};
+    advancePending = true;
+}
+
+void ConversationRunner::Advance() {
+    advancePending = false;
     uint64_t t = ++transitions;
     HideLine();
     if (t != transitions)
@@ -249,6 +258,8 @@ void ConversationRunner::ShowMenu(std::vector<Response> responses) {
     state.pcResponses = std::move(responses);
     timeLeft = responseTimeout;
     timerRunning = responseTimeout > 0;
+    // The limit counts from the next frame, even when the menu appears within a frame.
+    menuFrame = GetEngine().Time().frameCount;
     Notify([&](IConversationListener& l) { l.OnConversationResponseMenu(state.pcResponses); });
     if (t != transitions)
         return;
@@ -366,7 +377,11 @@ void ConversationRunner::ResponseTimedOut() {
 }
 
 void ConversationRunner::Update() {
+    if (active && phase == Phase::Line && advancePending)
+        Advance();
     if (!active || phase != Phase::Menu || !timerRunning)
+        return;
+    if (GetEngine().Time().frameCount == menuFrame)
         return;
     timeLeft -= GetEngine().Time().deltaTime;
     if (timeLeft <= 1e-9)

@@ -8,12 +8,14 @@
 //
 // Going to an entry: its Lua script runs, listeners get OnConversationLine, the panel of its
 // speaker (player or not) shows it, and its sequence plays. When the sequence ends, or a
-// Continue() in it asks to move on, the entry's links are evaluated in order: an entry passes
-// when its Lua condition holds (an empty one holds) and the entry test, if set, accepts it.
-// The first passing non-player entry is gone to next; otherwise the passing player entries
-// form the reply menu (listeners get OnConversationResponseMenu, the menu panel shows it);
-// with none the conversation ends (OnConversationEnd). Links are evaluated when the line is
-// done, so that what the line's sequence changed counts.
+// Continue() in it asks to move on, the runner moves on in its next Update (so a line lasts at
+// least until then, and lines without sequences pass one per frame instead of recursing).
+// Moving on evaluates the entry's links in order: an entry passes when its Lua condition holds
+// (an empty one holds) and the entry test, if set, accepts it. The first passing non-player
+// entry is gone to next; otherwise the passing player entries form the reply menu (listeners
+// get OnConversationResponseMenu, the menu panel shows it); with none the conversation ends
+// (OnConversationEnd). Links are evaluated when the line is done, so that what the line's
+// sequence changed (variables a story function wrote before its message came) counts.
 //
 // A reply menu may have a time limit. When it runs out the runner chooses the first reply,
 // the last, or calls the handler registered under a name (the game's is
@@ -136,6 +138,7 @@ private:
 
     void GoToEntry(const DialogueEntry& entry);
     void LineDone();
+    void Advance();
     void ShowMenu(std::vector<Response> responses);
     void CollectLinks(const DialogueEntry& from, const DialogueEntry** npc,
                       std::vector<Response>* pc);
@@ -173,7 +176,9 @@ private:
     SequenceHandle menuSequence;
     double timeLeft = 0;
     bool timerRunning = false;
-    uint64_t transitions = 0; // counts moves, so callbacks can tell the state changed under them
+    uint64_t menuFrame = 0;      // the frame the menu appeared in
+    bool advancePending = false; // the line is done; Update moves on
+    uint64_t transitions = 0;    // counts moves, so callbacks can tell the state changed under them
 };
 
 } // namespace plat
