@@ -103,8 +103,11 @@ const std::vector<Canvas*>& Canvas::All() {
 }
 
 void Canvas::SetScreenSize(plat::Vec2 size) {
+    float newScale = scaler.ScaleFor({size.x, size.y});
+    if (size == screenSize && newScale == scale)
+        return;
     screenSize = size;
-    scale = scaler.ScaleFor({size.x, size.y});
+    scale = newScale;
     canvasSize = {size.x / scale, size.y / scale};
     layoutDirty = true;
 }

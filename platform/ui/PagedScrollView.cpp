@@ -43,6 +43,13 @@ void PagedScrollView::LayoutPages() {
         return;
     float w = PageWidth();
     int count = PageCount();
+    // A new width keeps the page in view: the content moves to that page's new place.
+    if (w != laidOutWidth && laidOutWidth > 0 && !dragging && !snapTo) {
+        int page = int(std::lround(-content->AnchoredPosition().x / laidOutWidth));
+        page = std::clamp(page, 0, std::max(0, count - 1));
+        content->SetAnchoredPosition(0, -w * float(page));
+    }
+    laidOutWidth = w;
     content->SetAnchors({0, 0}, {0, 1});
     content->SetPivot({0, 0.5f});
     content->SetSizeDelta({w * float(count), 0});

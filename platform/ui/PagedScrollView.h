@@ -33,6 +33,10 @@ public:
     // Lays the pages out again (after pages were added or taken away by someone else).
     void LayoutPages();
 
+    // Pages follow the viewport's width whenever the layout runs.
+    bool IsLayoutController() const override { return true; }
+    void SetLayoutHorizontal() override { LayoutPages(); }
+
     void OnBeginDrag(const PointerEvent& e) override;
     void OnEndDrag(const PointerEvent& e) override;
     void Tick(float dt) override;
@@ -46,6 +50,7 @@ private:
     int reportedPage = -1;
     float releaseVelocity = 0;
     float lastTickX = 0;
+    float laidOutWidth = -1;
     int dragStartPage = 0;
 };
 
