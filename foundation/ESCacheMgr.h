@@ -40,6 +40,9 @@ public:
     // Writes the whole map to the save file; false (and an error line) when it failed.
     bool SyncToStorage();
     bool IsOpen() const { return store != nullptr; }
+    // Deletes the save file and its backup, and empties the open map with them, so that a
+    // later sync cannot write the deleted state back. Images are left alone.
+    void DeleteSaveFile();
 
     bool KeyExists(const std::string& key) const;
     void DeleteKey(const std::string& key);

@@ -1,0 +1,175 @@
+// The dialogue store: every conversation's history (the entries the player has seen), when
+// each conversation last moved and each post was published, the published posts and their
+// order, and the notification records. It loads them at the story's start, advances every
+// conversation in a pass every few seconds, replays histories into the chat windows, and
+// saves everything back.
+//
+// Its operations are spread over files by concern:
+//   DialogDataManager.cpp          keys, start, saving, small queries
+//   DialogDataManagerMessages.cpp  the update loop, private messages, opening chats
+//   DialogDataManagerForum.cpp     forum posts and their comment trickle
+//   DialogDataManagerReset.cpp     the game reset and data deletion
+#pragma once
+
+#include "foundation/SceneSingleton.h"
+#include "narrative/CharacterData.h"
+#include "narrative/DialogSysUtility.h"
+#include "narrative/NotificationMsgList.h"
+#include "platform/core/Event.h"
+#include "platform/dialogue/runner/DialoguePanels.h"
+#include "platform/time/DateTime.h"
+
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ghostline {
+
+class DialogUICtrler;
+class MessagerUISubtitlePanel;
+class SimpleDialogSystemTrigger;
+class FriendListUICtrler;
+class ForumUICtrler;
+class PostEntryCtrler;
+class NotificationListCtrler;
+class SettingUICtrler;
+class HomePageCtrler;
+class MemoryPageCtrler;
+class RegisterPageCtrler;
+class QuizPageCtrler;
+class UISoundEffectManager;
+
+class DialogDataManager : public SceneSingleton<DialogDataManager>,
+                          public plat::IConversationListener {
+public:
+    static constexpr const char* postOrderKey = "dialogSys_postOrder";
+    static constexpr const char* UpdateAllDialogRoutineTag = "UpdateAllDialogRoutine";
+    static constexpr const char* InsertMsgRoutineTag = "insertMsg";
+    static constexpr const char* LatestTimeSuffix = "_LatestTime";
+    static constexpr const char* PostTimeSuffix = "_PostTime";
+    static constexpr const char* TypingTextTerm = "ZAVForum/MsgEnteringLabel";
+
+    // --- settings (scene values) ---
+    std::string esKeyFormat = "dialog_{0}";
+    int numLoadedMsgInPrivateMsg = 19;
+    double dialogUpdatePeriod = 3;
+    uint32_t typingFontColor = 0x9A9A9AFF;
+    std::string defReplaceSeq = "Delay(0)";
+    DialogUICtrler* messagerUICtrler = nullptr;
+    DialogUICtrler* postThreadUICtrler = nullptr;
+    MessagerUISubtitlePanel* messagerNPCPanel = nullptr;
+    MessagerUISubtitlePanel* messagerPCPanel = nullptr;
+    MessagerUISubtitlePanel* postNPCPanel = nullptr;
+    SimpleDialogSystemTrigger* dialogTrigger = nullptr;
+    const plat::DialogueUI* messagerOverrideDialogUI = nullptr;
+    const plat::DialogueUI* postOverrideDialogUI = nullptr;
+    FriendListUICtrler* friendListUICtrler = nullptr;
+    ForumUICtrler* forumUICtrler = nullptr;
+    PostEntryCtrler* postEntryCtrlerInDetailView = nullptr;
+    NotificationListCtrler* notificationListCtrler = nullptr;
+    SettingUICtrler* settingUICtrler = nullptr;
+    HomePageCtrler* homePageCtrler = nullptr;
+    MemoryPageCtrler* memPageCtrler = nullptr;
+    RegisterPageCtrler* registerPageCtrler = nullptr;
+    QuizPageCtrler* quizPageCtrler = nullptr;
+    UISoundEffectManager* uiSoundMgr = nullptr;
+    std::vector<plat::GameObject*> hideWhileResetElems;
+    plat::Event<> OnMessagerDialogDataLoaded;
+    plat::Event<> OnPostDialogDataLoaded;
+    // A uniform number in [0, 1) for the comment trickle; tests make it exact.
+    std::function<double()> randomSource;
+
+    // --- run-time state ---
+    std::unordered_map<int, std::string> conversationESKey;
+    std::unordered_map<std::string, std::vector<int32_t>> conversationDialogListMap;
+    std::unordered_map<std::string, int32_t> conversationLatestTimeMap;
+    std::unordered_map<std::string, int32_t> postTimeMap;
+    std::vector<int> allPostIDs;
+    std::set<int> publishedPosts;
+    std::vector<int32_t> postOrder;
+    std::vector<CharacterData*> charUpdateBuf;
+    NotificationMsgList notificationMsgList;
+    DialogEntryValidation privateMsgDialogValidationFunc;
+    std::array<std::string, 5> msgTypingTxts;
+    bool isInited = false;
+    bool isResetting = false;
+    double saveTime = -1;
+    int saveDataCounter = 0;
+    DialogUICtrler* currentUICtrler = nullptr;
+    int curLoadedOldestIndex = 0;
+    bool skipNextOne = false;
+    std::string tmpSeq;
+    plat::DialogueEntry* lastCtrledEntry = nullptr;
+
+    // --- queries and small operations ---
+    int CurrentConversationID() const;
+    const std::string& GetConversationKey(int conversationID) const;
+    // The live history (an empty list for an unknown conversation).
+    std::vector<int32_t>& GetDialogHistory(int conversationID);
+    void SaveDialogHistory(const std::string& key, std::vector<int32_t> history);
+    static std::string GetLatestTimeKey(const std::string& conversationKey);
+    static std::string GetPostTimeKey(const std::string& conversationKey);
+    void UpdateConversationTimeInfo(int conversationID, int offsetInSecs = 0);
+    plat::DateTime GetLatestTime(int conversationID) const;
+    void ReadAllNotificationMsg();
+    void UseCurrentLanguage();
+    void HideResponses();
+    void OpenURL(const std::string& url);
+    void Init();
+    void SaveData();
+
+    // --- private messages and the update loop ---
+    plat::Routine UpdateAllDialogsRoutine();
+    plat::Routine UpdateAllDialogs();
+    void RescheduleDialogUpdate();
+    void UpdateCharacterDialog(CharacterData& charData);
+    void OnConversationTimeout();
+    void OnConversationLine(const plat::Subtitle& subtitle) override;
+    void LoadDialog(int conversationID);
+    void LoadMessagerDialog(int conversationID);
+    void LoadOlderMessagerMsg();
+    void SetLatestDialogEntrySequence(plat::DialogueEntry& latestEntry);
+    void NPCInsertMsg(std::function<void()> cb, int numSteps);
+    void SetStartDialogEntry(int conversationID, int dialogEntryID);
+
+    // --- forum ---
+    void TestUnPublishedPost();
+    void TestAndAddUnpublishedPost(int conversationID);
+    void AddNewPost(int conversationID);
+    void AddPostTime(int conversationID, int offsetInSecs);
+    plat::DateTime GetPostTime(const std::string& conversationKey) const;
+    void UpdatePostDialog(int conversationID);
+    void MakeRepliedPostAtTop(int conversationID);
+    void LoadPostDialog(int conversationID);
+    void ReloadPublishedPosts();
+
+    // --- reset ---
+    void ResetGame();
+    void ResetRoutinePart1();
+    plat::Routine ResetRoutinePart2();
+    static void DeleteAllSavedData();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+private:
+    plat::ConversationDatabase& Db() const;
+    std::string ActorDisplayName(int actorID) const;
+    void MoveCharacterToTop(int conversationID);
+    void RestoreReplacedSequence();
+    void ApplyPlayerProfile();
+    void ShowHistoryEntry(MessagerUISubtitlePanel* npcPanel, MessagerUISubtitlePanel* pcPanel,
+                          int conversationID, int entryID, bool toTop);
+    double Random();
+
+    plat::RoutineHandle passHandle;
+    bool listening = false;
+};
+
+} // namespace ghostline

@@ -1,0 +1,292 @@
+// The update loop, private-message delivery, and opening a chat.
+#include "narrative/CharacterManager.h"
+#include "narrative/DialogDataManager.h"
+#include "narrative/DialogueSystem.h"
+#include "narrative/SimpleDialogSystemTrigger.h"
+#include "phone/DialogUICtrler.h"
+#include "phone/ForumUICtrler.h"
+#include "phone/FriendListUICtrler.h"
+#include "phone/UISoundEffectManager.h"
+#include "platform/os/OpenUrl.h"
+
+#include <algorithm>
+
+namespace ghostline {
+
+// --- the update loop -----------------------------------------------------------------------
+
+plat::Routine DialogDataManager::UpdateAllDialogsRoutine() {
+    for (;;) {
+        passHandle = StartRoutine(UpdateAllDialogs());
+        co_await plat::WaitRoutine(passHandle);
+        co_await plat::WaitForSeconds(dialogUpdatePeriod);
+    }
+}
+
+plat::Routine DialogDataManager::UpdateAllDialogs() {
+    TestUnPublishedPost();
+    // Copies: a step may publish posts or reorder characters under the loop.
+    std::vector<int> posts(publishedPosts.begin(), publishedPosts.end());
+    int n = 0;
+    for (int id : posts) {
+        UpdatePostDialog(id);
+        if (++n % 3 == 0)
+            co_await plat::WaitFrames(1);
+    }
+    std::vector<CharacterData*> characters = charUpdateBuf;
+    n = 0;
+    for (CharacterData* c : characters) {
+        UpdateCharacterDialog(*c);
+        if (++n % 3 == 0)
+            co_await plat::WaitFrames(1);
+    }
+    if (friendListUICtrler)
+        friendListUICtrler->RefreshUI();
+}
+
+void DialogDataManager::RescheduleDialogUpdate() {
+    passHandle.Stop();
+}
+
+void DialogDataManager::UpdateCharacterDialog(CharacterData& charData) {
+    const int c = charData.dialogData.ConversationID();
+    std::vector<int32_t>& h = GetDialogHistory(c);
+    const int last = h.empty() ? -1 : h.back();
+    plat::ConversationDatabase& db = Db();
+    const int next =
+        DialogSysUtility::TryFetchNextDialogEntry(privateMsgDialogValidationFunc, db, c, last);
+
+    if (c == CurrentConversationID()) {
+        if (DialogSysUtility::CurrentActiveConversationID() != -1) {
+            OnConversationTimeout();
+        } else if (next >= 1) {
+            dialogTrigger->initialDialogEntryID = next;
+            dialogTrigger->StartConversation();
+        }
+        return;
+    }
+    if (next < 1 || charData.unreadMsgNum > 0)
+        return; // nothing due, or the player has not read the last batch yet
+
+    const int depth = DialogSysUtility::GetFetchDepth(c, next);
+    if (depth >= 2) {
+        const std::vector<int>& path = DialogSysUtility::GetDialogEntryPath(
+            privateMsgDialogValidationFunc, db, c, next, depth);
+        h.push_back(next);
+        h.insert(h.end(), path.begin(), path.end());
+        charData.unreadMsgNum += int32_t(path.size() + 1);
+    } else {
+        h.push_back(next);
+        charData.unreadMsgNum += 1;
+    }
+    UpdateConversationTimeInfo(c);
+
+    const plat::Conversation* conversation = db.FindConversation(c);
+    NotificationMessage msg;
+    msg.conversationID = c;
+    msg.mainActorID = conversation ? conversation->actorId : -1;
+    msg.SetContent(NotificationMessage::MessageType::NewMessage,
+                   DialogSysUtility::GetActorName(db, c), "", 1);
+    notificationMsgList.Add(msg);
+    MoveCharacterToTop(c);
+}
+
+void DialogDataManager::MoveCharacterToTop(int conversationID) {
+    if (friendListUICtrler)
+        friendListUICtrler->SetEntryToFirst(conversationID);
+    CharacterManager& characters = CharacterManager::Instance();
+    if (characters.charDataCollection)
+        if (CharacterData* c = characters.charDataCollection->GetCharData(conversationID))
+            characters.charDataCollection->SetOrder(*c, 0);
+}
+
+void DialogDataManager::OnConversationTimeout() {
+    plat::ConversationRunner& runner = DialogueSystem::Instance().Runner();
+    const plat::ConversationState* state = runner.CurrentState();
+    if (!state || !state->hasResponseMenu)
+        return;
+    // Copied: following a reply replaces the state's menu.
+    std::vector<plat::Response> replies = state->pcResponses;
+    for (const plat::Response& r : replies) {
+        if (!r.destinationEntry)
+            continue;
+        if (DialogSysUtility::IsPlayerExceptions(*r.destinationEntry)) {
+            runner.ChooseResponse(r);
+            return; // the first automatic reply wins
+        }
+    }
+}
+
+void DialogDataManager::OnConversationLine(const plat::Subtitle& subtitle) {
+    if (!subtitle.dialogueEntry)
+        return;
+    const plat::DialogueEntry& e = *subtitle.dialogueEntry;
+    if (skipNextOne) {
+        skipNextOne = false;
+        RestoreReplacedSequence();
+        return;
+    }
+    if (!DialogSysUtility::CanDialogBeShown(e))
+        return;
+    const std::string& key = GetConversationKey(e.conversationId);
+    if (key.empty())
+        return;
+    conversationDialogListMap[key].push_back(e.id);
+    UpdateConversationTimeInfo(e.conversationId);
+
+    const plat::Actor* actor = Db().FindActor(e.actorId);
+    const bool byPlayer = actor && actor->isPlayer;
+    if (DialogSysUtility::IsPostDialog(e.conversationId)) {
+        if (!byPlayer && uiSoundMgr)
+            uiSoundMgr->PlayReceiveMsgSound();
+        MakeRepliedPostAtTop(e.conversationId);
+    } else {
+        MoveCharacterToTop(e.conversationId);
+    }
+    if (byPlayer && uiSoundMgr)
+        uiSoundMgr->PlaySendMsgSound();
+    if (++saveDataCounter >= 30) {
+        saveDataCounter = 0;
+        SaveData();
+    }
+}
+
+// --- opening a chat ------------------------------------------------------------------------
+
+void DialogDataManager::LoadDialog(int conversationID) {
+    if (DialogSysUtility::IsPostDialog(conversationID))
+        LoadPostDialog(conversationID);
+    else
+        LoadMessagerDialog(conversationID);
+}
+
+void DialogDataManager::ShowHistoryEntry(MessagerUISubtitlePanel* npcPanel,
+                                         MessagerUISubtitlePanel* pcPanel, int conversationID,
+                                         int entryID, bool toTop) {
+    plat::ConversationDatabase& db = Db();
+    const plat::DialogueEntry* entry = db.FindEntry(conversationID, entryID);
+    if (!entry)
+        return;
+    auto line = DialogSysUtility::GetSubtitle(db, *entry, false, true);
+    MessagerUISubtitlePanel* panel = line->speaker.isPlayer && pcPanel ? pcPanel : npcPanel;
+    if (!panel)
+        return;
+    panel->addNextToTop = toTop;
+    panel->ShowSubtitle(*line);
+}
+
+void DialogDataManager::LoadMessagerDialog(int conversationID) {
+    DialogueSystem::Instance().Runner().SetEntryValidator(privateMsgDialogValidationFunc);
+    currentUICtrler = messagerUICtrler;
+    if (!messagerUICtrler || !dialogTrigger)
+        return;
+    messagerUICtrler->DespawnAll();
+    dialogTrigger->initialDialogEntryID = -1;
+    skipNextOne = false;
+    messagerUICtrler->SetTitle(DialogSysUtility::GetActorName(Db(), conversationID));
+    messagerUICtrler->conversationID = conversationID;
+    CharacterManager::Instance().SetUnreadMsgNum(conversationID, 0);
+
+    const std::vector<int32_t>& h = GetDialogHistory(conversationID);
+    const int n = int(h.size());
+    if (n == 0) {
+        messagerUICtrler->SetLoadOlderHistoryBtnVisible(false);
+    } else {
+        curLoadedOldestIndex = std::max(0, n - numLoadedMsgInPrivateMsg);
+        messagerUICtrler->SetLoadOlderHistoryBtnVisible(n - numLoadedMsgInPrivateMsg > 0);
+        for (int i = curLoadedOldestIndex; i < n - 1; ++i)
+            ShowHistoryEntry(messagerNPCPanel, messagerPCPanel, conversationID, h[i], false);
+        dialogTrigger->initialDialogEntryID = h.back();
+        if (plat::DialogueEntry* latest = Db().FindEntry(conversationID, h.back()))
+            SetLatestDialogEntrySequence(*latest);
+        skipNextOne = true;
+    }
+    dialogTrigger->overrideDialogueUITrans = messagerOverrideDialogUI;
+    dialogTrigger->conversationID = conversationID;
+    OnMessagerDialogDataLoaded.Raise();
+}
+
+void DialogDataManager::LoadOlderMessagerMsg() {
+    if (!currentUICtrler || currentUICtrler != messagerUICtrler ||
+        currentUICtrler->conversationID <= 0 || curLoadedOldestIndex <= 0)
+        return;
+    const int id = currentUICtrler->conversationID;
+    const std::vector<int32_t>& h = GetDialogHistory(id);
+    const int low = std::max(0, curLoadedOldestIndex - numLoadedMsgInPrivateMsg);
+    for (int i = std::min(curLoadedOldestIndex, int(h.size())) - 1; i >= low; --i)
+        ShowHistoryEntry(messagerNPCPanel, messagerPCPanel, id, h[i], true);
+    curLoadedOldestIndex = low;
+    currentUICtrler->SetLoadOlderHistoryBtnTop();
+    currentUICtrler->SetLoadOlderHistoryBtnVisible(curLoadedOldestIndex > 0);
+}
+
+void DialogDataManager::SetLatestDialogEntrySequence(plat::DialogueEntry& latestEntry) {
+    RestoreReplacedSequence(); // only one entry is held back at a time
+    lastCtrledEntry = &latestEntry;
+    tmpSeq = latestEntry.sequence;
+    const int c = latestEntry.conversationId, e = latestEntry.id;
+    if (c == 2 && e == 42) {
+        latestEntry.sequence = "PlayVideo(MC4517.mp4, true, true, true, 0)@Message(MsgSeen);";
+    } else if (c == 37 && e == 51) {
+        plat::DynValue played = DialogueSystem::Instance().Lua().GetVariable("hasPlayedCredit");
+        if (played == plat::DynValue(true))
+            latestEntry.sequence = defReplaceSeq;
+    } else if (c == 27 && e == 14) {
+        // kept unchanged
+    } else {
+        latestEntry.sequence = defReplaceSeq;
+    }
+}
+
+void DialogDataManager::RestoreReplacedSequence() {
+    if (lastCtrledEntry)
+        lastCtrledEntry->sequence = tmpSeq;
+    lastCtrledEntry = nullptr;
+    tmpSeq.clear();
+}
+
+void DialogDataManager::NPCInsertMsg(std::function<void()> cb, int numSteps) {
+    DialogUICtrler* window = messagerUICtrler;
+    if (!window)
+        return;
+    auto& children = window->messagesRoot;
+    if (children.size() < 2 ||
+        children[children.size() - 2].kind != DialogUICtrler::ListChild::Kind::Bubble)
+        return;
+    MessageBoxCtrler* bubble = children[children.size() - 2].bubble;
+    auto typing = [](DialogDataManager& self, MessageBoxCtrler* bubble, DialogUICtrler* window,
+                     std::function<void()> cb, int numSteps) -> plat::Routine {
+        const std::string text = bubble->text;
+        const uint32_t color = bubble->textColor;
+        const bool italic = bubble->italic;
+        bubble->textColor = self.typingFontColor;
+        bubble->italic = true;
+        for (int i = 0; i < numSteps; ++i) {
+            bubble->text = self.msgTypingTxts[size_t(i) % self.msgTypingTxts.size()];
+            co_await plat::WaitForSeconds(0.4);
+        }
+        bubble->textColor = color;
+        bubble->italic = italic;
+        bubble->SetMessage(text);
+        if (window->autoScroll)
+            window->DoScroll();
+        if (self.uiSoundMgr)
+            self.uiSoundMgr->PlayReceiveMsgSound();
+        if (cb)
+            cb();
+    };
+    StartRoutine(InsertMsgRoutineTag, plat::TagRule::Replace,
+                 typing(*this, bubble, window, std::move(cb), numSteps));
+}
+
+void DialogDataManager::SetStartDialogEntry(int conversationID, int dialogEntryID) {
+    GetDialogHistory(conversationID).push_back(dialogEntryID);
+    if (friendListUICtrler)
+        friendListUICtrler->SetEntryToFirst(conversationID);
+}
+
+void DialogDataManager::OpenURL(const std::string& url) {
+    plat::OpenUrl(url);
+}
+
+} // namespace ghostline

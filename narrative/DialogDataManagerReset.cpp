@@ -1,0 +1,138 @@
+// The game reset: the story back to its beginning, the app kept set up; and deleting all data.
+#include "foundation/AppDataManager.h"
+#include "foundation/ESCacheMgr.h"
+#include "narrative/CharacterManager.h"
+#include "narrative/DialogDataManager.h"
+#include "narrative/DialogueSystem.h"
+#include "phone/ForumUICtrler.h"
+#include "phone/FriendListUICtrler.h"
+#include "phone/HomePageCtrler.h"
+#include "phone/MemoryPageCtrler.h"
+#include "phone/QuizPageCtrler.h"
+#include "phone/RegisterPageCtrler.h"
+#include "story/FunctionsManager.h"
+
+#include <array>
+
+namespace ghostline {
+
+namespace {
+
+// The endings the player has seen survive a reset.
+constexpr std::array<const char*, 3> kEndingVariables = {"hasBeenGoodEnd", "hasBeenBadEnd",
+                                                         "hasBeenNormalEnd"};
+
+// Story keys a reset deletes.
+constexpr std::array<const char*, 8> kResetKeys = {"MeetAtLibraryTime_detail",
+                                                   "MeetAtHospitalTime_detail",
+                                                   "HospitalLoc",
+                                                   "LibraryLoc",
+                                                   "MetaSchoolLocations",
+                                                   "MetaSchoolNames",
+                                                   "updateSchoolCounter",
+                                                   "updateLibraryCounter"};
+
+} // namespace
+
+void DialogDataManager::ResetGame() {
+    if (isResetting)
+        return;
+    isResetting = true;
+    ResetRoutinePart1();
+}
+
+void DialogDataManager::ResetRoutinePart1() {
+    passHandle.Stop();
+    GetEngine().Routines().StopTag(UpdateAllDialogRoutineTag);
+
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    // The saved post order and times would otherwise come back at the next start: the save
+    // writes the post order only when it is not empty and times only where they exist.
+    for (auto& [key, history] : conversationDialogListMap) {
+        history.clear();
+        cache.DeleteKey(GetLatestTimeKey(key));
+        cache.DeleteKey(GetPostTimeKey(key));
+    }
+    cache.DeleteKey(postOrderKey);
+    conversationLatestTimeMap.clear();
+    postTimeMap.clear();
+    postOrder.clear();
+    publishedPosts.clear();
+    notificationMsgList.ResetAndClear();
+    for (CharacterData* c : charUpdateBuf)
+        c->unreadMsgNum = 0;
+
+    DialogueSystem& dialogue = DialogueSystem::Instance();
+    plat::LuaEnvironment& lua = dialogue.Lua();
+    std::array<plat::DynValue, kEndingVariables.size()> endings;
+    for (size_t i = 0; i < endings.size(); ++i)
+        endings[i] = lua.GetVariable(kEndingVariables[i]);
+    dialogue.Runner().ResetDatabaseState();
+    for (size_t i = 0; i < endings.size(); ++i)
+        if (!plat::IsNil(endings[i]))
+            lua.SetVariable(kEndingVariables[i], endings[i]);
+
+    cache.Save(AppDataManager::PlayerNameKey, std::string());
+    cache.Save(AppDataManager::IntroHasPlayed, true);
+    cache.Save(FriendListUICtrler::TotalUnreadMsgKey, int32_t(0));
+    for (const char* key : kResetKeys)
+        cache.DeleteKey(key);
+
+    // Places, the location target and map markers belong to the story functions.
+    FunctionsManager& story = FunctionsManager::Instance();
+    story.SendToManager("ResetPlaceLists");
+    story.SendToManager("ResetTargetLoc");
+    story.SendToManager("RemoveMapMarkers");
+
+    for (const char* image : AppDataManager::listOfSavedImages)
+        if (cache.ImageExists(image))
+            cache.DeleteImage(image);
+
+    cache.Save(AppDataManager::PageProgress, int32_t(1));
+    CharacterManager::Instance().ReorderBasedOnSavedOrder();
+    AppDataManager::Instance().resetGame = true;
+
+    for (plat::GameObject* elem : hideWhileResetElems)
+        if (elem)
+            elem->SetActive(false);
+    if (registerPageCtrler)
+        registerPageCtrler->Reset();
+    if (quizPageCtrler)
+        quizPageCtrler->Reset();
+
+    SaveData();
+    // The first-run pages again, from progress 1 (the page sequence owns what follows).
+    story.SendToManager("ShowPage", {"false", "true"});
+}
+
+plat::Routine DialogDataManager::ResetRoutinePart2() {
+    ApplyPlayerProfile();
+    if (forumUICtrler) {
+        forumUICtrler->DespawnAll();
+        forumUICtrler->HidePlayPostPannel();
+    }
+    if (friendListUICtrler) {
+        friendListUICtrler->Init();
+        friendListUICtrler->RefreshOrder();
+        friendListUICtrler->RefreshUI();
+    }
+    if (memPageCtrler)
+        memPageCtrler->RefreshUI();
+    if (homePageCtrler)
+        homePageCtrler->Refresh();
+    StartRoutine(UpdateAllDialogRoutineTag, plat::TagRule::DropIfRunning,
+                 UpdateAllDialogsRoutine());
+    isInited = true;
+    isResetting = false;
+    co_return;
+}
+
+void DialogDataManager::DeleteAllSavedData() {
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    cache.DeleteSaveFile();
+    for (const char* image : AppDataManager::listOfSavedImages)
+        if (cache.ImageExists(image))
+            cache.DeleteImage(image);
+}
+
+} // namespace ghostline

@@ -1,0 +1,45 @@
+#include "narrative/NotificationMsgList.h"
+
+#include "foundation/ESCacheMgr.h"
+#include "phone/NotificationListCtrler.h"
+
+namespace ghostline {
+
+void NotificationMsgList::Add(const NotificationMessage& msg) {
+    msgList.push_back(msg);
+    if (viewCtrler)
+        viewCtrler->AddToList(msg);
+    if (int(msgList.size()) > maxCount) {
+        msgList.erase(msgList.begin());
+        if (viewCtrler)
+            viewCtrler->RemoveFromList(0);
+    }
+}
+
+void NotificationMsgList::LoadFromStorage() {
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    msgList.clear();
+    if (!cache.KeyExists(StorageKey))
+        return;
+    std::vector<NotificationMessage> saved =
+        cache.Load<std::vector<NotificationMessage>>(StorageKey);
+    if (int(saved.size()) > maxCount)
+        saved.erase(saved.begin(), saved.end() - maxCount);
+    msgList = std::move(saved);
+    if (viewCtrler)
+        for (const NotificationMessage& m : msgList)
+            viewCtrler->AddToList(m);
+}
+
+void NotificationMsgList::SaveToStorage() const {
+    ESCacheMgr::Instance().Save(StorageKey, msgList);
+}
+
+void NotificationMsgList::ResetAndClear() {
+    ESCacheMgr::Instance().DeleteKey(StorageKey);
+    msgList.clear();
+    if (viewCtrler)
+        viewCtrler->RemoveAll();
+}
+
+} // namespace ghostline

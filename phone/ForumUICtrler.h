@@ -1,0 +1,69 @@
+// The forum page: the player's post panel on top, then the published posts, newest or most
+// recently commented first.
+#pragma once
+
+#include "phone/EntryPool.h"
+#include "platform/engine/Component.h"
+#include "platform/time/DateTime.h"
+
+#include <string>
+#include <vector>
+
+namespace ghostline {
+
+class PostEntryCtrler {
+public:
+    int conversationID = -1;
+    std::string message;     // the post's text
+    std::string speakerName; // the author as the dialogue package names them
+    int speakerActorID = -1;
+    std::vector<std::string> pictures;
+    bool picturesFromImageStore = false;
+    std::string timeLabel; // "HH:mm"
+    int commentNum = 0;
+    bool active = false;
+
+    // Fills the entry from the post's start entry; `numPictures` -1 shows them all.
+    void SetContent(int postConversationID, int numPictures);
+    void SetCommentNum(int count) { commentNum = count; }
+    // The entry's button: opens the post's thread.
+    void ViewDetailButtonPressed();
+    void Reset();
+};
+
+// The panel offering the player's own post until they press its post button.
+class PlayerPostPanelCtrler {
+public:
+    int conversationID = -1;
+    bool postPanelObjActive = false;
+    bool postBtnInteractable = true;
+    PostEntryCtrler content;
+
+    void OnPostButtonPressed();
+};
+
+class ForumUICtrler : public plat::Component {
+public:
+    static constexpr int postDialogEntryID = 0;
+
+    PlayerPostPanelCtrler postPanelCtrler;
+    std::vector<PostEntryCtrler*> postInstances; // in the order added
+    // The list below the panel, top first.
+    std::vector<PostEntryCtrler*> postRoot;
+
+    void AddPost(int index, int conversationID);
+    void MakePostAtTop(int conversationID);
+    void ShowPlayerPostPanel(int conversationID);
+    void HidePlayPostPannel();
+    void DespawnAll();
+    void UpdateCommentNum(int conversationID, int count);
+    void RefreshUI();
+
+    static std::string TimeLabel(const plat::DateTime& time);
+
+private:
+    PostEntryCtrler* Find(int conversationID) const;
+    EntryPool<PostEntryCtrler> pool;
+};
+
+} // namespace ghostline

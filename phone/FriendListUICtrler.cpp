@@ -1,0 +1,126 @@
+#include "phone/FriendListUICtrler.h"
+
+#include "foundation/ESCacheMgr.h"
+#include "narrative/CharacterManager.h"
+#include "narrative/DialogDataManager.h"
+#include "narrative/DialogSysUtility.h"
+#include "narrative/DialogueSystem.h"
+#include "phone/UISoundEffectManager.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+
+namespace ghostline {
+
+void FriendEntryCtrler::ViewMessageButtonPressed() {
+    DialogDataManager::Instance().LoadMessagerDialog(dialogData.ConversationID());
+    SetUnreadMsgNum(0);
+}
+
+void FriendEntryCtrler::Reset() {
+    portraitImg.reset();
+    actorName.clear();
+    latestMsg.clear();
+    status = CharacterData::Status::Online;
+    unreadMsgInfoUI = {};
+    dialogData = {};
+    active = false;
+}
+
+FriendEntryCtrler* FriendListUICtrler::EntryOf(const CharacterData& charData) const {
+    auto it = dataUIMap.find(&charData);
+    return it == dataUIMap.end() ? nullptr : it->second;
+}
+
+void FriendListUICtrler::Init() {
+    DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly();
+    if (!dialogue || dialogue->Database().Empty()) {
+        plat::Log::Error("initial DB is null");
+        return;
+    }
+    for (auto& [data, entry] : dataUIMap)
+        pool.Return(*entry);
+    dataUIMap.clear();
+    listViewRoot.clear();
+    unreadMsgNumTotal = 0;
+    if (charDataCollection) {
+        DialogDataManager& store = DialogDataManager::Instance();
+        for (CharacterData* c : charDataCollection->charDataList) {
+            if (!store.GetDialogHistory(c->dialogData.ConversationID()).empty())
+                ShowAtPrivateMsg(*c);
+            unreadMsgNumTotal += c->unreadMsgNum;
+        }
+    }
+    RefreshUnreadMsgNotification();
+}
+
+void FriendListUICtrler::ShowAtPrivateMsg(CharacterData& charData) {
+    if (EntryOf(charData))
+        return;
+    FriendEntryCtrler& entry = pool.Take();
+    listViewRoot.push_back(&entry);
+    entry.portraitImg = CharacterManager::Instance().GetCharacterPortrait(charData.actor.ID());
+    if (DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly())
+        entry.actorName =
+            DialogSysUtility::GetActorNameByActorID(dialogue->Database(), charData.actor.ID());
+    entry.latestMsg.clear();
+    entry.dialogData = charData.dialogData;
+    entry.SetUnreadMsgNum(charData.unreadMsgNum);
+    entry.active = true;
+    dataUIMap[&charData] = &entry;
+}
+
+void FriendListUICtrler::SetEntryToFirst(int conversationID) {
+    if (!charDataCollection)
+        return;
+    CharacterData* c = charDataCollection->GetCharData(conversationID);
+    if (!c)
+        return;
+    ShowAtPrivateMsg(*c);
+    FriendEntryCtrler* entry = EntryOf(*c);
+    std::erase(listViewRoot, entry);
+    listViewRoot.insert(listViewRoot.begin(), entry);
+    RefreshUnreadMsgNotification();
+}
+
+void FriendListUICtrler::OnCharacterStatusChanged(CharacterData& charData) {
+    ShowAtPrivateMsg(charData);
+    FriendEntryCtrler* entry = EntryOf(charData);
+    entry->SetUnreadMsgNum(charData.unreadMsgNum);
+    entry->SetStatus(charData.status);
+    RefreshUnreadMsgNotification();
+}
+
+void FriendListUICtrler::RefreshUI() {
+    unreadMsgNumTotal = 0;
+    for (auto& [data, entry] : dataUIMap) {
+        unreadMsgNumTotal += data->unreadMsgNum;
+        entry->SetUnreadMsgNum(data->unreadMsgNum);
+    }
+    RefreshUnreadMsgNotification();
+}
+
+void FriendListUICtrler::RefreshOrder() {
+    if (!charDataCollection)
+        return;
+    int i = 0;
+    for (CharacterData* c : charDataCollection->charDataList) {
+        if (FriendEntryCtrler* entry = EntryOf(*c)) {
+            std::erase(listViewRoot, entry);
+            int at = std::min(i, int(listViewRoot.size()));
+            listViewRoot.insert(listViewRoot.begin() + at, entry);
+        }
+        ++i;
+    }
+}
+
+void FriendListUICtrler::RefreshUnreadMsgNotification() {
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    int stored = cache.Load<int32_t>(TotalUnreadMsgKey, 0);
+    if (unreadMsgNumTotal > 0 && unreadMsgNumTotal > stored && uiSoundMgr)
+        uiSoundMgr->PlayNotificationSound();
+    cache.Save(TotalUnreadMsgKey, int32_t(unreadMsgNumTotal));
+    unreadMsgNotificationUI.Set(unreadMsgNumTotal);
+}
+
+} // namespace ghostline

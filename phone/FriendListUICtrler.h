@@ -1,0 +1,43 @@
+// The friend list: one entry per character that has written, in friend-list order, each with
+// its unread badge, and the page's total badge with the notification sound rule.
+#pragma once
+
+#include "phone/EntryPool.h"
+#include "phone/FriendEntryCtrler.h"
+#include "platform/engine/Component.h"
+
+#include <map>
+#include <vector>
+
+namespace ghostline {
+
+class CharacterDataCollection;
+class UISoundEffectManager;
+
+class FriendListUICtrler : public plat::Component {
+public:
+    static constexpr const char* TotalUnreadMsgKey = "TotalUnreadMsg";
+
+    UISoundEffectManager* uiSoundMgr = nullptr;
+    CharacterDataCollection* charDataCollection = nullptr;
+    UnreadBadge unreadMsgNotificationUI;
+    int unreadMsgNumTotal = 0;
+    std::map<const CharacterData*, FriendEntryCtrler*> dataUIMap;
+    // The list's children, top first.
+    std::vector<FriendEntryCtrler*> listViewRoot;
+
+    void Init();
+    void ShowAtPrivateMsg(CharacterData& charData);
+    void SetEntryToFirst(int conversationID);
+    void OnCharacterStatusChanged(CharacterData& charData);
+    void RefreshUI();
+    void RefreshOrder();
+    void RefreshUnreadMsgNotification();
+
+    FriendEntryCtrler* EntryOf(const CharacterData& charData) const;
+
+private:
+    EntryPool<FriendEntryCtrler> pool;
+};
+
+} // namespace ghostline
