@@ -1,5 +1,7 @@
 #include "foundation/ESCacheMgr.h"
 
+#include <filesystem>
+
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
 #include "platform/save/ImageStore.h"
@@ -77,26 +79,35 @@ void ESCacheMgr::Put(const std::string& key, plat::SaveValue value) {
         store->Put(key, std::move(value));
 }
 
+// Each typed Save goes to the store's typed Put, which skips the copy of a value saved again
+// unchanged.
 void ESCacheMgr::Save(const std::string& key, bool value) {
-    Put(key, value);
+    if (CheckOpen("Save", key))
+        store->Put(key, value);
 }
 void ESCacheMgr::Save(const std::string& key, int32_t value) {
-    Put(key, value);
+    if (CheckOpen("Save", key))
+        store->Put(key, value);
 }
 void ESCacheMgr::Save(const std::string& key, const std::string& value) {
-    Put(key, value);
+    if (CheckOpen("Save", key))
+        store->Put(key, value);
 }
 void ESCacheMgr::Save(const std::string& key, const plat::DateTime& value) {
-    Put(key, value);
+    if (CheckOpen("Save", key))
+        store->Put(key, value);
 }
 void ESCacheMgr::Save(const std::string& key, const std::vector<int32_t>& value) {
-    Put(key, value);
+    if (CheckOpen("Save", key))
+        store->Put(key, value);
 }
 void ESCacheMgr::Save(const std::string& key, const std::vector<std::string>& value) {
-    Put(key, value);
+    if (CheckOpen("Save", key))
+        store->Put(key, value);
 }
 void ESCacheMgr::Save(const std::string& key, const plat::DynValue& value) {
-    Put(key, value);
+    if (CheckOpen("Save", key))
+        store->Put(key, value);
 }
 
 namespace {
@@ -150,6 +161,17 @@ std::optional<plat::Image> ESCacheMgr::LoadImage(const std::string& name) const 
 
 bool ESCacheMgr::DeleteImage(const std::string& name) {
     return plat::ImageStore(StorageDir()).Delete(name);
+}
+
+void ESCacheMgr::DeleteSaveFile() {
+    if (!store) {
+        plat::Log::Error("ESCacheMgr: DeleteSaveFile before the save cache is open");
+        return;
+    }
+    store->Clear();
+    std::error_code ec;
+    std::filesystem::remove(store->FilePath(), ec);
+    std::filesystem::remove(store->BackupPath(), ec);
 }
 
 } // namespace ghostline

@@ -142,13 +142,20 @@ struct ValueWriter {
     void operator()(const std::string& s) const { AppendString(out, s, repaired); }
     void operator()(const DateTime& t) const { AppendDateTime(out, t); }
     void operator()(const std::vector<int32_t>& list) const {
-        out.push_back('[');
+        // The bulk of a save: digits go straight into the output, sized for the worst case
+        // ("-2147483648," is 12 characters) and trimmed after.
+        size_t start = out.size();
+        out.resize(start + 2 + list.size() * 12);
+        char* p = out.data() + start;
+        char* end = out.data() + out.size();
+        *p++ = '[';
         for (size_t k = 0; k < list.size(); ++k) {
             if (k)
-                out.push_back(',');
-            AppendInt(out, list[k]);
+                *p++ = ',';
+            p = std::to_chars(p, end, list[k]).ptr;
         }
-        out.push_back(']');
+        *p++ = ']';
+        out.resize(size_t(p - out.data()));
     }
     void operator()(const std::vector<std::string>& list) const {
         out.push_back('[');
@@ -191,7 +198,7 @@ struct ValueWriter {
 
 size_t SizeHint(const SaveValue& v) {
     if (auto* list = std::get_if<std::vector<int32_t>>(&v))
-        return list->size() * 6;
+        return 2 + list->size() * 12;
     return 32;
 }
 

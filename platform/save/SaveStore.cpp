@@ -13,7 +13,12 @@ namespace plat {
 namespace {
 
 std::string Quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
+    std::string q;
+    q.reserve(key.size() + 2);
+    q.push_back('"');
+    q.append(key);
+    q.push_back('"');
+    return q;
 }
 
 // The dynamic-value bridge: dialogue variables are saved untyped, and keys that other code
@@ -169,8 +174,10 @@ template bool SaveStore::Get(std::string_view, std::vector<std::string>&, bool) 
 template bool SaveStore::Get(std::string_view, std::vector<SaveRecord>&, bool) const;
 template bool SaveStore::Get(std::string_view, DynValue&, bool) const;
 
-std::string SaveStore::BuildDocument() {
-    size_t total = savefmt::DocumentHead.size() + savefmt::DocumentTail.size();
+std::vector<std::string_view> SaveStore::DocumentPieces() {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(entries.size() * 2 + 1);
+    pieces.push_back(savefmt::DocumentHead);
     for (auto& [key, entry] : entries) {
         if (entry.dirty) {
             bool repaired = false;
@@ -180,25 +187,25 @@ std::string SaveStore::BuildDocument() {
                 Log::Warning("save key " + Quoted(key) +
                              ": text that is not valid UTF-8 was saved with U+FFFD in its place");
         }
-        total += entry.text.size() + savefmt::EntrySeparator.size();
+        if (pieces.size() > 1)
+            pieces.push_back(savefmt::EntrySeparator);
+        pieces.push_back(entry.text);
     }
+    pieces.push_back(savefmt::DocumentTail);
+    return pieces;
+}
+
+std::string SaveStore::BuildDocument() {
     std::string doc;
-    doc.reserve(total);
-    doc += savefmt::DocumentHead;
-    bool first = true;
-    for (const auto& [key, entry] : entries) {
-        if (!first)
-            doc += savefmt::EntrySeparator;
-        first = false;
-        doc += entry.text;
-    }
-    doc += savefmt::DocumentTail;
+    for (std::string_view piece : DocumentPieces())
+        doc += piece;
     return doc;
 }
 
 bool SaveStore::Sync() {
     Paths::EnsureDir(dir);
-    return WriteFileAtomically(path, BuildDocument(), backupPath);
+    // Written straight from the entries' texts: no copy of the whole document is made.
+    return WriteFileAtomically(path, DocumentPieces(), backupPath);
 }
 
 } // namespace plat

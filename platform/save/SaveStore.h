@@ -35,6 +35,17 @@ public:
     bool Has(std::string_view key) const { return entries.find(key) != entries.end(); }
     const SaveValue* Find(std::string_view key) const;
     void Put(std::string_view key, SaveValue value);
+    // The same for a value of one of the kinds, copied only when it differs from the stored
+    // one (callers save whole histories again on every save).
+    template <class T>
+    requires(SaveKindIndex<T>() < std::variant_size_v<SaveValue>) void Put(std::string_view key,
+                                                                           const T& value) {
+        if (const SaveValue* old = Find(key)) {
+            if (const T* same = std::get_if<T>(old); same && *same == value)
+                return;
+        }
+        Put(key, SaveValue(value));
+    }
     bool Erase(std::string_view key);
     void Clear() { entries.clear(); }
     size_t Size() const { return entries.size(); }
@@ -52,6 +63,9 @@ public:
 
     // The document Sync would write now (serializes changed entries).
     std::string BuildDocument();
+    // The same as pieces to write one after another; they point into the store and stay
+    // valid until it changes.
+    std::vector<std::string_view> DocumentPieces();
 
 private:
     SaveStore(std::string dir, const std::string& name);

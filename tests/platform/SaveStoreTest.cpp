@@ -371,3 +371,21 @@ TEST(SaveFormatTest, DamagedDocumentsNameWhatIsWrong) {
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
     }
 }
+
+TEST_F(SaveStoreTest, ASaveOfThousandsOfEntriesIsWrittenWhole) {
+    // More pieces than one vectored write takes, and entries of very different sizes.
+    {
+        auto store = Open();
+        for (int32_t i = 0; i < 3000; ++i)
+            store->Put("k" + std::to_string(i), std::vector<int32_t>(size_t(i % 50), i));
+        ASSERT_TRUE(store->Sync());
+    }
+    auto store = Open();
+    ASSERT_EQ(store->Size(), 3000u);
+    for (int32_t i = 0; i < 3000; i += 7) {
+        std::vector<int32_t> v;
+        ASSERT_TRUE(store->Get("k" + std::to_string(i), v, true));
+        EXPECT_EQ(v, std::vector<int32_t>(size_t(i % 50), i));
+    }
+    EXPECT_EQ(ReadText(MainPath()), store->BuildDocument());
+}
