@@ -1,8 +1,7 @@
 // The game binary: parses the command line, opens the data folder and runs the MainUI scene
 // in a window or headless.
 #include "app/GameOptions.h"
-#include "foundation/ESCacheMgr.h"
-#include "foundation/TimeManager.h"
+#include "app/scene/MainUIScene.h"
 #include "platform/app/AppLoop.h"
 #include "platform/app/SdlWindowHost.h"
 #include "platform/core/Log.h"
@@ -13,18 +12,6 @@
 #include <vector>
 
 using namespace ghostline;
-
-namespace {
-
-void BuildMainUI(plat::Engine& engine, plat::Scene&) {
-    // The managers every later page relies on live for the whole process.
-    plat::GameObject& managers = engine.CreateObject("Managers");
-    engine.KeepAcrossScenes(managers);
-    managers.AddComponent<ESCacheMgr>();
-    managers.AddComponent<TimeManager>();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -46,8 +33,19 @@ int main(int argc, char** argv) {
     plat::Log::OpenFile(plat::Paths::DataDir() + "/ghostline.log");
     plat::AppLoop::InstallSignalHandlers();
 
+    GameContent content = GameContent::Load(plat::Paths::ContentDir());
+    if (!content.Ok()) {
+        std::fprintf(stderr, "ghostline: the content in %s has faults:\n",
+                     plat::Paths::ContentDir().c_str());
+        for (const std::string& line : content.errors)
+            std::fprintf(stderr, "  %s\n", line.c_str());
+        return 1;
+    }
+
+    std::unique_ptr<MainUI> mainUI; // outlives the engine: its panels are used until quit
     plat::Engine engine;
-    engine.RegisterScene("MainUI", BuildMainUI);
+    engine.RegisterScene("MainUI",
+                         [&](plat::Engine& e, plat::Scene&) { mainUI = BuildMainUI(e, content); });
 
     std::unique_ptr<plat::FrameHost> host;
     if (options->headless) {

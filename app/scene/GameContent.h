@@ -1,0 +1,27 @@
+// The content the game plays: the conversation database, the localization terms and the
+// characters, loaded from a content folder. A faulty folder is reported file by file.
+#pragma once
+
+#include "narrative/CharacterDataCollection.h"
+#include "platform/dialogue/database/ConversationDatabase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ghostline {
+
+struct GameContent {
+    plat::ConversationDatabase database;
+    std::unique_ptr<CharacterDataCollection> characters;
+    // "file: place: what is wrong", one line per fault.
+    std::vector<std::string> errors;
+
+    bool Ok() const { return errors.empty(); }
+
+    // Loads dialogue/, localization/ (into the shared localization) and characters.json of
+    // `folder`, and checks that each character's actor and conversation exist.
+    static GameContent Load(const std::string& folder);
+};
+
+} // namespace ghostline

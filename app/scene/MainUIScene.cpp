@@ -1,0 +1,147 @@
+#include "app/scene/MainUIScene.h"
+
+#include "foundation/AppDataManager.h"
+#include "foundation/ESCacheMgr.h"
+#include "foundation/TimeManager.h"
+#include "narrative/CharacterManager.h"
+#include "narrative/DialogDataManager.h"
+#include "narrative/DialogueSystem.h"
+#include "narrative/SimpleDialogSystemTrigger.h"
+#include "phone/DialogUICtrler.h"
+#include "phone/ForumUICtrler.h"
+#include "phone/FriendListUICtrler.h"
+#include "phone/HomePageCtrler.h"
+#include "phone/MemoryPageCtrler.h"
+#include "phone/NotificationListCtrler.h"
+#include "phone/QuizPageCtrler.h"
+#include "phone/RegisterPageCtrler.h"
+#include "phone/SettingUICtrler.h"
+#include "phone/UISoundEffectManager.h"
+#include "platform/localization/Localization.h"
+#include "story/FunctionsManager.h"
+
+namespace ghostline {
+
+MainUI::MainUI() = default;
+MainUI::~MainUI() = default;
+
+namespace {
+
+// Starts the story one frame after the scene is up, as the page sequence does once the
+// first-run pages are done.
+class StoryStarter : public plat::Component {
+public:
+    DialogDataManager* store = nullptr;
+
+protected:
+    void Start() override {
+        if (store)
+            store->Init();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
+                                    const MainUIOptions& options) {
+    auto ui = std::make_unique<MainUI>();
+
+    // Managers: kept for the whole process. Built inactive so that settings are in place
+    // before they wake up.
+    plat::GameObject& managers = engine.CreateObject("Managers");
+    engine.KeepAcrossScenes(managers);
+    managers.SetActive(false);
+    ESCacheMgr& cache = managers.AddComponent<ESCacheMgr>();
+    if (!options.dataDir.empty())
+        cache.SetStorageDir(options.dataDir);
+    managers.AddComponent<TimeManager>();
+    managers.AddComponent<AppDataManager>();
+    managers.AddComponent<FunctionsManager>();
+    CharacterManager& characters = managers.AddComponent<CharacterManager>();
+    managers.SetActive(true);
+
+    plat::GameObject& dialogueObj = engine.CreateObject("DialogueSystem");
+    engine.KeepAcrossScenes(dialogueObj);
+    DialogueSystem& dialogue = DialogueSystem::Install(dialogueObj, std::move(content.database),
+                                                       plat::Localization::Shared());
+
+    // Characters name their conversations in the database the dialogue system now owns.
+    characters.database = &dialogue.Database();
+    characters.charDataCollection = content.characters.get();
+    if (content.characters)
+        for (CharacterData* c : content.characters->charDataList)
+            c->dialogData.SetDialogDB(&dialogue.Database());
+
+    // Pages.
+    plat::GameObject& phone = engine.CreateObject("Phone");
+    ui->sounds = &phone.AddComponent<UISoundEffectManager>();
+    ui->friendList = &phone.AddComponent<FriendListUICtrler>();
+    ui->friendList->charDataCollection = content.characters.get();
+    ui->friendList->uiSoundMgr = ui->sounds;
+    ui->notifications = &phone.AddComponent<NotificationListCtrler>();
+    ui->forum = &phone.AddComponent<ForumUICtrler>();
+    ui->messager = &phone.AddComponent<DialogUICtrler>();
+    ui->postThread = &phone.AddComponent<DialogUICtrler>();
+    auto& settings = phone.AddComponent<SettingUICtrler>();
+    auto& home = phone.AddComponent<HomePageCtrler>();
+    auto& memories = phone.AddComponent<MemoryPageCtrler>();
+    auto& registration = phone.AddComponent<RegisterPageCtrler>();
+    auto& quiz = phone.AddComponent<QuizPageCtrler>();
+
+    ui->messagerNPCPanel = std::make_unique<MessagerUISubtitlePanel>();
+    ui->messagerPCPanel = std::make_unique<MessagerUISubtitlePanel>();
+    ui->postNPCPanel = std::make_unique<MessagerUISubtitlePanel>();
+    ui->messagerNPCPanel->DialogUiCtrler = ui->messager;
+    ui->messagerPCPanel->DialogUiCtrler = ui->messager;
+    ui->postNPCPanel->DialogUiCtrler = ui->postThread;
+    ui->messagerMenuPanel = std::make_unique<CustomMenuPanel>();
+    ui->postMenuPanel = std::make_unique<CustomMenuPanel>();
+    ui->messagerMenu = ui->messagerMenuPanel.get();
+    ui->postMenu = ui->postMenuPanel.get();
+    ui->messager->menuPanel = ui->messagerMenu;
+    ui->postThread->menuPanel = ui->postMenu;
+    ui->postHead = std::make_unique<PostEntryCtrler>();
+    ui->messagerUI = {ui->messagerNPCPanel.get(), ui->messagerPCPanel.get(), ui->messagerMenu,
+                      ui->messager};
+    // Everyone in a thread writes on the comments side.
+    ui->postUI = {ui->postNPCPanel.get(), ui->postNPCPanel.get(), ui->postMenu, ui->postThread};
+
+    // The dialogue store, with the trigger the windows start conversations through.
+    plat::GameObject& storeObj = engine.CreateObject("DialogDataManager");
+    storeObj.SetActive(false);
+    DialogDataManager& store = storeObj.AddComponent<DialogDataManager>();
+    ui->trigger = &storeObj.AddComponent<SimpleDialogSystemTrigger>();
+    ui->store = &store;
+    store.dialogTrigger = ui->trigger;
+    store.messagerUICtrler = ui->messager;
+    store.postThreadUICtrler = ui->postThread;
+    store.messagerNPCPanel = ui->messagerNPCPanel.get();
+    store.messagerPCPanel = ui->messagerPCPanel.get();
+    store.postNPCPanel = ui->postNPCPanel.get();
+    store.messagerOverrideDialogUI = &ui->messagerUI;
+    store.postOverrideDialogUI = &ui->postUI;
+    store.friendListUICtrler = ui->friendList;
+    store.forumUICtrler = ui->forum;
+    store.postEntryCtrlerInDetailView = ui->postHead.get();
+    store.notificationListCtrler = ui->notifications;
+    store.settingUICtrler = &settings;
+    store.homePageCtrler = &home;
+    store.memPageCtrler = &memories;
+    store.registerPageCtrler = &registration;
+    store.quizPageCtrler = &quiz;
+    store.uiSoundMgr = ui->sounds;
+    // Opening a window starts its conversation before the next pass can (see the store).
+    SimpleDialogSystemTrigger* trigger = ui->trigger;
+    store.OnMessagerDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });
+    store.OnPostDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });
+    storeObj.SetActive(true);
+
+    characters.characterStatusChangeEvent.Subscribe(
+        [list = ui->friendList](CharacterData& c) { list->OnCharacterStatusChanged(c); });
+
+    if (options.startStory)
+        phone.AddComponent<StoryStarter>().store = &store;
+    return ui;
+}
+
+} // namespace ghostline
