@@ -21,7 +21,7 @@ std::string Where(std::string_view context) {
 } // namespace
 
 struct Sequencer::Slot {
-    SequenceCommand spec;
+    SequenceCommand parsed;
     std::unique_ptr<SequencerCommand> command;
     bool started = false;
     uint64_t startFrame = 0;
@@ -87,33 +87,33 @@ SequenceHandle Sequencer::Play(const std::vector<SequenceCommand>& commands,
     run.context = std::string(context);
     run.onEnd = std::move(onEnd);
     run.slots.reserve(commands.size());
-    for (const SequenceCommand& spec : commands) {
-        auto found = factories.find(spec.name);
+    for (const SequenceCommand& parsed : commands) {
+        auto found = factories.find(parsed.name);
         if (found == factories.end()) {
-            Log::Error(Where(context) + ": " + spec.pos.ToString() + ": unknown command '" +
-                       spec.name + "'; skipped");
+            Log::Error(Where(context) + ": " + parsed.pos.ToString() + ": unknown command '" +
+                       parsed.name + "'; skipped");
             continue;
         }
         std::unique_ptr<SequencerCommand> command = found->second();
         if (!command) {
-            Log::Error(Where(context) + ": " + spec.pos.ToString() + ": command '" + spec.name +
+            Log::Error(Where(context) + ": " + parsed.pos.ToString() + ": command '" + parsed.name +
                        "' could not be made; skipped");
             continue;
         }
         command->sequencer = this;
         command->sequenceId = run.id;
-        command->name = spec.name;
+        command->name = parsed.name;
         command->context = run.context;
-        command->position = spec.pos;
-        run.slots.push_back(Slot{spec, std::move(command)});
+        command->position = parsed.pos;
+        run.slots.push_back(Slot{parsed, std::move(command)});
     }
     runs.push_back(std::move(owned));
 
     for (Slot& slot : run.slots) {
         if (run.done)
             break;
-        bool now = slot.spec.start == StartKind::Immediate ||
-                   (slot.spec.start == StartKind::AtTime && slot.spec.startTime <= kTimeSlack);
+        bool now = slot.parsed.start == StartKind::Immediate ||
+                   (slot.parsed.start == StartKind::AtTime && slot.parsed.startTime <= kTimeSlack);
         if (now)
             StartSlot(run, slot);
     }
@@ -167,8 +167,8 @@ void Sequencer::Update(double deltaTime, double unscaledDeltaTime) {
         for (Slot& slot : run.slots) {
             if (run.done)
                 break;
-            if (!slot.started && slot.spec.start == StartKind::AtTime &&
-                slot.spec.startTime <= run.time + kTimeSlack)
+            if (!slot.started && slot.parsed.start == StartKind::AtTime &&
+                slot.parsed.startTime <= run.time + kTimeSlack)
                 StartSlot(run, slot);
         }
         for (Slot& slot : run.slots) {
@@ -209,7 +209,7 @@ void Sequencer::StartSlot(Run& run, Slot& slot) {
     (void)run;
     slot.started = true;
     slot.startFrame = frame;
-    slot.command->Start(SequencerParams(slot.spec.params));
+    slot.command->Start(SequencerParams(slot.parsed.params));
 }
 
 void Sequencer::CommandEnded(uint64_t sequenceId) {
@@ -284,8 +284,8 @@ void Sequencer::DeliverOne(const std::string& message) {
         // Commands running before this message see it; commands it starts do not.
         std::vector<Slot*> starting;
         for (Slot& slot : run.slots)
-            if (!slot.started && slot.spec.start == StartKind::OnMessage &&
-                slot.spec.startMessage == message)
+            if (!slot.started && slot.parsed.start == StartKind::OnMessage &&
+                slot.parsed.startMessage == message)
                 starting.push_back(&slot);
         for (Slot& slot : run.slots) {
             if (run.done)
