@@ -346,10 +346,11 @@ std::optional<LocationTrack> LocationTrack::LoadFile(const std::string& path, st
     std::ostringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
-    std::string_view body = Trim(text);
+    std::string_view body = text;
     if (body.size() >= 3 && (unsigned char)body[0] == 0xEF && (unsigned char)body[1] == 0xBB &&
         (unsigned char)body[2] == 0xBF)
-        body.remove_prefix(3);
+        body.remove_prefix(3); // a UTF-8 byte order mark
+    body = Trim(body);
     std::string why;
     auto track =
         !body.empty() && body.front() == '<' ? ParseGpx(body, &why) : ParseNmea(body, &why);

@@ -17,6 +17,7 @@ void TrackLocationProvider::Start(float, float) {
 }
 
 void TrackLocationProvider::Stop() {
+    LastFix(); // the position at the moment of stopping is the one kept
     status = LocationStatus::Stopped;
 }
 

@@ -50,11 +50,20 @@ TEST(ServiceText, FloatsInShortestGeneralFormWithSevenDigits) {
         float value;
         const char* text;
     } cases[] = {
-        {25.06f, "25.06"},      {121.5f, "121.5"},         {25.0339f, "25.0339"},
-        {121.5645f, "121.5645"}, {-33.8688f, "-33.8688"},   {0.1f, "0.1"},
-        {100.0f, "100"},         {3.14159265f, "3.141593"}, {0.0001f, "0.0001"},
-        {1e-05f, "1E-05"},       {1234567.0f, "1234567"},   {12345678.0f, "1.234568E+07"},
-        {-0.0f, "0"},            {0.0f, "0"},
+        {25.06f, "25.06"},
+        {121.5f, "121.5"},
+        {25.0339f, "25.0339"},
+        {121.5645f, "121.5645"},
+        {-33.8688f, "-33.8688"},
+        {0.1f, "0.1"},
+        {100.0f, "100"},
+        {3.14159265f, "3.141593"},
+        {0.0001f, "0.0001"},
+        {1e-05f, "1E-05"},
+        {1234567.0f, "1234567"},
+        {12345678.0f, "1.234568E+07"},
+        {-0.0f, "0"},
+        {0.0f, "0"},
         {std::numeric_limits<float>::quiet_NaN(), "NaN"},
         {std::numeric_limits<float>::infinity(), "Infinity"},
     };
@@ -191,7 +200,8 @@ TEST_F(BackendAPITest, RequestsReachTheServerAndBodiesComeBackRaw) {
     api.SearchNearestStore(25.06f, 121.5f, o[2].Callback());
     api.SearchNearestHospital(25.06f, 121.5f, o[3].Callback());
     api.DoGetCurCityReq(25.06f, 121.5f, o[4].Callback());
-    api.ScheduleLocationPush("dev-1", "25.06,121.5", "2026-12-24 20:00", "到圖書館", o[5].Callback());
+    api.ScheduleLocationPush("dev-1", "25.06,121.5", "2026-12-24 20:00", "到圖書館",
+                             o[5].Callback());
     api.TestPushNotification(o[6].Callback());
     ASSERT_TRUE(Pump([&] {
         for (const Outcome& x : o)

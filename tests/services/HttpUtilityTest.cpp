@@ -144,8 +144,8 @@ TEST_F(HttpUtilityTest, WithoutNetworkNothingIsSentAndTheMessageShowsOnce) {
     EXPECT_EQ(shownErrors, std::vector<ServiceErrorKind>{ServiceErrorKind::Network});
 
     Outcome post;
-    host.StartRoutine(HttpUtility::SendPostRequestWithJsonStr(server.Url("/echo"), "{}",
-                                                              post.Callback()));
+    host.StartRoutine(
+        HttpUtility::SendPostRequestWithJsonStr(server.Url("/echo"), "{}", post.Callback()));
     EXPECT_EQ(post.calls, 1); // answered at once: there is nothing to wait for
     EXPECT_EQ(post.error, "no network");
     EXPECT_EQ(RequestsSeen(), 0);
@@ -174,8 +174,7 @@ TEST_F(HttpUtilityTest, JsonPostSendsTheExactBytesWithTheJsonContentType) {
 TEST_F(HttpUtilityTest, FormPostSendsTheFieldsInOrderUrlEncoded) {
     Outcome o;
     host.StartRoutine(HttpUtility::SendPostRequestWithForm(
-        server.Url("/echo"), {{"device_id", "dev 1"}, {"message", "去圖書館&快"}},
-        o.Callback()));
+        server.Url("/echo"), {{"device_id", "dev 1"}, {"message", "去圖書館&快"}}, o.Callback()));
     ASSERT_TRUE(Pump([&] { return o.calls > 0; }));
     EXPECT_EQ(o.error, std::nullopt);
     std::lock_guard lock(received.m);
@@ -227,8 +226,9 @@ TEST_F(HttpUtilityTest, CancellingTheOwnerReleasesTheRequestAndNeverCallsBack) {
 TEST_F(HttpUtilityTest, ACallbackThatThrowsLeavesNoRequestBehind) {
     plat::LogCapture log;
     int calls = 0;
-    host.StartRoutine(HttpUtility::SendGetRequest(
-        server.Url("/ok"), [&](const std::optional<std::string>&, const std::optional<std::string>&) {
+    host.StartRoutine(
+        HttpUtility::SendGetRequest(server.Url("/ok"), [&](const std::optional<std::string>&,
+                                                           const std::optional<std::string>&) {
             ++calls;
             throw std::runtime_error("story bug");
         }));

@@ -139,9 +139,8 @@ TEST_F(LocationTest, EnableWaitsForTheFirstFixThenPollsEveryFiveSeconds) {
 TEST_F(LocationTest, CallsMadeDuringStartUpAreAnsweredInTurn) {
     provider->afterStart = plat::LocationStatus::Initializing;
     std::vector<std::string> order;
-    mgr->EnableService([&](const std::optional<std::string>& e) {
-        order.push_back(e ? "first:" + *e : "first");
-    });
+    mgr->EnableService(
+        [&](const std::optional<std::string>& e) { order.push_back(e ? "first:" + *e : "first"); });
     mgr->EnableService([&](const std::optional<std::string>& e) {
         order.push_back(e ? "second:" + *e : "second");
     });
@@ -200,7 +199,7 @@ TEST_F(LocationTest, DistancesInKilometres) {
         float tolerance;
     } cases[] = {
         {25.0f, 121.5f, 25.0f, 121.5f, 0.0f, 0.0f},
-        {0.0f, 0.0f, 1.0f, 0.0f, 111.19493f, 0.01f}, // 6371 km * pi / 180
+        {0.0f, 0.0f, 1.0f, 0.0f, 111.19493f, 0.01f},  // 6371 km * pi / 180
         {0.0f, 0.0f, 0.0f, 180.0f, 20015.086f, 1.0f}, // half the circumference, no NaN
         {25.0f, 121.5f, 25.0009f, 121.5f, 0.10008f, 0.0005f},
     };
@@ -283,10 +282,10 @@ TEST_F(LocationTest, AReplayedTrackCrossesTheGamesThresholds) {
     for (int frame = 0; frame < 400; ++frame) { // 40 s in frames of 0.1 s
         if (mgr->latestData.timestamp != lastStamp) {
             lastStamp = mgr->latestData.timestamp;
-            polls.push_back({frame / 10.0,
-                             LocationServiceMgr::GetDistance(
-                                 mgr->targetLoc.latitude, mgr->targetLoc.longitude,
-                                 mgr->latestData.latitude, mgr->latestData.longitude)});
+            polls.push_back(
+                {frame / 10.0, LocationServiceMgr::GetDistance(
+                                   mgr->targetLoc.latitude, mgr->targetLoc.longitude,
+                                   mgr->latestData.latitude, mgr->latestData.longitude)});
         }
         clock->Advance(0.1);
         engine.Step(0.1);
@@ -296,12 +295,12 @@ TEST_F(LocationTest, AReplayedTrackCrossesTheGamesThresholds) {
     const double at[] = {0, 10, 20, 30};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(polls[i].at, at[i], 0.15) << i;
-    EXPECT_GT(polls[0].km, 0.2f);                                // no school yet
-    EXPECT_LT(polls[1].km, 0.2f);                                // at the school
-    EXPECT_GE(polls[1].km, 0.1f);                                // but not at the target
-    EXPECT_LT(polls[2].km, 0.1f);                                // at the black-screen target
-    EXPECT_GE(polls[2].km, 0.06f);                               // not yet isCloseToLoc
-    EXPECT_LT(polls[3].km, 0.06f);                               // isCloseToLoc
+    EXPECT_GT(polls[0].km, 0.2f);  // no school yet
+    EXPECT_LT(polls[1].km, 0.2f);  // at the school
+    EXPECT_GE(polls[1].km, 0.1f);  // but not at the target
+    EXPECT_LT(polls[2].km, 0.1f);  // at the black-screen target
+    EXPECT_GE(polls[2].km, 0.06f); // not yet isCloseToLoc
+    EXPECT_LT(polls[3].km, 0.06f); // isCloseToLoc
     EXPECT_TRUE(mgr->isCloseToTargetLoc());
 }
 
