@@ -14,6 +14,7 @@ void Text::SetText(std::string t) {
         return;
     text = std::move(t);
     rich.reset();
+    unbounded.valid = wrapped.valid = false;
     SetLayoutDirty();
 }
 
@@ -23,8 +24,11 @@ void Text::SetFontSize(float size) {
 }
 
 const RichText& Text::Rich() const {
-    if (!rich)
+    if (!rich || parsedRich != richText) {
         rich = richText ? RichText::Parse(text) : RichText(text);
+        parsedRich = richText;
+        unbounded.valid = wrapped.valid = false;
+    }
     return *rich;
 }
 
@@ -58,15 +62,29 @@ float Text::PreferredHeightFor(float width) const {
         return 0;
     float s = Scale();
     float w = wrap ? width * s : kUnboundedWidth;
-    return EngineOf(GetNode())->PreferredSize(Rich(), StyleFor(s), w).y / s;
+    TextStyle style = StyleFor(s);
+    TextEngine* engine = EngineOf(GetNode());
+    const RichText& r = Rich();
+    if (!(wrapped.valid && wrapped.engine == engine && wrapped.style == style &&
+          wrapped.width == w)) {
+        plat::Vec2 v = engine->PreferredSize(r, style, w);
+        wrapped = {true, engine, style, w, {v.x / s, v.y / s}};
+    }
+    return wrapped.size.y;
 }
 
 Vec2 Text::PreferredSizeUnbounded() const {
     if (text.empty())
         return {0, 0};
     float s = Scale();
-    plat::Vec2 v = EngineOf(GetNode())->PreferredSize(Rich(), StyleFor(s), kUnboundedWidth);
-    return {v.x / s, v.y / s};
+    TextStyle style = StyleFor(s);
+    TextEngine* engine = EngineOf(GetNode());
+    const RichText& r = Rich();
+    if (!(unbounded.valid && unbounded.engine == engine && unbounded.style == style)) {
+        plat::Vec2 v = engine->PreferredSize(r, style, kUnboundedWidth);
+        unbounded = {true, engine, style, 0, {v.x / s, v.y / s}};
+    }
+    return unbounded.size;
 }
 
 void Text::CalculateLayoutInputHorizontal() {

@@ -12,6 +12,10 @@
 #include <optional>
 #include <string>
 
+namespace plat {
+class TextEngine;
+}
+
 namespace plat::ui {
 
 class Text : public Graphic {
@@ -61,6 +65,17 @@ private:
 
     std::string text;
     mutable std::optional<RichText> rich;
+    // Measurements of the current text, kept until the text, its style or the width changes:
+    // a relayout of a long list asks every text again.
+    struct Measured {
+        bool valid = false;
+        const TextEngine* engine = nullptr;
+        TextStyle style;
+        float width = 0;
+        Vec2 size;
+    };
+    mutable Measured unbounded, wrapped;
+    mutable bool parsedRich = true;
     float preferredWidth = 0;
     float preferredHeight = 0;
 };
