@@ -1,5 +1,6 @@
 #include "platform/core/Log.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
+#include "platform/dialogue/runner/LuaCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -280,4 +281,22 @@ TEST(DatabaseLoader, ResetStateRestoresSequencesAndNames) {
     db.ResetState();
     EXPECT_EQ(db.FindEntry(16, 1)->sequence, "Delay(1)");
     EXPECT_EQ(db.FindActor(1)->displayName.Get("en", "zh-TW"), "You");
+}
+
+TEST(DatabaseLuaCheck, ReportsTextsThatDoNotCompileWithTheirPlace) {
+    DatabaseLoad load = ConversationDatabase::LoadText(
+        "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,
+          "entries": [{"id": 0, "actor": null, "condition": "Variable[\"x\"] == true",
+                       "script": "Variable[\"x\"] = false"},
+                      {"id": 1, "actor": 2, "condition": "Variable[\"x\" ==", "script": "x = = 1"}]}]})",
+        "db.json");
+    ASSERT_TRUE(load.Ok());
+    LuaEnvironment lua;
+    LogCapture log; // the environment logs each compile error too
+    std::vector<DatabaseError> errors = CheckDatabaseLua(load.database, lua);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].file, "db.json");
+    EXPECT_EQ(errors[0].place, "conversations[0].entries[1].condition");
+    EXPECT_TRUE(errors[0].message.starts_with("Lua: ")) << errors[0].message;
+    EXPECT_EQ(errors[1].place, "conversations[0].entries[1].script");
 }
