@@ -350,10 +350,11 @@ std::optional<LocationTrack> LocationTrack::LoadFile(const std::string& path, st
     if (body.size() >= 3 && (unsigned char)body[0] == 0xEF && (unsigned char)body[1] == 0xBB &&
         (unsigned char)body[2] == 0xBF)
         body.remove_prefix(3); // a UTF-8 byte order mark
-    body = Trim(body);
+    // Parsed untrimmed, so that line numbers in errors are the file's own.
+    std::string_view start = Trim(body);
     std::string why;
     auto track =
-        !body.empty() && body.front() == '<' ? ParseGpx(body, &why) : ParseNmea(body, &why);
+        !start.empty() && start.front() == '<' ? ParseGpx(body, &why) : ParseNmea(body, &why);
     if (!track)
         Fail(error, path + ": " + why);
     return track;
