@@ -51,7 +51,8 @@ void Preferences::Load() {
             why.clear();
             for (auto& [key, entry] : doc.items()) {
                 if (entry.is_object() && entry.size() == 1) {
-                    auto& [type, v] = *entry.items().begin();
+                    const std::string& type = entry.begin().key();
+                    const Json& v = entry.begin().value();
                     if (type == "int" && v.is_number_integer() &&
                         v.get<int64_t>() >= std::numeric_limits<int>::min() &&
                         v.get<int64_t>() <= std::numeric_limits<int>::max()) {
