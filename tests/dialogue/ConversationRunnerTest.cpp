@@ -353,10 +353,14 @@ TEST_F(RunnerTest, StopEndsTheConversationAndResetRestoresTheDatabase) {
     EXPECT_EQ(db.FindEntry(1, 1)->sequence, "Delay(0.5)");
 }
 
-TEST_F(RunnerTest, DestroyingTheRunnerStopsItsConversation) {
-    ToMenu();
+TEST_F(RunnerTest, DestroyingTheRunnerStopsItsSequencesQuietly) {
+    ASSERT_TRUE(runner->StartConversation("Chat", {.entryId = 5})); // waits for a message
+    ASSERT_EQ(seq->Get().PlayingCount(), 1u);
+    size_t events = listener.events.size();
     engine.Destroy(*runner);
     engine.FlushDestroyed();
-    EXPECT_EQ(listener.events.back(), "end 1");
+    EXPECT_EQ(seq->Get().PlayingCount(), 0u);
+    EXPECT_EQ(listener.events.size(), events); // panels and listeners are not called
+    seq->Get().SendMessage("Go");
     Frames(2); // the sequencer lives on without calling into the destroyed runner
 }

@@ -27,7 +27,16 @@ ConversationRunner::~ConversationRunner() {
 }
 
 void ConversationRunner::OnDestroy() {
-    StopConversation();
+    // Quietly: while a scene unloads, the panels and listeners may already be gone.
+    for (SequenceHandle* h : {&lineSequence, &menuSequence})
+        if (*h)
+            sequencer.Stop(std::exchange(*h, {}));
+    active = false;
+    phase = Phase::Idle;
+    shownOn = nullptr;
+    state = ConversationState();
+    ui = DialogueUI();
+    listeners.clear();
 }
 
 // --- helpers ----------------------------------------------------------------------------------

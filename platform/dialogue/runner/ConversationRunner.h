@@ -22,9 +22,10 @@
 // "OnConversationTimeout"), by the timeout action.
 //
 // Starting a conversation while one runs stops the running one first. The sequencer and the
-// Lua environment must outlive the runner. Everything runs on the main thread; the runner
-// drives itself from the sequencer's end and continue events and its own Update (the menu's
-// time limit, in scaled game time).
+// Lua environment must outlive the runner. Destroying the runner stops its sequences without
+// telling panels or listeners (in a scene unload they may be gone already). Everything runs on the
+// main thread; the runner drives itself from the sequencer's end and continue events and its own
+// Update (the menu's time limit, in scaled game time).
 #pragma once
 
 #include "platform/dialogue/database/ConversationDatabase.h"
@@ -66,7 +67,8 @@ public:
 
     static constexpr const char* kDefaultTimeoutHandler = "OnConversationTimeout";
 
-    // Records the database's variables as the Lua environment's initial values.
+    // Records the database's variables as the Lua environment's initial values and resets the
+    // variables to them (so saved values are loaded after the runner exists).
     ConversationRunner(ConversationDatabase& database, LuaEnvironment& lua, Sequencer& sequencer);
     ~ConversationRunner() override;
 
