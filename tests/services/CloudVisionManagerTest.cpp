@@ -182,12 +182,12 @@ TEST_F(CloudVisionTest, OneAnalysisAtATimeEvenFromInsideTheCallback) {
     Outcome first;
     bool innerStarted = true;
     bool requestingInCallback = false;
-    ASSERT_TRUE(cv->DoFaceDetection(photo, [&](const std::optional<std::string>& e,
-                                               const std::optional<std::string>& b) {
-        first.Callback()(e, b);
-        requestingInCallback = cv->isRequesting();
-        innerStarted = cv->DoFaceDetection(photo, nullptr);
-    }));
+    ASSERT_TRUE(cv->DoFaceDetection(
+        photo, [&](const std::optional<std::string>& e, const std::optional<std::string>& b) {
+            first.Callback()(e, b);
+            requestingInCallback = cv->isRequesting();
+            innerStarted = cv->DoFaceDetection(photo, nullptr);
+        }));
     Outcome second;
     EXPECT_FALSE(cv->DoOCR(photo, second.Callback()));
     EXPECT_EQ(cv->OCRConfig->requests[0].image.content, ""); // untouched by the refused call
