@@ -98,6 +98,7 @@ public:
     bool isResetting = false;
     double saveTime = -1;
     int saveDataCounter = 0;
+    uint64_t completedPasses = 0; // update passes run to their end (tools and tests wait on it)
     DialogUICtrler* currentUICtrler = nullptr;
     int curLoadedOldestIndex = 0;
     bool skipNextOne = false;

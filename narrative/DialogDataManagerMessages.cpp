@@ -42,6 +42,7 @@ plat::Routine DialogDataManager::UpdateAllDialogs() {
     }
     if (friendListUICtrler)
         friendListUICtrler->RefreshUI();
+    ++completedPasses;
 }
 
 void DialogDataManager::RescheduleDialogUpdate() {

@@ -207,7 +207,10 @@ void ConversationRunner::GoToEntry(const DialogueEntry& entry) {
         if (t != transitions)
             return;
     }
-    const std::string& seq = entry.sequence.empty() ? defaultSequence : entry.sequence;
+    // The sequence as it was when the line was built: a listener may give the entry another
+    // one for later (the store holds back a re-shown line's sequence and restores it here).
+    const std::string& seq =
+        state.subtitle.sequence.empty() ? defaultSequence : state.subtitle.sequence;
     lineSequence = sequencer.Play(seq, Context(entry), [this](const SequenceEnd& end) {
         if (end.reason == SequenceEndReason::Finished && active && phase == Phase::Line &&
             end.handle == lineSequence)

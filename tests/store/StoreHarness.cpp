@@ -1,0 +1,105 @@
+#include "StoreHarness.h"
+
+#include "narrative/DialogDataManager.h"
+#include "platform/localization/Localization.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace ghostline::testing {
+
+namespace {
+
+void LoadTerms() {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    auto result = plat::Localization::Shared().Load(
+        R"({"languages":[{"name":"English","code":"en"},{"name":"繁體中文","code":"zh-TW"}]})",
+        "languages.json",
+        {{"ZAVForum.csv", "Term,en,zh-TW\n"
+                          "ZAVForum/MsgEnteringLabel,Typing,輸入中\n"
+                          "ZAVForum/NewPrivateMsg,New message from {0},{0} 傳來了新訊息\n"
+                          "ZAVForum/NewPostMsg,{0} wrote a new post,{0} 發表了新文章\n"
+                          "ZAVForum/NewComment1Msg,{0} commented,{0} 回覆了\n"
+                          "ZAVForum/NewComment2Msg,{0} and {1} commented,{0} 和 {1} 回覆了\n"
+                          "ZAVForum/NewCommentMoreMsg,\"{0}, {1} and {2} more commented\","
+                          "{0}、{1} 和另外 {2} 人回覆了\n"}});
+    ASSERT_TRUE(result.Ok());
+}
+
+std::unique_ptr<GameContent> MakeContent() {
+    auto content = std::make_unique<GameContent>();
+    plat::DatabaseLoad load = plat::ConversationDatabase::LoadText(kStoreFixture, "store.json");
+    for (const std::string& line : load.ErrorLines())
+        ADD_FAILURE() << line;
+    content->database = std::move(load.database);
+    content->characters = std::make_unique<CharacterDataCollection>();
+    const int chars[][3] = {{2, 10, 0}, {3, 11, 1}, {4, 12, 2}, {5, 30, 3}};
+    for (const auto& [actor, conversation, rank] : chars) {
+        CharacterData c;
+        c.actor.m_id = actor;
+        c.dialogData.SetConversationID(conversation);
+        c.defaultOrder = rank;
+        c.unreadMsgNumKey = "actor" + std::to_string(actor) + "_unreadMsgNum";
+        content->characters->Add(std::move(c));
+    }
+    return content;
+}
+
+} // namespace
+
+StoreHarness::StoreHarness(plat::DateTime start)
+    : dir((std::filesystem::temp_directory_path() /
+           ("ghostline-store-" + std::to_string(::getpid()) + "-" +
+            std::to_string(reinterpret_cast<uintptr_t>(this))))
+              .string()),
+      clock(std::make_shared<plat::ManualClock>(start)), scoped(clock) {
+    std::filesystem::remove_all(dir);
+    LoadTerms();
+    plat::Localization::Shared().SetCurrentLanguage("en");
+    Restart();
+}
+
+StoreHarness::~StoreHarness() {
+    Stop();
+    std::filesystem::remove_all(dir);
+}
+
+void StoreHarness::Stop() {
+    if (engine)
+        engine->Quit();
+    engine.reset();
+    ui.reset();
+    content.reset();
+}
+
+void StoreHarness::Restart() {
+    Stop();
+    content = MakeContent();
+    engine = std::make_unique<plat::Engine>();
+    ui = BuildMainUI(*engine, *content, {dir});
+    engine->Step(0); // the story starts before the first frame's update
+}
+
+void StoreHarness::Run(double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += kFrame) {
+        clock->Advance(kFrame);
+        engine->Step(kFrame);
+    }
+}
+
+void StoreHarness::Pass() {
+    const uint64_t before = Store().completedPasses;
+    for (int frames = 0; Store().completedPasses == before; ++frames) {
+        ASSERT_LT(frames, 100) << "no update pass within 10 s";
+        Run(kFrame);
+    }
+}
+
+DialogDataManager& StoreHarness::Store() {
+    return *ui->store;
+}
+
+} // namespace ghostline::testing
