@@ -62,7 +62,8 @@ FileRead ReadWholeFile(const std::string& path) {
     FileRead out;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        out.missing = errno == ENOENT;
+        // ENOTDIR: a part of the path is a file, so no file can be there either.
+        out.missing = errno == ENOENT || errno == ENOTDIR;
         out.error = ErrnoText(errno);
         return out;
     }
@@ -115,7 +116,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
 bool WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
                          const std::string& backupPath) {
     const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Private to the player (the save holds an e-mail address); never through a planted link.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         Log::Error("cannot create " + tmp + ": " + ErrnoText(errno));
         return false;
