@@ -37,11 +37,12 @@ plat::Conversation MakeConversation(int id, std::string title, std::string condi
 }
 
 struct DialogueSystemTriggerTest : ::testing::Test {
-    plat::Engine engine;
+    // The runner's database, Lua environment and listener outlive the engine that owns it.
     plat::LuaEnvironment lua;
     plat::ConversationDatabase db;
-    plat::ConversationRunner* runner = nullptr;
     Starts starts;
+    plat::Engine engine;
+    plat::ConversationRunner* runner = nullptr;
 
     DialogueSystemTriggerTest() {
         std::vector<plat::Actor> actors(2);

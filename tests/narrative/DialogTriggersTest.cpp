@@ -190,11 +190,12 @@ struct RecordingListener : plat::IConversationListener {
 };
 
 struct TriggerTest : ::testing::Test {
-    plat::Engine engine;
+    // The runner's database, Lua environment and listener outlive the engine that owns it.
     plat::LuaEnvironment lua;
     plat::ConversationDatabase db;
-    plat::ConversationRunner* runner = nullptr;
     RecordingListener listener;
+    plat::Engine engine;
+    plat::ConversationRunner* runner = nullptr;
 
     TriggerTest()
         : db(MakeDatabase({
@@ -203,8 +204,8 @@ struct TriggerTest : ::testing::Test {
               ConversationSpec{
                   2, "Closed", MaryActor, {{0, NoActor, {1}}, {1, MaryActor, {}, "false"}}},
           })) {
-        for (auto& conv : const_cast<std::vector<plat::Conversation>&>(db.Conversations()))
-            for (auto& e : conv.entries)
+        for (int id : {1, 2})
+            for (plat::DialogueEntry& e : db.FindConversation(id)->entries)
                 e.sequence = "WaitForMessage(Never)"; // every line stays until stopped
         plat::GameObject& mgr = engine.CreateObject("DialogueManager");
         auto& seq = mgr.AddComponent<plat::SequencerComponent>();
