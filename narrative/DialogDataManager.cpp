@@ -251,10 +251,14 @@ void DialogDataManager::ApplyPlayerProfile() {
 // --- saving --------------------------------------------------------------------------------
 
 void DialogDataManager::SaveData() {
+    Save(/*throttled=*/true);
+}
+
+void DialogDataManager::Save(bool throttled) {
     if (!isInited)
         return;
     const double now = GetEngine().Time().unscaledTime;
-    if (saveTime > 0 && now - saveTime < 3)
+    if (throttled && saveTime > 0 && now - saveTime < 3)
         return; // saves closer than 3 s apart are dropped
     saveTime = now;
     DialogueSystem& dialogue = DialogueSystem::Instance();

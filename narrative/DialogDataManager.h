@@ -168,6 +168,7 @@ private:
     void ShowHistoryEntry(MessagerUISubtitlePanel* npcPanel, MessagerUISubtitlePanel* pcPanel,
                           int conversationID, int entryID, bool toTop);
     double Random();
+    void Save(bool throttled);
 
     plat::RoutineHandle passHandle;
     bool listening = false;

@@ -1,0 +1,221 @@
+#include "StoreHarness.h"
+
+#include "foundation/AppDataManager.h"
+#include "foundation/ESCacheMgr.h"
+#include "foundation/TimeManager.h"
+#include "narrative/CharacterManager.h"
+#include "narrative/DialogDataManager.h"
+#include "narrative/DialogueSystem.h"
+#include "phone/ForumUICtrler.h"
+#include "platform/save/SaveStore.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace ghostline;
+using ghostline::testing::StoreHarness;
+using History = std::vector<int32_t>;
+
+namespace {
+
+constexpr int kAmyPost = 20;    // "S2 ..." by Amy, three comments, TimeOffset -7200
+constexpr int kPlayerPost = 21; // "s1 ..." by the player, ManualPost
+
+// A scripted random source: the numbers given, then "no comments" (0).
+struct Dice {
+    std::deque<double> numbers;
+    std::function<double()> Source() {
+        return [this] {
+            if (numbers.empty())
+                return 0.0;
+            double v = numbers.front();
+            numbers.pop_front();
+            return v;
+        };
+    }
+};
+
+std::vector<int> ForumOrder(const ForumUICtrler& forum) {
+    std::vector<int> out;
+    for (const PostEntryCtrler* p : forum.postRoot)
+        out.push_back(p->conversationID);
+    return out;
+}
+
+} // namespace
+
+TEST(ForumTest, PublicationTimeOffsetAndManualPost) {
+    StoreHarness h; // 2026-12-24 10:00
+    DialogDataManager& store = h.Store();
+    EXPECT_EQ(store.allPostIDs, (std::vector<int>{kPlayerPost, kAmyPost})); // s1 before S2
+    // Amy's post was published at the first pass, dated two hours back.
+    EXPECT_TRUE(store.publishedPosts.count(kAmyPost));
+    const plat::DateTime posted = store.GetPostTime(store.GetConversationKey(kAmyPost));
+    EXPECT_EQ(posted.Hour(), 8);
+    EXPECT_EQ(h.Ui().forum->postRoot.front()->timeLabel, "08:00");
+    EXPECT_EQ(store.notificationMsgList.msgList.front().content, "Amy wrote a new post");
+
+    // The player's manual post waits in the panel, pass after pass, until the button.
+    h.Pass();
+    EXPECT_FALSE(store.publishedPosts.count(kPlayerPost));
+    EXPECT_TRUE(h.Ui().forum->postPanelCtrler.postPanelObjActive);
+    EXPECT_EQ(h.Ui().forum->postPanelCtrler.conversationID, kPlayerPost);
+    const size_t notificationsBefore = store.notificationMsgList.msgList.size();
+    h.Ui().forum->postPanelCtrler.OnPostButtonPressed();
+    EXPECT_TRUE(store.publishedPosts.count(kPlayerPost));
+    EXPECT_FALSE(h.Ui().forum->postPanelCtrler.postPanelObjActive);
+    EXPECT_EQ(store.notificationMsgList.msgList.size(), notificationsBefore); // no notification
+    EXPECT_EQ(store.postOrder, (std::vector<int32_t>{kPlayerPost, kAmyPost}));
+}
+
+TEST(ForumTest, CommentsTrickleInOneOrTwoAtATimeNeverAllPending) {
+    struct Case {
+        std::vector<double> dice; // the pass's draw, then k's draw
+        History expected;
+        std::string notification;
+    };
+    const Case cases[] = {
+        {{0.7}, {}, ""},                                // r <= 0.7: no comments this pass
+        {{0.9, 0.0}, {1}, "Ben commented"},             // k = 1 of three pending
+        {{0.9, 0.99}, {1, 2}, "Ben and Cat commented"}, // k = 2, never 3
+    };
+    for (const Case& c : cases) {
+        StoreHarness h;
+        Dice dice;
+        h.Store().randomSource = dice.Source();
+        dice.numbers.assign(c.dice.begin(), c.dice.end());
+        const size_t before = h.Store().notificationMsgList.msgList.size();
+        h.Pass();
+        EXPECT_EQ(h.Store().GetDialogHistory(kAmyPost), c.expected);
+        const auto& list = h.Store().notificationMsgList.msgList;
+        if (c.notification.empty()) {
+            EXPECT_EQ(list.size(), before);
+        } else {
+            EXPECT_EQ(list.back().content, c.notification);
+            EXPECT_EQ(h.Ui().forum->postRoot.front()->commentNum, int(c.expected.size()));
+        }
+    }
+    // With one comment pending, a delivery adds exactly that one.
+    StoreHarness h;
+    Dice dice;
+    h.Store().randomSource = dice.Source();
+    h.Store().GetDialogHistory(kAmyPost) = {1, 2};
+    dice.numbers = {0.9, 0.99};
+    h.Pass();
+    EXPECT_EQ(h.Store().GetDialogHistory(kAmyPost), (History{1, 2, 3}));
+}
+
+TEST(ForumTest, ACommentedOlderPostMovesToTheTop) {
+    StoreHarness h;
+    Dice dice;
+    h.Store().randomSource = dice.Source();
+    h.Ui().forum->postPanelCtrler.OnPostButtonPressed(); // the player's post is now on top
+    ASSERT_EQ(ForumOrder(*h.Ui().forum), (std::vector<int>{kPlayerPost, kAmyPost}));
+    dice.numbers = {0.9, 0.0, 0.0}; // Amy's post (drawn first in id order... see below)
+    // Posts advance in id order: 20 (Amy's) draws first and gets one comment; 21 then draws 0.
+    h.Pass();
+    EXPECT_EQ(ForumOrder(*h.Ui().forum), (std::vector<int>{kAmyPost, kPlayerPost}));
+    EXPECT_EQ(h.Store().postOrder, (std::vector<int32_t>{kAmyPost, kPlayerPost}));
+}
+
+TEST(SavingTest, SavesWithinThreeSecondsOfTheLastAreDropped) {
+    StoreHarness h;
+    DialogDataManager& store = h.Store();
+    auto savedHistory = [&] {
+        auto file = plat::SaveStore::Open(h.Dir(), ESCacheMgr::SaveFileName);
+        std::vector<int32_t> v;
+        file->Get(store.GetConversationKey(30), v, false);
+        return v;
+    };
+    h.Run(1);
+    store.SaveData(); // the first save has no time limit
+    EXPECT_EQ(savedHistory(), (History{1}));
+    store.GetDialogHistory(30).push_back(2);
+    h.Run(1);
+    store.SaveData(); // 1 s later: dropped
+    EXPECT_EQ(savedHistory(), (History{1}));
+    h.Run(2.1);
+    store.SaveData(); // 3 s after the first: written
+    EXPECT_EQ(savedHistory(), (History{1, 2}));
+}
+
+TEST(SavingTest, ARestartGivesBackHistoriesTimesOrderNotificationsAndVariables) {
+    StoreHarness h;
+    DialogDataManager& store = h.Store();
+    store.randomSource = [] { return 0.95; }; // comments arrive on every pass
+    {
+        CharacterDataCollection& chars = *CharacterManager::Instance().charDataCollection;
+        chars.SetOrder(*chars.GetCharData(12), 0);
+    }
+    DialogueSystem::Instance().Lua().SetVariable("clues", 3.0);
+    store.GetDialogHistory(10).push_back(2);
+    h.Pass();
+    store.SaveData();
+    store.GetDialogHistory(11).push_back(3); // within 3 s of that save: quitting keeps it
+    h.Run(1);
+    const auto histories = store.conversationDialogListMap;
+    const auto times = store.conversationLatestTimeMap;
+    const auto postTimes = store.postTimeMap;
+    const auto postOrder = store.postOrder;
+    const auto notifications = store.notificationMsgList.msgList;
+    std::vector<int> order;
+    for (const CharacterData* c : CharacterManager::Instance().charDataCollection->charDataList)
+        order.push_back(c->defaultOrder);
+
+    h.Restart(); // quitting saves
+    DialogDataManager& again = h.Store();
+    EXPECT_EQ(again.conversationDialogListMap, histories);
+    EXPECT_EQ(again.conversationLatestTimeMap, times);
+    EXPECT_EQ(again.postTimeMap, postTimes);
+    EXPECT_EQ(again.postOrder, postOrder);
+    EXPECT_TRUE(again.notificationMsgList.msgList == notifications);
+    std::vector<int> orderAgain;
+    for (const CharacterData* c : CharacterManager::Instance().charDataCollection->charDataList)
+        orderAgain.push_back(c->defaultOrder);
+    EXPECT_EQ(orderAgain, order);
+    EXPECT_EQ(DialogueSystem::Instance().Lua().GetVariable("clues"), plat::DynValue(3.0));
+}
+
+TEST(ResetTest, KeepsEndingsAndOrderAndClearsTheRest) {
+    StoreHarness h;
+    DialogDataManager& store = h.Store();
+    plat::LuaEnvironment& lua = DialogueSystem::Instance().Lua();
+    lua.SetVariable("hasBeenGoodEnd", true);
+    lua.SetVariable("clues", 5.0);
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    cache.Save(AppDataManager::PlayerNameKey, std::string("Lin"));
+    cache.Save("HospitalLoc", std::string("25.03,121.56"));
+    cache.SaveImage(plat::Image::Filled(2, 2, 9, 9, 9), AppDataManager::PlayerPortraitKey);
+    CharacterDataCollection& chars = *CharacterManager::Instance().charDataCollection;
+    chars.SetOrder(*chars.GetCharData(30), 0);
+    CharacterManager::Instance().SaveData();
+    h.Run(3.1);
+
+    store.ResetGame();
+    store.ResetGame(); // a second reset while one runs does nothing
+    EXPECT_TRUE(store.isResetting);
+    for (const auto& [key, history] : store.conversationDialogListMap)
+        EXPECT_TRUE(history.empty()) << key;
+    EXPECT_TRUE(store.publishedPosts.empty());
+    EXPECT_TRUE(store.notificationMsgList.msgList.empty());
+    EXPECT_EQ(lua.GetVariable("hasBeenGoodEnd"), plat::DynValue(true));
+    EXPECT_EQ(lua.GetVariable("clues"), plat::DynValue(0.0));
+    EXPECT_EQ(cache.Load<std::string>(AppDataManager::PlayerNameKey), "");
+    EXPECT_TRUE(cache.Load<bool>(AppDataManager::IntroHasPlayed));
+    EXPECT_EQ(cache.Load<int32_t>(AppDataManager::PageProgress), 1);
+    EXPECT_FALSE(cache.KeyExists("HospitalLoc"));
+    EXPECT_FALSE(cache.ImageExists(AppDataManager::PlayerPortraitKey));
+    EXPECT_EQ(chars.charDataList.front()->defaultOrder, 3); // the order survives
+    EXPECT_TRUE(AppDataManager::Instance().resetGame);
+    for (const CharacterData* c : chars.charDataList)
+        EXPECT_EQ(c->unreadMsgNum, 0);
+
+    // No pass runs until the first-run pages are done and the second half starts the loop.
+    h.Run(4);
+    EXPECT_TRUE(store.GetDialogHistory(10).empty());
+    h.Engine().Routines().Start(nullptr, store.ResetRoutinePart2());
+    EXPECT_FALSE(store.isResetting);
+    h.Pass();
+    EXPECT_EQ(store.GetDialogHistory(10), (History{1}));
+}
