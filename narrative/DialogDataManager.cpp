@@ -284,8 +284,10 @@ void DialogDataManager::OnApplicationPause(bool paused) {
         SaveData();
 }
 
+// Quitting is the last chance to write: a save dropped here would lose what the player saw in
+// the last seconds, so it is not held to the 3-second rule.
 void DialogDataManager::OnApplicationQuit() {
-    SaveData();
+    Save(/*throttled=*/false);
 }
 
 void DialogDataManager::OnEnable() {}
