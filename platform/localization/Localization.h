@@ -66,6 +66,9 @@ public:
     LocalizationLoad Load(std::string_view languagesJson, std::string_view languagesFile,
                           const std::vector<TermFile>& termFiles);
 
+    // Whether a load has succeeded (there is at least one language).
+    bool IsLoaded() const { return !languages.empty(); }
+
     // --- languages ---
     const std::vector<Language>& Languages() const { return languages; }
     std::vector<Language> EnabledLanguages() const;

@@ -364,3 +364,101 @@ TEST_F(RunnerTest, DestroyingTheRunnerStopsItsSequencesQuietly) {
     seq->Get().SendMessage("Go");
     Frames(2); // the sequencer lives on without calling into the destroyed runner
 }
+
+namespace {
+
+// Where the conversation goes after entry 1 (a line of Mary's) with the given links:
+// "entry N", "menu N,M" (the replies' entry ids) or "end".
+std::string NextAfter(const std::string& links) {
+    std::string json = R"json({
+      "actors": [{"id": 1, "name": "P", "isPlayer": true}, {"id": 2, "name": "M"}],
+      "conversations": [{"id": 1, "title": "T", "actor": 2, "conversant": 1, "entries": [
+        {"id": 0, "actor": null, "links": [1]},
+        {"id": 1, "actor": 2, "text": "first", "links": )json" +
+                       links + R"json(},
+        {"id": 2, "actor": 2, "text": "npc false", "condition": "1 > 2"},
+        {"id": 3, "actor": 2, "text": "npc"},
+        {"id": 4, "actor": 1, "text": "pc"},
+        {"id": 5, "actor": 1, "text": "pc false", "condition": "false"},
+        {"id": 6, "actor": 2, "text": "broken", "condition": "noSuchFunction()"},
+        {"id": 7, "actor": null},
+        {"id": 8, "actor": 1, "text": "pc 2"},
+        {"id": 9, "actor": 2, "text": "npc 2"}]}]})json";
+    DatabaseLoad load = ConversationDatabase::LoadText(json, "rules.json");
+    if (!load.Ok())
+        return testing::PrintToString(load.ErrorLines());
+    LuaEnvironment lua;
+    Menu menu;
+    Engine engine;
+    GameObject& mgr = engine.CreateObject("DialogueManager");
+    auto& seq = mgr.AddComponent<SequencerComponent>();
+    auto& runner = mgr.AddComponent<ConversationRunner>(load.database, lua, seq.Get());
+    runner.SetDefaultUI({nullptr, nullptr, &menu, nullptr});
+    runner.StartConversation("T");
+    engine.Step(0.1); // START → 1
+    if (runner.CurrentEntry() == nullptr || runner.CurrentEntry()->id != 1)
+        return "did not reach entry 1";
+    engine.Step(0.1); // 1 → what follows
+    if (!runner.IsConversationActive())
+        return "end";
+    const ConversationState& s = *runner.CurrentState();
+    if (!s.hasResponseMenu)
+        return "entry " + std::to_string(s.entry->id);
+    std::string out = "menu ";
+    for (const Response& r : s.pcResponses)
+        out += (out.size() > 5 ? "," : "") + std::to_string(r.destination.entryId);
+    return out;
+}
+
+} // namespace
+
+TEST(ConversationRunnerLinks, WhichEntryFollows) {
+    struct Case {
+        const char* links;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"[3, 9]", "entry 3"},     // the first valid non-player line
+        {"[2, 3]", "entry 3"},     // a false condition is passed over
+        {"[4, 3]", "entry 3"},     // a valid non-player line wins over replies
+        {"[4, 5, 8]", "menu 4,8"}, // the replies whose conditions hold, in link order
+        {"[5]", "end"},            // nothing valid
+        {"[]", "end"},             // no links
+        {"[6, 4]", "menu 4"},      // a condition that fails to run counts as false
+        {"[7]", "entry 7"},        // a node without speaker is gone through like a line
+        {"[{\"conversation\": 1, \"entry\": 9}]", "entry 9"},
+    };
+    LogCapture log; // the broken condition logs
+    for (const Case& c : cases)
+        EXPECT_EQ(NextAfter(c.links), c.next) << c.links;
+    EXPECT_TRUE(log.Contains("noSuchFunction"));
+}
+
+TEST(ConversationRunnerLinks, ALongChainWithoutSequencesRunsOneLinePerFrame) {
+    // 5000 pass-through nodes in a row: no recursion through the sequencer's callbacks.
+    std::string entries = R"({"id": 0, "actor": null, "links": [1]})";
+    const int n = 5000;
+    for (int i = 1; i <= n; ++i)
+        entries += ",{\"id\": " + std::to_string(i) + ", \"actor\": null" +
+                   (i < n ? ", \"links\": [" + std::to_string(i + 1) + "]}" : std::string("}"));
+    DatabaseLoad load = ConversationDatabase::LoadText(
+        R"({"actors": [{"id": 1, "name": "P", "isPlayer": true}], "conversations": [{"id": 1,
+            "title": "Chain", "actor": 1, "conversant": 1, "entries": [)" +
+            entries + "]}]}",
+        "chain.json");
+    ASSERT_TRUE(load.Ok()) << testing::PrintToString(load.ErrorLines());
+    LuaEnvironment lua;
+    Listener listener;
+    Engine engine;
+    GameObject& mgr = engine.CreateObject("DialogueManager");
+    auto& seq = mgr.AddComponent<SequencerComponent>();
+    auto& runner = mgr.AddComponent<ConversationRunner>(load.database, lua, seq.Get());
+    runner.AddListener(&listener);
+    runner.StartConversation("Chain");
+    engine.Step(0.1);
+    EXPECT_EQ(runner.CurrentEntry()->id, 1);
+    for (int i = 0; i < n; ++i)
+        engine.Step(0.1);
+    EXPECT_FALSE(runner.IsConversationActive());
+    EXPECT_EQ(listener.events.size(), static_cast<size_t>(n + 1 + 2)); // lines, start, end
+}

@@ -29,6 +29,8 @@ struct LocalizationTest : testing::Test {
 } // namespace
 
 TEST_F(LocalizationTest, FirstLanguageIsCurrentAfterLoading) {
+    EXPECT_TRUE(loc.IsLoaded());
+    EXPECT_FALSE(Localization().IsLoaded());
     EXPECT_EQ(loc.CurrentLanguage(), "繁體中文");
     EXPECT_EQ(loc.CurrentLanguageCode(), "zh-TW");
     EXPECT_EQ(loc.Translate("WarningAndErrors/GeneralErrorTitle"), "錯誤");
