@@ -1,0 +1,37 @@
+// Markup and text from conversations reach RichText::Parse and the layout unchecked: any bytes
+// must parse and lay out without crashing, with spans inside the text and lines inside the box.
+#include "platform/render/text/TextEngine.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2)
+        return 0;
+    static plat::TextEngine engine(plat::FontSet::Fallback());
+    const float width = float(data[0] % 64) * 8; // 0 (a character per line) to 504
+    std::string_view markup(reinterpret_cast<const char*>(data + 1), size - 1);
+    plat::RichText rich = plat::RichText::Parse(markup);
+    for (const plat::TextSpan& s : rich.spans)
+        if (s.begin > s.end || s.end > rich.text.size())
+            std::abort();
+    plat::TextStyle style;
+    style.fontSize = 20;
+    style.align = plat::TextAlign(data[0] % 3);
+    auto layout = engine.Layout(rich, style, width > 0 ? width : 1);
+    size_t glyphs = 0;
+    for (const auto& line : layout->lines) {
+        if (line.byteBegin > line.byteEnd || line.byteEnd > rich.text.size())
+            std::abort();
+        glyphs += line.glyphCount;
+    }
+    if (glyphs != layout->glyphs.size())
+        std::abort();
+    for (const auto& link : layout->links)
+        for (const auto& box : link.boxes)
+            (void)plat::HitTestLink(*layout, plat::Vec2{box.x + box.w / 2, box.y + box.h / 2});
+    if (engine.Stats().entries > 256)
+        engine.ClearCache();
+    return 0;
+}
