@@ -36,7 +36,6 @@ struct Response {
     Link destination;
     const DialogueEntry* destinationEntry = nullptr;
     FormattedText formattedText;
-    bool enabled = true;
 };
 
 class SubtitleBuilder {
