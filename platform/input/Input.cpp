@@ -35,6 +35,13 @@ void Input::MakeCurrent() {
 void Input::BeginFrame() {
     events.clear();
     backPressed = false;
+    appPauseChanged = false;
+}
+
+void Input::InjectAppPaused(bool paused) {
+    if (paused != appPaused)
+        appPauseChanged = true;
+    appPaused = paused;
 }
 
 std::optional<Pointer> Input::FindPointer(int id) const {

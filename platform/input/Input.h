@@ -115,6 +115,11 @@ public:
     bool BackPressed() const { return backPressed; } // this frame
     bool QuitRequested() const { return quitRequested; }
     void RequestQuit() { quitRequested = true; }
+    // The app went to the background (phone) or the window was minimised, or came back. The
+    // app loop passes a change on to Engine::SetPaused.
+    bool AppPaused() const { return appPaused; }
+    bool AppPauseChanged() const { return appPauseChanged; } // this frame
+    void InjectAppPaused(bool paused);
 
     const std::vector<Pointer>& Pointers() const { return pointers; } // currently down
     std::optional<Pointer> FindPointer(int id) const;
@@ -164,6 +169,8 @@ private:
     Vec2 mousePosition;
     bool backPressed = false;
     bool quitRequested = false;
+    bool appPaused = false;
+    bool appPauseChanged = false;
     bool textInputActive = false;
     GyroState gyro;
     Backend backend;

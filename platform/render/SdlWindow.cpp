@@ -184,13 +184,24 @@ private:
     void Handle(const SDL_Event& e) {
         switch (e.type) {
         case SDL_QUIT:
+        case SDL_APP_TERMINATING:
             input.RequestQuit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            input.InjectAppPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            input.InjectAppPaused(false);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 UpdateSize();
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 input.RequestQuit();
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                input.InjectAppPaused(true);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                input.InjectAppPaused(false);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

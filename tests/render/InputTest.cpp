@@ -81,6 +81,20 @@ TEST(Input, TextInputAndCompositionArriveInOrderAndReachTheBackend) {
     EXPECT_EQ(stops, 1);
 }
 
+TEST(Input, PauseChangesAreReportedForTheFrameTheyHappenIn) {
+    Input in;
+    in.InjectAppPaused(true);
+    EXPECT_TRUE(in.AppPaused());
+    EXPECT_TRUE(in.AppPauseChanged());
+    in.BeginFrame();
+    EXPECT_TRUE(in.AppPaused());
+    EXPECT_FALSE(in.AppPauseChanged());
+    in.InjectAppPaused(true); // no change
+    EXPECT_FALSE(in.AppPauseChanged());
+    in.InjectAppPaused(false);
+    EXPECT_TRUE(in.AppPauseChanged());
+}
+
 TEST(Input, GyroscopeIsAbsentUnlessTheDeviceHasOne) {
     Input in;
     EXPECT_FALSE(in.Gyro().available);

@@ -79,6 +79,9 @@ size_t Differing(const std::vector<bool>& a, const std::vector<bool>& b) {
 
 TEST_F(WindowTest, DrawsQuadsClipsAndChineseTextIntoTheCapturedFrame) {
     EXPECT_EQ(window->Size(), (plat::Vec2{405, 720}));
+    EXPECT_EQ(plat::Input::Current(), &window->GetInput());
+    EXPECT_FALSE(window->GetInput().Gyro().available) << "a desktop has no gyroscope";
+    EXPECT_FALSE(window->GetInput().EnableGyro(true));
     ASSERT_TRUE(window->PollEvents());
 
     plat::TextStyle style;

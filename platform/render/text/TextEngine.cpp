@@ -37,9 +37,14 @@ size_t HashColour(const Colour& c) {
     return h;
 }
 
+// Sizes beyond this are drawn at this size: a glyph must fit an atlas page.
+constexpr float kMaxPixelSize = 512;
+
 int PixelSize(const TextStyle& style) {
     float px = style.fontSize * (style.pixelScale > 0 ? style.pixelScale : 1);
-    return std::max(1, int(std::lround(px)));
+    if (!(px >= 1)) // also NaN
+        return 1;
+    return int(std::lround(std::min(px, kMaxPixelSize)));
 }
 
 } // namespace
