@@ -17,8 +17,12 @@
 #include <vector>
 
 // --- counting operator new ---
-// Weak, so that another benchmark file replacing operator new wins the link instead of
-// clashing; CountingWorks() then says the count is unavailable.
+// bench_lua.cpp replaces operator new for the whole binary and offers its count through these
+// two functions; they are weak here so that this file also links without it. Then the weak
+// operator new below is the binary's, counting into newCalls.
+void BenchHeapCountStart() __attribute__((weak));
+long BenchHeapCalls() __attribute__((weak));
+
 namespace {
 std::atomic<uint64_t> newCalls{0};
 }
@@ -54,12 +58,22 @@ constexpr int EntryCount = 1000;
 constexpr int Player = 1;
 constexpr int Mary = 2;
 
-bool CountingWorks() {
+// Counts the operator new calls of `work`; -1 when no counter sees them.
+template <class F> double CountNews(F&& work) {
+    if (BenchHeapCountStart && BenchHeapCalls) {
+        BenchHeapCountStart();
+        work();
+        return double(BenchHeapCalls());
+    }
     uint64_t before = newCalls.load();
     int* probe = new int(1);
     benchmark::DoNotOptimize(probe);
     delete probe;
-    return newCalls.load() > before;
+    if (newCalls.load() == before)
+        return -1;
+    before = newCalls.load();
+    work();
+    return double(newCalls.load() - before);
 }
 
 // Entry 0 is the start; entries 1..999 are Mary's lines, each linked from the one before and
@@ -171,14 +185,13 @@ void BM_DialogWalk_Ratio(benchmark::State& state) {
         bareTime.count() > 0 ? double(walkTime.count()) / double(bareTime.count()) : 0.0;
 
     // Steady-state allocations of one walk.
-    const bool counting = CountingWorks();
-    uint64_t news = newCalls.load();
-    uint64_t luaAllocs = f.lua.MemoryStats().allocations;
     constexpr int Walks = 20;
-    for (int i = 0; i < Walks; ++i)
-        benchmark::DoNotOptimize(f.Walk());
-    state.counters["new_per_walk"] =
-        counting ? double(newCalls.load() - news) / Walks : -1.0; // -1: not counted
+    uint64_t luaAllocs = f.lua.MemoryStats().allocations;
+    double news = CountNews([&f] {
+        for (int i = 0; i < Walks; ++i)
+            benchmark::DoNotOptimize(f.Walk());
+    });
+    state.counters["new_per_walk"] = news < 0 ? -1.0 : news / Walks; // -1: not counted
     state.counters["lua_allocs_per_walk"] =
         double(f.lua.MemoryStats().allocations - luaAllocs) / Walks;
 }
