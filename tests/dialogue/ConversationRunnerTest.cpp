@@ -332,6 +332,10 @@ TEST_F(RunnerTest, AWindowOverrideGetsTheLinesAndEvents) {
 
 TEST_F(RunnerTest, StopEndsTheConversationAndResetRestoresTheDatabase) {
     ToMenu();
+    EXPECT_EQ(runner->GetEntryStatus(1, 1), EntryStatus::WasDisplayed);
+    EXPECT_EQ(runner->GetEntryStatus(1, 3), EntryStatus::WasOffered);
+    EXPECT_EQ(runner->GetEntryStatus(1, 2), EntryStatus::Untouched); // its condition is false
+    EXPECT_EQ(runner->GetEntryStatus(1, 6), EntryStatus::Untouched);
     runner->StopConversation();
     EXPECT_FALSE(runner->IsConversationActive());
     EXPECT_EQ(runner->CurrentState(), nullptr);
@@ -347,6 +351,8 @@ TEST_F(RunnerTest, StopEndsTheConversationAndResetRestoresTheDatabase) {
     lua.SetVariable("extra", std::string("x"));
     db.FindEntry(1, 1)->sequence = "Delay(0)";
     runner->ResetDatabaseState();
+    EXPECT_EQ(runner->GetEntryStatus(1, 1), EntryStatus::Untouched);
+    EXPECT_EQ(runner->GetEntryStatus(1, 3), EntryStatus::Untouched);
     EXPECT_EQ(lua.GetVariable("metMary"), DynValue(false));
     EXPECT_EQ(lua.GetVariable("score"), DynValue(0.0));
     EXPECT_FALSE(lua.HasVariable("extra"));

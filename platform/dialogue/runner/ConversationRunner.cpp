@@ -7,6 +7,12 @@
 
 namespace plat {
 
+namespace {
+uint64_t StatusKey(int conversationId, int entryId) {
+    return (uint64_t(uint32_t(conversationId)) << 32) | uint32_t(entryId);
+}
+} // namespace
+
 ConversationRunner::ConversationRunner(ConversationDatabase& database, LuaEnvironment& luaEnv,
                                        Sequencer& seq)
     : db(database), lua(luaEnv), sequencer(seq) {
@@ -188,6 +194,7 @@ void ConversationRunner::GoToEntry(const DialogueEntry& entry) {
     state.hasResponseMenu = false;
     state.pcResponses.clear();
     timerRunning = false;
+    statuses[StatusKey(entry.conversationId, entry.id)] = EntryStatus::WasDisplayed;
 
     if (!entry.script.empty()) {
         lua.RunScript(entry.script, Context(entry)); // failures are logged by the environment
@@ -268,6 +275,9 @@ void ConversationRunner::ShowMenu(std::vector<Response> responses) {
     phase = Phase::Menu;
     state.hasResponseMenu = true;
     state.pcResponses = std::move(responses);
+    for (const Response& r : state.pcResponses)
+        statuses.try_emplace(StatusKey(r.destination.conversationId, r.destination.entryId),
+                             EntryStatus::WasOffered);
     timeLeft = responseTimeout;
     timerRunning = responseTimeout > 0;
     // The limit counts from the next frame, even when the menu appears within a frame.
@@ -411,7 +421,13 @@ void ConversationRunner::RemoveListener(IConversationListener* listener) {
     std::erase(listeners, listener);
 }
 
+EntryStatus ConversationRunner::GetEntryStatus(int conversationId, int entryId) const {
+    auto it = statuses.find(StatusKey(conversationId, entryId));
+    return it == statuses.end() ? EntryStatus::Untouched : it->second;
+}
+
 void ConversationRunner::ResetDatabaseState() {
+    statuses.clear();
     lua.ResetVariables();
     db.ResetState();
 }

@@ -39,11 +39,15 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
 
 enum class ResponseTimeoutAction { ChooseFirstResponse, ChooseLastResponse, Custom };
+
+// What the runner has done with an entry since the start or the last reset.
+enum class EntryStatus { Untouched, WasOffered, WasDisplayed };
 
 struct ConversationStartOptions {
     int entryId = 0;        // negative means 0 (the START entry)
@@ -123,8 +127,10 @@ public:
     void RemoveListener(IConversationListener* listener);
 
     // --- database state ---
-    // Variables back to the database's initial values, run-time changes of entries and actors
-    // undone. A running conversation keeps running.
+    // Untouched, offered in a reply menu, or shown as a line.
+    EntryStatus GetEntryStatus(int conversationId, int entryId) const;
+    // Variables back to the database's initial values, entry statuses cleared, run-time
+    // changes of entries and actors undone. A running conversation keeps running.
     void ResetDatabaseState();
 
     ConversationDatabase& Database() { return db; }
@@ -178,9 +184,10 @@ private:
     SequenceHandle menuSequence;
     double timeLeft = 0;
     bool timerRunning = false;
-    uint64_t menuFrame = 0;      // the frame the menu appeared in
-    bool advancePending = false; // the line is done; Update moves on
-    uint64_t transitions = 0;    // counts moves, so callbacks can tell the state changed under them
+    uint64_t menuFrame = 0;                             // the frame the menu appeared in
+    bool advancePending = false;                        // the line is done; Update moves on
+    std::unordered_map<uint64_t, EntryStatus> statuses; // by (conversation, entry)
+    uint64_t transitions = 0; // counts moves, so callbacks can tell the state changed under them
 };
 
 } // namespace plat
