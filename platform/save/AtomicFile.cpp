@@ -3,9 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/time/Clock.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -28,30 +26,18 @@ std::string FolderOf(const std::string& path) {
     return dir.empty() ? "." : dir;
 }
 
-// Writes every piece in order, in batches of the system's vector limit, resuming after short
-// writes.
-bool WriteAll(int fd, std::span<const std::string_view> pieces) {
-    std::vector<iovec> iov;
-    iov.reserve(pieces.size());
-    for (std::string_view p : pieces)
-        if (!p.empty())
-            iov.push_back(iovec{const_cast<char*>(p.data()), p.size()});
-    size_t next = 0;
-    while (next < iov.size()) {
-        int count = int(std::min<size_t>(iov.size() - next, IOV_MAX));
-        ssize_t n = ::writev(fd, &iov[next], count);
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        auto done = size_t(n);
-        while (next < iov.size() && done >= iov[next].iov_len)
-            done -= iov[next++].iov_len;
-        if (done > 0) {
-            iov[next].iov_base = static_cast<char*>(iov[next].iov_base) + done;
-            iov[next].iov_len -= done;
-        }
+        p += n;
+        left -= size_t(n);
     }
     return true;
 }
@@ -110,11 +96,6 @@ bool SyncFolder(const std::string& dir) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const std::string& backupPath) {
-    return WriteFileAtomically(path, std::span<const std::string_view>(&bytes, 1), backupPath);
-}
-
-bool WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
-                         const std::string& backupPath) {
     const std::string tmp = path + ".tmp";
     // Private to the player (the save holds an e-mail address); never through a planted link.
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -122,7 +103,7 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::string_vi
         Log::Error("cannot create " + tmp + ": " + ErrnoText(errno));
         return false;
     }
-    if (!WriteAll(fd, pieces) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
         Log::Error("cannot write " + tmp + ": " + ErrnoText(errno));
         ::close(fd);
         ::unlink(tmp.c_str());

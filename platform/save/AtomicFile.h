@@ -6,7 +6,6 @@
 // leaves either the old complete file or the new one, never a mix.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,9 +24,6 @@ FileRead ReadWholeFile(const std::string& path);
 // kept under that name (a hard link, so no copy is made). False, with an error line, when the
 // new file could not be put in place; the old file is then untouched.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         const std::string& backupPath = {});
-// The same for a file made of pieces written one after another.
-bool WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
                          const std::string& backupPath = {});
 
 // Renames a damaged file out of the way, to "<path>.damaged-YYYYMMDD-HHMMSS" by the game

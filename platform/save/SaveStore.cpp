@@ -174,10 +174,8 @@ template bool SaveStore::Get(std::string_view, std::vector<std::string>&, bool) 
 template bool SaveStore::Get(std::string_view, std::vector<SaveRecord>&, bool) const;
 template bool SaveStore::Get(std::string_view, DynValue&, bool) const;
 
-std::vector<std::string_view> SaveStore::DocumentPieces() {
-    std::vector<std::string_view> pieces;
-    pieces.reserve(entries.size() * 2 + 1);
-    pieces.push_back(savefmt::DocumentHead);
+void SaveStore::BuildDocumentInto(std::string& doc) {
+    size_t total = savefmt::DocumentHead.size() + savefmt::DocumentTail.size();
     for (auto& [key, entry] : entries) {
         if (entry.dirty) {
             bool repaired = false;
@@ -187,25 +185,32 @@ std::vector<std::string_view> SaveStore::DocumentPieces() {
                 Log::Warning("save key " + Quoted(key) +
                              ": text that is not valid UTF-8 was saved with U+FFFD in its place");
         }
-        if (pieces.size() > 1)
-            pieces.push_back(savefmt::EntrySeparator);
-        pieces.push_back(entry.text);
+        total += entry.text.size() + savefmt::EntrySeparator.size();
     }
-    pieces.push_back(savefmt::DocumentTail);
-    return pieces;
+    doc.clear();
+    doc.reserve(total);
+    doc += savefmt::DocumentHead;
+    bool first = true;
+    for (const auto& [key, entry] : entries) {
+        if (!first)
+            doc += savefmt::EntrySeparator;
+        first = false;
+        doc += entry.text;
+    }
+    doc += savefmt::DocumentTail;
 }
 
 std::string SaveStore::BuildDocument() {
     std::string doc;
-    for (std::string_view piece : DocumentPieces())
-        doc += piece;
+    BuildDocumentInto(doc);
     return doc;
 }
 
 bool SaveStore::Sync() {
     Paths::EnsureDir(dir);
-    // Written straight from the entries' texts: no copy of the whole document is made.
-    return WriteFileAtomically(path, DocumentPieces(), backupPath);
+    // One contiguous write: many small vectored pieces cost the kernel more than the copy.
+    BuildDocumentInto(syncBuffer);
+    return WriteFileAtomically(path, syncBuffer, backupPath);
 }
 
 } // namespace plat

@@ -63,13 +63,11 @@ public:
 
     // The document Sync would write now (serializes changed entries).
     std::string BuildDocument();
-    // The same as pieces to write one after another; they point into the store and stay
-    // valid until it changes.
-    std::vector<std::string_view> DocumentPieces();
 
 private:
     SaveStore(std::string dir, const std::string& name);
     void LoadFromDisk();
+    void BuildDocumentInto(std::string& doc);
     void Adopt(SaveEntries loaded);
 
     struct Entry {
@@ -82,6 +80,7 @@ private:
     std::string path;
     std::string backupPath;
     std::map<std::string, Entry, std::less<>> entries;
+    std::string syncBuffer; // reused by every sync, so its pages are not faulted in again
 };
 
 extern template bool SaveStore::Get(std::string_view, bool&, bool) const;
