@@ -468,3 +468,26 @@ TEST(ConversationRunnerLinks, ALongChainWithoutSequencesRunsOneLinePerFrame) {
     EXPECT_FALSE(runner.IsConversationActive());
     EXPECT_EQ(listener.events.size(), static_cast<size_t>(n + 1 + 2)); // lines, start, end
 }
+
+namespace {
+
+// Gives Hello another sequence while its line is being shown, as the dialogue store does when
+// it puts back a held-back sequence.
+struct SequenceSwapper : IConversationListener {
+    ConversationDatabase* db = nullptr;
+    void OnConversationLine(const Subtitle& s) override {
+        if (s.dialogueEntry->id == 1)
+            db->FindEntry(1, 1)->sequence = "WaitForMessage(Never)";
+    }
+};
+
+} // namespace
+
+TEST_F(RunnerTest, ALinePlaysTheSequenceItWasBuiltWith) {
+    SequenceSwapper swapper;
+    swapper.db = &db;
+    runner->AddListener(&swapper);
+    ToMenu(); // after Hello's 0.5 s, not waiting for the message
+    EXPECT_EQ(db.FindEntry(1, 1)->sequence, "WaitForMessage(Never)");
+    runner->RemoveListener(&swapper);
+}
