@@ -43,9 +43,8 @@ struct HttpClientTest : ::testing::Test {
         server.server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/teapot");
         });
-        server.server.Get("/teapot", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 418;
-        });
+        server.server.Get(
+            "/teapot", [](const httplib::Request&, httplib::Response& res) { res.status = 418; });
         server.Start();
     }
     HttpRequest Get(const std::string& path, size_t limit = size_t(8) << 20) {
