@@ -1,5 +1,6 @@
 #include "DialogFixture.h"
 #include "narrative/DialogSysUtility.h"
+#include "narrative/DialogSysUtilityFields.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,58 @@ TEST(DialogSysUtilityUnbound, ConditionWithoutEnvironmentIsAnError) {
     EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), -1);
     EXPECT_FALSE(DialogSysUtility::LastConditionError().empty());
     EXPECT_EQ(log.Count(plat::LogLevel::Error), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Long walks outgrow the visited set's first table; a cycle back to the start must still be
+// seen as visited after the growth.
+TEST_F(DialogSysUtilityWalkRules, LongChainsAndCyclesAfterTheVisitedSetGrows) {
+    constexpr int N = 300;
+    std::vector<EntrySpec> passThrough, lines;
+    for (int i = 0; i < N; ++i) {
+        passThrough.emplace_back(i, i == N - 1 ? M : None, std::vector<int>{i + 1 < N ? i + 1 : 0});
+        lines.emplace_back(i, M, std::vector<int>{(i + 1) % N});
+    }
+    plat::ConversationDatabase through = MakeDatabase(passThrough);
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, through, 1, 0), N - 1);
+
+    plat::ConversationDatabase ring = MakeDatabase(lines);
+    const std::vector<int>& path = DialogSysUtility::GetDialogEntryPath({}, ring, 1, 0, -1);
+    ASSERT_EQ(path.size(), size_t(N - 1)); // every line once, the start dropped
+    EXPECT_EQ(path.front(), 1);
+    EXPECT_EQ(path.back(), N - 1);
+}
+
+TEST(DialogSysUtilityFieldText, NumbersAndBooleans) {
+    using namespace ghostline::DialogSysUtilityFields;
+    struct Case {
+        const char* text;
+        std::optional<int> asInt;
+        std::optional<float> asFloat;
+        std::optional<bool> asBool;
+    };
+    const Case cases[] = {
+        {"3", 3, 3.0f, std::nullopt},
+        {" -2 ", -2, -2.0f, std::nullopt},
+        {"+4", 4, 4.0f, std::nullopt},
+        {"+-4", std::nullopt, std::nullopt, std::nullopt},
+        {"3.5", std::nullopt, 3.5f, std::nullopt},
+        {"1e2", std::nullopt, 100.0f, std::nullopt},
+        {"nan", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {"True", std::nullopt, std::nullopt, true},
+        {"\tfalse\n", std::nullopt, std::nullopt, false},
+        {"1", 1, 1.0f, std::nullopt},
+        {"truely", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseInt(c.text), c.asInt) << '"' << c.text << '"';
+        EXPECT_EQ(ParseFloat(c.text), c.asFloat) << '"' << c.text << '"';
+        EXPECT_EQ(ParseBool(c.text), c.asBool) << '"' << c.text << '"';
+    }
 }
 
 } // namespace
