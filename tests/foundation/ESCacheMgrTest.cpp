@@ -326,3 +326,19 @@ TEST_F(ESCacheMgrTest, ESVarSetterWritesTheConfiguredValueByType) {
     EXPECT_EQ(c.Load<int32_t>("lockBool"), 0);
     EXPECT_TRUE(log.Contains("save key \"lockBool\" holds bool, not int"));
 }
+
+TEST_F(ESCacheMgrTest, DeleteSaveFileRemovesTheFileAndBackupButNotImages) {
+    plat::Engine engine;
+    ESCacheMgr& c = ESCacheMgr::Instance();
+    c.Save("playerName", "小明");
+    ASSERT_TRUE(c.SyncToStorage());
+    c.Save("ZAVPageProgress", int32_t(5));
+    ASSERT_TRUE(c.SyncToStorage()); // now there is a backup as well
+    ASSERT_TRUE(c.SaveImage(plat::Image::Filled(2, 2, 1, 2, 3), "bookShelf.jpg"));
+
+    c.DeleteSaveFile();
+    EXPECT_FALSE(c.KeyExists("playerName"));
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"bookShelf.jpg"}));
+    ASSERT_TRUE(c.SyncToStorage()); // a later sync writes the emptied map, not the old one
+    EXPECT_EQ(plat::SaveStore::Open(dir.Path(), ESCacheMgr::SaveFileName)->Size(), 0u);
+}
