@@ -8,6 +8,7 @@
 // recently created Input still alive).
 #pragma once
 
+#include "platform/render/Math3D.h"
 #include "platform/render/RenderTypes.h"
 
 #include <functional>
@@ -77,13 +78,6 @@ struct WheelEvent {
 
 using InputEvent =
     std::variant<PointerEvent, KeyEvent, TextInputEvent, TextEditingEvent, WheelEvent>;
-
-struct Quat {
-    float x = 0, y = 0, z = 0, w = 1;
-};
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
 
 struct GyroState {
     bool available = false; // the device has a gyroscope

@@ -1,6 +1,7 @@
 #include "platform/render/HeadlessRenderer.h"
 
 #include "platform/core/Log.h"
+#include "platform/render/MeshCheck.h"
 
 namespace plat {
 
@@ -61,6 +62,34 @@ void HeadlessRenderer::EndFrame() {
     }
 }
 
+MeshId HeadlessRenderer::CreateMesh(const MeshData& data) {
+    if (std::string problem = MeshDataProblem(data); !problem.empty()) {
+        Log::Error("render: " + problem);
+        return MeshId{};
+    }
+    MeshId id{nextId++};
+    meshes[id.value] = data.indices.size() / 3;
+    return id;
+}
+
+void HeadlessRenderer::DestroyMesh(MeshId mesh) {
+    meshes.erase(mesh.value);
+}
+
+void HeadlessRenderer::SubmitMesh(const MeshDraw& draw) {
+    if (!meshes.count(draw.mesh.value))
+        return;
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::Mesh;
+    cmd.texture = draw.texture;
+    cmd.colour = draw.colour;
+    cmd.clip = draw.clip;
+    cmd.mesh = draw.mesh;
+    cmd.model = draw.model;
+    cmd.viewProjection = draw.viewProjection;
+    commands.push_back(std::move(cmd));
+}
+
 RenderStats HeadlessRenderer::Stats() const {
     return RenderStats{quads, 0, sizes.size()};
 }
@@ -71,7 +100,13 @@ void HeadlessRenderer::SubmitQuad(const ClippedQuad&) {
 
 void HeadlessRenderer::OnQuadRequested(const Rect& rect, TextureId texture, const Rect& uv,
                                        const Colour& colour, const std::optional<Rect>& clip) {
-    commands.push_back(DrawCommand{DrawCommand::Kind::Quad, rect, texture, uv, colour, clip, {}});
+    DrawCommand cmd;
+    cmd.rect = rect;
+    cmd.texture = texture;
+    cmd.uv = uv;
+    cmd.colour = colour;
+    cmd.clip = clip;
+    commands.push_back(std::move(cmd));
 }
 
 void HeadlessRenderer::SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint) {

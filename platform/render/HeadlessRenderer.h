@@ -3,6 +3,7 @@
 
 #include "platform/render/Renderer.h"
 
+#include <string>
 #include <unordered_map>
 
 namespace plat {
@@ -18,6 +19,8 @@ public:
     bool UpdateTexture(TextureId texture, int width, int height, PixelFormat format,
                        const void* pixels) override;
     void DestroyTexture(TextureId texture) override;
+    MeshId CreateMesh(const MeshData& data) override;
+    void DestroyMesh(MeshId mesh) override;
     Vec2 TextureSize(TextureId texture) const override;
     void BeginFrame(const Colour& clear) override;
     void EndFrame() override;
@@ -30,11 +33,13 @@ public:
 protected:
     void SubmitQuad(const ClippedQuad& quad) override;
     void SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint) override;
+    void SubmitMesh(const MeshDraw& draw) override;
     void OnQuadRequested(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
                          const std::optional<Rect>& clip) override;
 
 private:
     std::unordered_map<uint32_t, Vec2> sizes;
+    std::unordered_map<uint32_t, size_t> meshes; // id to triangle count
     uint32_t nextId = 1;
     std::vector<DrawCommand> commands;
     size_t quads = 0;

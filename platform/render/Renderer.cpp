@@ -34,6 +34,16 @@ void Renderer::DrawText(const TextLayout& layout, Vec2 origin, const Colour& tin
 
 void Renderer::SubmitText(const TextLayout&, Vec2, const Colour&) {}
 
+void Renderer::DrawMesh(MeshId mesh, const Mat4& model, const Mat4& viewProjection,
+                        TextureId texture, const Colour& colour, bool lit) {
+    if (!mesh.Valid())
+        return;
+    std::optional<Rect> clip = CurrentClip();
+    if (clip && clip->Empty())
+        return;
+    SubmitMesh(MeshDraw{mesh, model, viewProjection, texture, colour, lit, clip});
+}
+
 void Renderer::PushClip(const Rect& clip) {
     clipStack.push_back(clipStack.empty() ? clip : clip.Intersect(clipStack.back()));
 }

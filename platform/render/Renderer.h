@@ -9,6 +9,8 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/render/Math3D.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/text/TextLayout.h"
 
@@ -20,7 +22,7 @@ namespace plat {
 
 // One draw call as the headless renderer records it (the GL renderer keeps only counts).
 struct DrawCommand {
-    enum class Kind { Quad, Text };
+    enum class Kind { Quad, Text, Mesh };
     Kind kind = Kind::Quad;
     Rect rect; // the quad before clipping; for text, the layout's box at its origin
     TextureId texture;
@@ -28,6 +30,9 @@ struct DrawCommand {
     Colour colour;
     std::optional<Rect> clip; // the clip in force (intersection of the pushed ones)
     std::string text;         // for text: the laid-out characters, line feeds between lines
+    MeshId mesh;              // for meshes: the mesh, its model matrix and the camera
+    Mat4 model;
+    Mat4 viewProjection;
 };
 
 struct RenderStats {
@@ -81,6 +86,18 @@ public:
     // Draws a layout with its top-left corner at origin; each glyph's colour times tint.
     void DrawText(const TextLayout& layout, Vec2 origin, const Colour& tint = Colour{});
 
+    // --- meshes (3D scenes) ---
+    // An empty MeshId (and an error line) when the data is unusable (no triangles, an index
+    // out of range).
+    virtual MeshId CreateMesh(const MeshData& data) = 0;
+    virtual void DestroyMesh(MeshId mesh) = 0;
+    // Draws the mesh now, in call order with the quads, depth-tested against the meshes of
+    // this frame, inside the clip in force. Colour = texture x colour, with a fixed light
+    // from above when lit.
+    void DrawMesh(MeshId mesh, const Mat4& model, const Mat4& viewProjection,
+                  TextureId texture = TextureId{}, const Colour& colour = Colour{},
+                  bool lit = true);
+
     // Clip rectangles nest: each push intersects with the one in force.
     void PushClip(const Rect& clip);
     void PopClip();
@@ -105,6 +122,16 @@ protected:
         TextureId texture;
     };
     virtual void SubmitQuad(const ClippedQuad& quad) = 0;
+    struct MeshDraw {
+        MeshId mesh;
+        Mat4 model;
+        Mat4 viewProjection;
+        TextureId texture;
+        Colour colour;
+        bool lit = true;
+        std::optional<Rect> clip;
+    };
+    virtual void SubmitMesh(const MeshDraw& draw) = 0;
     // Glyphs go through here: the GL renderer rasterises into its atlas, the headless one
     // records the call. The default draws nothing.
     virtual void SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint);

@@ -19,6 +19,7 @@ namespace {
 using plat::Colour;
 using plat::Image;
 using plat::Rect;
+using plat::Vec3;
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -190,6 +191,56 @@ TEST_F(WindowTest, QuadsOfOneTextureGoInOneDrawCall) {
     window->Present();
     EXPECT_EQ(r.Stats().quads, 500u);
     EXPECT_EQ(r.Stats().drawCalls, 1u);
+}
+
+} // namespace
+
+namespace {
+
+plat::MeshData Square(float half, float z) {
+    plat::MeshData d;
+    const Vec3 n{0, 0, 1};
+    d.vertices = {{{-half, -half, z}, n, {0, 1}},
+                  {{half, -half, z}, n, {1, 1}},
+                  {{half, half, z}, n, {1, 0}},
+                  {{-half, half, z}, n, {0, 0}}};
+    d.indices = {0, 1, 2, 0, 2, 3};
+    return d;
+}
+
+TEST_F(WindowTest, MeshesAreDepthTestedAndHonourTheClip) {
+    plat::Renderer& r = window->GetRenderer();
+    plat::MeshId nearSquare = r.CreateMesh(Square(0.5f, 0));
+    plat::MeshId farSquare = r.CreateMesh(Square(2, -2));
+    ASSERT_TRUE(nearSquare.Valid() && farSquare.Valid());
+    const plat::Mat4 camera = plat::Mat4::Perspective(float(M_PI / 3), 405.f / 720.f, 0.1f, 100) *
+                              plat::Mat4::LookAt({0, 0, 5}, {0, 0, 0}, {0, 1, 0});
+
+    window->PollEvents();
+    r.BeginFrame(kBackground);
+    r.DrawMesh(nearSquare, plat::Mat4{}, camera, plat::TextureId{}, kRed, false);
+    r.DrawMesh(farSquare, plat::Mat4{}, camera, plat::TextureId{}, kGreen, false); // behind
+    r.DrawRect(Rect{0, 0, 40, 40}, kGreen); // quads after meshes draw over them
+    window->Present();
+    auto frame = r.CaptureFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_LT(Diff(At(*frame, 202, 360), kRed), 10) << "the nearer square hides the farther";
+    EXPECT_LT(Diff(At(*frame, 302, 360), kGreen), 10);
+    EXPECT_LT(Diff(At(*frame, 202, 600), kBackground), 10);
+    EXPECT_LT(Diff(At(*frame, 20, 20), kGreen), 10);
+
+    window->PollEvents();
+    r.BeginFrame(kBackground);
+    r.PushClip(Rect{0, 0, 202, 720});
+    r.DrawMesh(farSquare, plat::Mat4{}, camera, plat::TextureId{}, kRed, false);
+    r.PopClip();
+    window->Present();
+    frame = r.CaptureFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_LT(Diff(At(*frame, 150, 360), kRed), 10);
+    EXPECT_LT(Diff(At(*frame, 250, 360), kBackground), 10) << "drawn outside its clip";
+    r.DestroyMesh(nearSquare);
+    r.DestroyMesh(farSquare);
 }
 
 } // namespace

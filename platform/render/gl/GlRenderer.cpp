@@ -1,6 +1,7 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include "platform/core/Log.h"
+#include "platform/render/MeshCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,39 @@ uniform sampler2D uTexture;
 out vec4 fragColour;
 void main() {
     fragColour = texture(uTexture, vUv) * vColour;
+}
+)";
+
+const char* kMeshVertexShader = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec3 vNormal;
+void main() {
+    vUv = aUv;
+    vNormal = mat3(uModel) * aNormal;
+    gl_Position = uViewProjection * uModel * vec4(aPos, 1.0);
+}
+)";
+
+const char* kMeshFragmentShader = R"(
+in vec2 vUv;
+in vec3 vNormal;
+uniform sampler2D uTexture;
+uniform vec4 uColour;
+uniform float uLit;
+out vec4 fragColour;
+void main() {
+    vec4 c = texture(uTexture, vUv) * uColour;
+    if (uLit > 0.5) {
+        vec3 n = normalize(vNormal);
+        float light = 0.4 + 0.6 * max(dot(n, normalize(vec3(0.3, 0.8, 0.5))), 0.0);
+        c.rgb *= light;
+    }
+    fragColour = c;
 }
 )";
 
@@ -72,6 +106,10 @@ GlRenderer::~GlRenderer() {
         return;
     for (auto& [id, t] : textures)
         gl.DeleteTextures(1, &t.name);
+    while (!meshes.empty())
+        DestroyMesh(MeshId{meshes.begin()->first});
+    if (meshProgram)
+        gl.DeleteProgram(meshProgram);
     FreeFramebuffer();
     gl.DeleteBuffers(1, &vbo);
     gl.DeleteBuffers(1, &ibo);
@@ -96,6 +134,47 @@ GLuint GlRenderer::Compile(GLenum type, const char* source) {
     return shader;
 }
 
+GLuint GlRenderer::Link(const char* vertex, const char* fragment) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) {
+        if (vs)
+            gl.DeleteShader(vs);
+        if (fs)
+            gl.DeleteShader(fs);
+        return 0;
+    }
+    GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, vs);
+    gl.AttachShader(p, fs);
+    gl.LinkProgram(p);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint linked = 0;
+    gl.GetProgramiv(p, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        gl.GetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("render: shader program does not link: ") + log);
+        gl.DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+bool GlRenderer::InitMeshProgram() {
+    meshProgram = Link(kMeshVertexShader, kMeshFragmentShader);
+    if (!meshProgram)
+        return false;
+    meshModel = gl.GetUniformLocation(meshProgram, "uModel");
+    meshViewProjection = gl.GetUniformLocation(meshProgram, "uViewProjection");
+    meshColour = gl.GetUniformLocation(meshProgram, "uColour");
+    meshLit = gl.GetUniformLocation(meshProgram, "uLit");
+    gl.UseProgram(meshProgram);
+    gl.Uniform1i(gl.GetUniformLocation(meshProgram, "uTexture"), 0);
+    return true;
+}
+
 bool GlRenderer::Init() {
     GLint major = 0, minor = 0;
     gl.GetIntegerv(GL_MAJOR_VERSION, &major);
@@ -105,24 +184,9 @@ bool GlRenderer::Init() {
                    std::to_string(minor));
         return false;
     }
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs)
+    program = Link(kVertexShader, kFragmentShader);
+    if (!program || !InitMeshProgram())
         return false;
-    program = gl.CreateProgram();
-    gl.AttachShader(program, vs);
-    gl.AttachShader(program, fs);
-    gl.LinkProgram(program);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
-    GLint linked = 0;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error(std::string("render: shader program does not link: ") + log);
-        return false;
-    }
     viewportUniform = gl.GetUniformLocation(program, "uViewport");
     gl.UseProgram(program);
     gl.Uniform1i(gl.GetUniformLocation(program, "uTexture"), 0);
@@ -164,6 +228,90 @@ bool GlRenderer::Init() {
     t.width = t.height = 1;
     textures[0] = t;
     return gl.GetError() == GL_NO_ERROR;
+}
+
+MeshId GlRenderer::CreateMesh(const MeshData& data) {
+    if (std::string problem = MeshDataProblem(data); !ok || !problem.empty()) {
+        Log::Error("render: " + (problem.empty() ? std::string("no GL context") : problem));
+        return MeshId{};
+    }
+    Mesh mesh;
+    gl.GenVertexArrays(1, &mesh.vao);
+    gl.BindVertexArray(mesh.vao);
+    gl.GenBuffers(1, &mesh.vbo);
+    gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
+                  data.vertices.data(), GL_STATIC_DRAW);
+    gl.GenBuffers(1, &mesh.ibo);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                  data.indices.data(), GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    mesh.indexCount = GLsizei(data.indices.size());
+    gl.BindVertexArray(vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    MeshId id{nextMeshId++};
+    meshes[id.value] = mesh;
+    return id;
+}
+
+void GlRenderer::DestroyMesh(MeshId id) {
+    auto it = meshes.find(id.value);
+    if (it == meshes.end())
+        return;
+    gl.DeleteBuffers(1, &it->second.vbo);
+    gl.DeleteBuffers(1, &it->second.ibo);
+    gl.DeleteVertexArrays(1, &it->second.vao);
+    meshes.erase(it);
+}
+
+void GlRenderer::RestoreQuadState() {
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.UseProgram(program);
+    gl.BindVertexArray(vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+}
+
+void GlRenderer::SubmitMesh(const MeshDraw& draw) {
+    auto it = meshes.find(draw.mesh.value);
+    if (!inFrame || it == meshes.end())
+        return;
+    Flush(); // quads before the mesh stay before it
+    auto tex = textures.find(draw.texture.value);
+    if (tex == textures.end())
+        tex = textures.find(0);
+    if (draw.clip) {
+        // The clip is in logical units from the top; the scissor in pixels from the bottom.
+        const float s = PixelScale();
+        int x = int(std::floor(draw.clip->x * s));
+        int y = int(std::floor((ViewportSize().y - draw.clip->Bottom()) * s));
+        int w = int(std::ceil(draw.clip->Right() * s)) - x;
+        int h = int(std::ceil((ViewportSize().y - draw.clip->y) * s)) - y;
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(x, y, std::max(0, w), std::max(0, h));
+    }
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LESS);
+    gl.DepthMask(GL_TRUE);
+    gl.UseProgram(meshProgram);
+    gl.UniformMatrix4fv(meshModel, 1, GL_FALSE, draw.model.m.data());
+    gl.UniformMatrix4fv(meshViewProjection, 1, GL_FALSE, draw.viewProjection.m.data());
+    gl.Uniform4f(meshColour, draw.colour.r, draw.colour.g, draw.colour.b, draw.colour.a);
+    gl.Uniform1f(meshLit, draw.lit ? 1.f : 0.f);
+    gl.BindTexture(GL_TEXTURE_2D, tex->second.name);
+    gl.BindVertexArray(it->second.vao);
+    gl.DrawElements(GL_TRIANGLES, it->second.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++drawCallsThisFrame;
+    RestoreQuadState();
 }
 
 void GlRenderer::FreeFramebuffer() {

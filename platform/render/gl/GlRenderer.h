@@ -32,6 +32,8 @@ public:
                        const void* pixels) override;
     void DestroyTexture(TextureId texture) override;
     Vec2 TextureSize(TextureId texture) const override;
+    MeshId CreateMesh(const MeshData& data) override;
+    void DestroyMesh(MeshId mesh) override;
     void BeginFrame(const Colour& clear) override;
     void EndFrame() override;
     std::optional<Image> CaptureFrame() override;
@@ -42,6 +44,7 @@ public:
 protected:
     void SubmitQuad(const ClippedQuad& quad) override;
     void SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint) override;
+    void SubmitMesh(const MeshDraw& draw) override;
 
 private:
     struct Vertex {
@@ -53,7 +56,14 @@ private:
         int width = 0;
         int height = 0;
     };
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
     bool Init();
+    bool InitMeshProgram();
+    GLuint Link(const char* vertex, const char* fragment);
+    void RestoreQuadState();
     bool MakeFramebuffer(int width, int height);
     void FreeFramebuffer();
     void Flush();
@@ -63,6 +73,10 @@ private:
     bool ok = false;
     GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
     GLint viewportUniform = -1;
+    GLuint meshProgram = 0;
+    GLint meshModel = -1, meshViewProjection = -1, meshColour = -1, meshLit = -1;
+    std::unordered_map<uint32_t, Mesh> meshes;
+    uint32_t nextMeshId = 1;
     GLuint fbo = 0, colourBuffer = 0, depthBuffer = 0;
     int fbWidth = 0, fbHeight = 0;
     bool frameDrawn = false;
