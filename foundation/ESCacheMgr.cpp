@@ -172,6 +172,8 @@ void ESCacheMgr::DeleteSaveFile() {
     std::error_code ec;
     std::filesystem::remove(store->FilePath(), ec);
     std::filesystem::remove(store->BackupPath(), ec);
+    // A sync cut short by a crash leaves its temporary copy of the old state behind.
+    std::filesystem::remove(store->FilePath() + ".tmp", ec);
 }
 
 } // namespace ghostline

@@ -335,6 +335,7 @@ TEST_F(ESCacheMgrTest, DeleteSaveFileRemovesTheFileAndBackupButNotImages) {
     c.Save("ZAVPageProgress", int32_t(5));
     ASSERT_TRUE(c.SyncToStorage()); // now there is a backup as well
     ASSERT_TRUE(c.SaveImage(plat::Image::Filled(2, 2, 1, 2, 3), "bookShelf.jpg"));
+    savetest::WriteText(SaveFile() + ".tmp", "{"); // left by a sync that a crash cut short
 
     c.DeleteSaveFile();
     EXPECT_FALSE(c.KeyExists("playerName"));
