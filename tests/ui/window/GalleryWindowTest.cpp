@@ -17,6 +17,14 @@
 #include <filesystem>
 #include <set>
 
+// SDL, the GL driver, D-Bus and fontconfig keep some of what they allocate for a window, on
+// their own threads and partly in a driver module unloaded before the leak check. This binary
+// holds only the window test, so the leak check is off here; the UI's own allocations
+// (the gallery included) are checked by the headless ui_tests.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace plat::ui::test {
 
 namespace {
