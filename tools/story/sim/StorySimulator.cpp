@@ -1,0 +1,486 @@
+#include "tools/story/sim/StorySimulator.h"
+
+#include "app/scene/MainUIScene.h"
+#include "foundation/ESCacheMgr.h"
+#include "narrative/CharacterManager.h"
+#include "narrative/DialogDataManager.h"
+#include "narrative/DialogSysUtility.h"
+#include "narrative/DialogueSystem.h"
+#include "narrative/SimpleDialogSystemTrigger.h"
+#include "phone/FriendListUICtrler.h"
+#include "platform/core/Log.h"
+#include "platform/fs/Paths.h"
+#include "platform/localization/Localization.h"
+#include "platform/time/Clock.h"
+#include "tools/story/sim/ChoicePolicy.h"
+#include "tools/story/sim/Duration.h"
+#include "tools/story/sim/WaitReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+
+namespace ghostline::story {
+
+namespace {
+
+// A power of two: frame times add up exactly, so that 192 frames make exactly 3 s.
+constexpr double kFrame = 1.0 / 64;
+
+double OnGrid(double t) {
+    return std::ceil(t / kFrame) * kFrame;
+}
+
+class Simulation final : public plat::IConversationListener {
+public:
+    Simulation(const SimulateOptions& options, ChoicePolicy policy, std::ostream* live)
+        : options(options), policy(std::move(policy)), live(live) {}
+
+    SimulationResult Run();
+
+    void OnConversationLine(const plat::Subtitle&) override { lastActivity = elapsed; }
+    void OnConversationResponseMenu(const std::vector<plat::Response>&) override {
+        menuPending = true;
+        lastActivity = elapsed;
+    }
+    void OnConversationEnd(const plat::ConversationInfo&) override { lastActivity = elapsed; }
+
+private:
+    enum class Phase { Unknown, AfterPass, Waiting };
+
+    bool Play(const std::string& dataDir);
+    void Emit(const std::string& where, const std::string& text);
+    void StepFrame(double dt);
+    bool CanJump() const;
+    double NextPlayerTime() const;
+    void SnapshotSavedState();
+    void Observe();
+    void ObservePosts(int& notifications);
+    void ObserveHistories(int& notifications);
+    void ObserveNotifications(int expected);
+    void ObserveUnread();
+    void PlayerActs();
+    void AnswerMenu();
+    void OpenChat(CharacterData& character);
+    void LeaveChat();
+    void ReportWaits();
+    std::string Title(int conversationID) const;
+    std::string LineText(const plat::DialogueEntry& entry) const;
+    std::vector<CharacterData*> Characters() const;
+
+    const SimulateOptions& options;
+    ChoicePolicy policy;
+    std::ostream* live;
+    SimulationResult result;
+
+    std::shared_ptr<plat::ManualClock> clock;
+    plat::Engine* engine = nullptr;
+    MainUI* ui = nullptr;
+    DialogDataManager* store = nullptr;
+    plat::ConversationRunner* runner = nullptr;
+    const plat::ConversationDatabase* db = nullptr;
+
+    double elapsed = 0; // story seconds since the start; every frame time is on the 1/64 grid
+    uint64_t passesSeen = 0;
+    Phase phase = Phase::Unknown;
+    double safeUntil = 0; // no routine wakes before this time while Waiting
+
+    int open = -1; // the conversation the player has open
+    double lastActivity = 0;
+    bool menuPending = false;
+
+    std::map<int, size_t> seenHistory;
+    std::set<int> seenPosts;
+    std::map<int, double> firstUnread; // conversation → when its unread messages began
+};
+
+std::string Simulation::Title(int conversationID) const {
+    const plat::Conversation* c = db ? db->FindConversation(conversationID) : nullptr;
+    return c ? c->title : std::to_string(conversationID);
+}
+
+std::string Simulation::LineText(const plat::DialogueEntry& entry) const {
+    return DialogSysUtility::GetSubtitle(*db, entry, false, true)->formattedText.text;
+}
+
+std::vector<CharacterData*> Simulation::Characters() const {
+    CharacterManager* m = CharacterManager::GetInstanceDirectly();
+    if (!m || !m->charDataCollection)
+        return {};
+    std::vector<CharacterData*> list = m->charDataCollection->charDataList;
+    std::stable_sort(list.begin(), list.end(), [](const CharacterData* a, const CharacterData* b) {
+        return a->defaultOrder < b->defaultOrder;
+    });
+    return list;
+}
+
+void Simulation::Emit(const std::string& where, const std::string& text) {
+    std::string line = options.start.AddSeconds(elapsed).ToString() + "  ";
+    if (!where.empty())
+        line += "[" + where + "] ";
+    line += text;
+    if (live)
+        *live << line << '\n' << std::flush;
+    result.transcript.push_back(std::move(line));
+}
+
+void Simulation::StepFrame(double dt) {
+    elapsed += dt;
+    // The manual clock shows the frame's time while the frame runs.
+    clock->Set(options.start.AddSeconds(elapsed));
+    engine->Step(dt);
+    ++result.frames;
+    Observe();
+}
+
+// Only the store's update loop is running, waiting out its period, and nothing is open: the
+// frames up to safeUntil would change nothing but the time.
+bool Simulation::CanJump() const {
+    return options.fastForward && open < 0 && !runner->IsConversationActive() && phase == Phase::Waiting &&
+           passesSeen >= 2 && engine->Routines().RunningCount() <= 1;
+}
+
+double Simulation::NextPlayerTime() const {
+    if (open >= 0)
+        return elapsed;
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& [conversation, since] : firstUnread)
+        next = std::min(next, OnGrid(since + options.readAfterSeconds));
+    return next;
+}
+
+// What the save already holds (a given data folder), so that only what happens from now on
+// goes into the transcript. Read before the store starts: its start runs the first pass.
+void Simulation::SnapshotSavedState() {
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    for (const plat::Conversation& c : db->Conversations()) {
+        std::string key = store->esKeyFormat;
+        if (size_t at = key.find("{0}"); at != std::string::npos)
+            key.replace(at, 3, std::to_string(c.id));
+        seenHistory[c.id] = cache.Load<std::vector<int32_t>>(key, {}).size();
+    }
+    for (int id : cache.Load<std::vector<int32_t>>(DialogDataManager::postOrderKey, {}))
+        seenPosts.insert(id);
+    for (CharacterData* c : Characters())
+        if (cache.Load<int32_t>(c->unreadMsgNumKey, 0) > 0)
+            firstUnread[c->dialogData.ConversationID()] = 0;
+}
+
+void Simulation::Observe() {
+    if (store->completedPasses != passesSeen) {
+        passesSeen = store->completedPasses;
+        phase = Phase::AfterPass;
+        result.passTimes.push_back(elapsed);
+    } else if (phase == Phase::AfterPass) {
+        // The loop has begun its wait in the frame the pass ended or in this one; either way
+        // its next pass comes no earlier than one period after the previous frame.
+        phase = Phase::Waiting;
+        safeUntil = elapsed + store->dialogUpdatePeriod - kFrame;
+    }
+    if (!store->isInited)
+        return;
+    int notifications = 0;
+    ObservePosts(notifications);
+    ObserveHistories(notifications);
+    ObserveNotifications(notifications);
+    ObserveUnread();
+}
+
+void Simulation::ObservePosts(int& notifications) {
+    for (int id : store->publishedPosts) {
+        if (!seenPosts.insert(id).second)
+            continue;
+        const plat::DialogueEntry* post = db->FindEntry(id, 0);
+        std::string text = "post published by " + DialogSysUtility::GetActorName(*db, id) + ": " +
+                           (post ? LineText(*post) : std::string());
+        const plat::DateTime dated = store->GetPostTime(store->GetConversationKey(id));
+        if (std::abs(dated.SecondsSince(options.start.AddSeconds(elapsed))) >= 1)
+            text += " (dated " + dated.ToString() + ")";
+        Emit(Title(id), text);
+        if (!DialogSysUtility::IsPlayerPost(id))
+            ++notifications;
+    }
+}
+
+void Simulation::ObserveHistories(int& notifications) {
+    for (const plat::Conversation& c : db->Conversations()) {
+        const std::vector<int32_t>& h = store->GetDialogHistory(c.id);
+        size_t& seen = seenHistory[c.id];
+        if (h.size() < seen)
+            seen = h.size(); // emptied by a reset
+        if (h.size() == seen)
+            continue;
+        const bool isLive = c.id == store->CurrentConversationID();
+        const bool isPost = DialogSysUtility::IsPostDialog(c.id);
+        if (!isLive)
+            ++notifications; // a delivery or a comment trickle comes with one record
+        for (size_t i = seen; i < h.size(); ++i) {
+            const plat::DialogueEntry* e = db->FindEntry(c.id, h[i]);
+            if (!e) {
+                Emit(c.title, "entry " + std::to_string(h[i]) + " (missing from the database)");
+                continue;
+            }
+            std::string text = DialogSysUtility::GetActorName(*db, c.id, e->id) + ": " +
+                               LineText(*e);
+            if (DialogSysUtility::IsPlayerExceptions(*e))
+                text += " (sent automatically)";
+            if (!isLive)
+                text += isPost ? " (comment)" : " (unread)";
+            Emit(c.title, text);
+        }
+        seen = h.size();
+    }
+}
+
+// Every delivery, comment trickle and published post of the frame adds one record; they are
+// the newest records of the list.
+void Simulation::ObserveNotifications(int expected) {
+    const std::vector<NotificationMessage>& list = store->notificationMsgList.msgList;
+    const size_t n = std::min(size_t(expected), list.size());
+    for (size_t i = list.size() - n; i < list.size(); ++i)
+        Emit(Title(list[i].conversationID), "notification: " + list[i].content);
+}
+
+void Simulation::ObserveUnread() {
+    for (CharacterData* c : Characters()) {
+        const int conversation = c->dialogData.ConversationID();
+        if (c->unreadMsgNum > 0 && conversation != open)
+            firstUnread.try_emplace(conversation, elapsed);
+        else if (c->unreadMsgNum == 0)
+            firstUnread.erase(conversation);
+    }
+}
+
+void Simulation::PlayerActs() {
+    if (open >= 0) {
+        if (store->CurrentConversationID() != open) {
+            open = -1; // the game closed or switched the chat itself
+            return;
+        }
+        if (menuPending)
+            AnswerMenu();
+        if (elapsed - lastActivity >= options.staySeconds)
+            LeaveChat();
+        return;
+    }
+    CharacterData* next = nullptr;
+    double nextSince = 0;
+    for (CharacterData* c : Characters()) {
+        auto it = firstUnread.find(c->dialogData.ConversationID());
+        if (it == firstUnread.end() || elapsed + 1e-9 < it->second + options.readAfterSeconds)
+            continue;
+        if (!next || it->second < nextSince) {
+            next = c;
+            nextSince = it->second;
+        }
+    }
+    if (next)
+        OpenChat(*next);
+}
+
+void Simulation::AnswerMenu() {
+    menuPending = false;
+    const plat::ConversationState* state = runner->CurrentState();
+    if (!state || !state->hasResponseMenu || state->pcResponses.empty())
+        return;
+    std::vector<MenuReply> menu;
+    for (const plat::Response& r : state->pcResponses)
+        menu.push_back({r.formattedText.text,
+                        r.destinationEntry && DialogSysUtility::IsPlayerExceptions(*r.destinationEntry)});
+    const std::string title = Title(open);
+    std::string note;
+    std::optional<size_t> choice = policy.Choose(title, open, menu, note);
+    if (!note.empty())
+        Emit(title, "note: " + note);
+    const std::string of = " of " + std::to_string(menu.size());
+    if (!choice) {
+        Emit(title, "leaves the menu to the game's automatic reply");
+        return;
+    }
+    Emit(title, "chooses reply " + std::to_string(*choice + 1) + of + ": " + menu[*choice].text);
+    runner->ChooseResponse(*choice);
+}
+
+void Simulation::OpenChat(CharacterData& character) {
+    const int conversation = character.dialogData.ConversationID();
+    Emit(Title(conversation),
+         "opens the chat (" + std::to_string(character.unreadMsgNum) + " unread)");
+    firstUnread.erase(conversation);
+    open = conversation;
+    lastActivity = elapsed;
+    menuPending = false;
+    // As the friend list's entry does when tapped.
+    if (FriendEntryCtrler* entry = ui->friendList ? ui->friendList->EntryOf(character) : nullptr)
+        entry->ViewMessageButtonPressed();
+    else
+        store->LoadMessagerDialog(conversation);
+    if (store->CurrentConversationID() != conversation) {
+        Emit(Title(conversation), "note: the chat did not open");
+        open = -1;
+    }
+}
+
+void Simulation::LeaveChat() {
+    Emit(Title(open), "closes the chat");
+    ui->trigger->StopCurrentConversation();
+    if (runner->IsConversationActive())
+        runner->StopConversation();
+    open = -1;
+    menuPending = false;
+}
+
+void Simulation::ReportWaits() {
+    for (CharacterData* c : Characters()) {
+        const int id = c->dialogData.ConversationID();
+        std::string text = DescribeWait(*db, id, store->GetDialogHistory(id));
+        if (c->unreadMsgNum > 0)
+            text = std::to_string(c->unreadMsgNum) + " unread; then " + text;
+        if (id == open)
+            text = "chat open; " + text;
+        Emit(Title(id), text);
+    }
+    for (int id : store->allPostIDs) {
+        if (!store->publishedPosts.count(id))
+            Emit(Title(id), DescribeUnpublished(*db, id));
+        else
+            Emit(Title(id), "comments: " + DescribeWait(*db, id, store->GetDialogHistory(id)));
+    }
+}
+
+bool Simulation::Play(const std::string& dataDir) {
+    const std::string contentDir =
+        options.contentDir.empty() ? plat::Paths::ContentDir() : options.contentDir;
+    GameContent content = GameContent::Load(contentDir);
+    if (!content.Ok()) {
+        result.exitCode = 1;
+        result.problems.push_back("the content in " + contentDir + " has faults:");
+        for (const std::string& line : content.errors)
+            result.problems.push_back("  " + line);
+        return false;
+    }
+    plat::Localization& localization = plat::Localization::Shared();
+    const std::string previousLanguage = localization.CurrentLanguageCode();
+    struct RestoreLanguage {
+        plat::Localization& l;
+        const std::string& code;
+        ~RestoreLanguage() {
+            if (!code.empty())
+                l.SetCurrentLanguage(code);
+        }
+    } restoreLanguage{localization, previousLanguage};
+    if (!options.language.empty() && !localization.SetCurrentLanguage(options.language)) {
+        result.exitCode = 2;
+        result.problems.push_back("--language: the content has no language '" +
+                                  options.language + "'");
+        return false;
+    }
+
+    clock = std::make_shared<plat::ManualClock>(options.start);
+    plat::ScopedClock scopedClock(clock);
+    std::unique_ptr<MainUI> mainUI; // outlives the engine: its panels are used until quit
+    plat::Engine theEngine;
+    engine = &theEngine;
+    theEngine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
+        MainUIOptions sceneOptions;
+        sceneOptions.dataDir = dataDir;
+        mainUI = BuildMainUI(e, content, sceneOptions);
+    });
+    theEngine.LoadScene("MainUI");
+    ui = mainUI.get();
+    store = ui->store;
+    runner = &DialogueSystem::Instance().Runner();
+    db = &DialogueSystem::Instance().Database();
+    // The forum's comment trickle, seeded so that a run can be repeated exactly.
+    store->randomSource = [rng = std::mt19937_64(options.seed)]() mutable {
+        return double(rng() >> 11) * 0x1p-53;
+    };
+    runner->AddListener(this);
+    SnapshotSavedState();
+
+    Emit("", "simulation starts: " + contentDir + ", for " +
+                 FormatDuration(options.durationSeconds) + ", opening chats " +
+                 FormatDuration(options.readAfterSeconds) + " after their first unread message");
+    const double end = options.durationSeconds;
+    while (elapsed < end) {
+        double dt = kFrame;
+        if (CanJump()) {
+            const double target = std::min({safeUntil, NextPlayerTime(), end});
+            if (target - elapsed > kFrame)
+                dt = target - elapsed;
+        }
+        StepFrame(dt);
+        PlayerActs();
+    }
+    Emit("", "simulation ends; where each conversation waits:");
+    ReportWaits();
+
+    runner->RemoveListener(this);
+    theEngine.Quit();
+    engine = nullptr;
+    return true;
+}
+
+SimulationResult Simulation::Run() {
+    std::string dataDir = options.dataDir;
+    const bool temporary = dataDir.empty();
+    if (temporary) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ghostline-story-XXXXXX").string();
+        // mkdtemp fills in the X's in place.
+        if (!mkdtemp(pattern.data())) {
+            result.exitCode = 4;
+            result.problems.push_back("cannot make a temporary data folder in " +
+                                      std::filesystem::temp_directory_path().string());
+            return result;
+        }
+        dataDir = pattern;
+    } else if (!plat::Paths::EnsureDir(dataDir)) {
+        result.exitCode = 4;
+        result.problems.push_back("cannot make the data folder " + dataDir);
+        return result;
+    }
+    plat::Paths::SetDataDirOverride(dataDir);
+
+    // Errors the game logs while playing are faults of the content (a Lua error in a
+    // condition, a broken sequence): they go into the transcript and fail the run.
+    plat::Log::SetStderrEnabled(false);
+    const int sink = plat::Log::AddSink([this](const plat::LogLine& line) {
+        if (line.level != plat::LogLevel::Error)
+            return;
+        result.problems.push_back(line.text);
+        Emit("", "error: " + line.text);
+    });
+    const bool played = Play(dataDir);
+    plat::Log::RemoveSink(sink);
+    plat::Log::SetStderrEnabled(true);
+    plat::Paths::SetDataDirOverride("");
+    if (temporary) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+    }
+    if (played && !result.problems.empty())
+        result.exitCode = 1;
+    return result;
+}
+
+} // namespace
+
+SimulationResult Simulate(const SimulateOptions& options, std::ostream* live) {
+    std::string error;
+    std::optional<ChoicePolicy> policy = ChoicePolicy::Parse(options.choices, error);
+    if (!policy) {
+        SimulationResult r;
+        r.exitCode = 2;
+        r.problems.push_back(error);
+        return r;
+    }
+    Simulation simulation(options, std::move(*policy), live);
+    return simulation.Run();
+}
+
+} // namespace ghostline::story
