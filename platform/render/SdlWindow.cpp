@@ -67,6 +67,8 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+        // Compositions longer than 32 bytes (a few Chinese characters) arrive whole.
+        SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error(std::string("render: no video: ") + SDL_GetError());
             return false;
@@ -258,6 +260,11 @@ private:
             break;
         case SDL_TEXTEDITING:
             input.InjectComposition(e.edit.text, e.edit.start, e.edit.length);
+            break;
+        case SDL_TEXTEDITING_EXT:
+            input.InjectComposition(e.editExt.text ? e.editExt.text : "", e.editExt.start,
+                                    e.editExt.length);
+            SDL_free(e.editExt.text);
             break;
         case SDL_SENSORUPDATE:
             if (gyroSensor && e.sensor.which == SDL_SensorGetInstanceID(gyroSensor)) {
