@@ -2,9 +2,7 @@
 // same precompiled chunks called in a bare lua_pcall loop on a plain state. The dialogue store
 // walks every entry's condition every few seconds, so the wrapper must stay close to bare Lua
 // and must not allocate per evaluation.
-//
-// This file replaces the global operator new of the bench binary to count heap calls while a
-// measurement asks for it; other bench files can read the count through BenchHeapCalls().
+#include "BenchHeap.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
 
 #include <benchmark/benchmark.h>
@@ -16,68 +14,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<bool> heapCounting{false};
-std::atomic<long> heapCalls{0};
-
-void* CountedAllocate(std::size_t size) {
-    if (heapCounting.load(std::memory_order_relaxed))
-        heapCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAllocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return CountedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-
-// Heap calls counted since the last BenchHeapCountStart().
-void BenchHeapCountStart() {
-    heapCalls = 0;
-    heapCounting = true;
-}
-long BenchHeapCalls() {
-    heapCounting = false;
-    return heapCalls.load();
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "narrative/DialogueSystem.h"
 
 #include "narrative/DialogSysUtility.h"
+#include "platform/dialogue/quest/QuestLog.h"
 #include "platform/localization/Localization.h"
 
 namespace ghostline {
@@ -18,6 +19,7 @@ DialogueSystem& DialogueSystem::Install(plat::GameObject& object,
     self.sequencer = &object.AddComponent<plat::SequencerComponent>();
     self.runner =
         &object.AddComponent<plat::ConversationRunner>(*self.database, *self.lua, self.Sequencer());
+    object.AddComponent<plat::QuestLog>().BindLua(*self.lua);
     DialogSysUtility::Bind(DialogSysUtilityBinding::Of(*self.runner));
     self.UseCurrentLanguage();
     object.SetActive(wasActive);

@@ -1,5 +1,5 @@
 // The dialogue package as one scene object: the conversation database, its Lua environment,
-// the sequencer and the conversation runner, and the language they follow.
+// the sequencer, the conversation runner, the quest log, and the language they follow.
 //
 // The game reaches it through DialogueSystem::Instance(); DialogSysUtility is bound to its
 // runner. Install it once, before the managers that read conversations.
