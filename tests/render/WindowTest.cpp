@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -241,6 +242,79 @@ TEST_F(WindowTest, MeshesAreDepthTestedAndHonourTheClip) {
     EXPECT_LT(Diff(At(*frame, 250, 360), kBackground), 10) << "drawn outside its clip";
     r.DestroyMesh(nearSquare);
     r.DestroyMesh(farSquare);
+}
+
+} // namespace
+
+namespace {
+
+void Push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event KeyDown(SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = code;
+    return e;
+}
+
+TEST_F(WindowTest, SdlEventsBecomePointersKeysAndText) {
+    plat::Input& in = window->GetInput();
+    window->PollEvents(); // drop what the window system sent at start
+
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    mouse.button.x = 10;
+    mouse.button.y = 20;
+    Push(mouse);
+    Push(Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
+    Push(Finger(SDL_FINGERDOWN, 78, 0.1f, 0.1f));
+    Push(Finger(SDL_FINGERUP, 77, 0.5f, 0.25f));
+    Push(Finger(SDL_FINGERDOWN, 79, 0.2f, 0.2f)); // takes the freed id 1
+    Push(KeyDown(SDL_SCANCODE_ESCAPE));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "你");
+    Push(text);
+    ASSERT_TRUE(window->PollEvents());
+
+    EXPECT_TRUE(in.BackPressed());
+    ASSERT_TRUE(in.FindPointer(plat::kMousePointerId));
+    EXPECT_EQ(in.FindPointer(plat::kMousePointerId)->position, (plat::Vec2{10, 20}));
+    ASSERT_TRUE(in.FindPointer(1));
+    EXPECT_NEAR(in.FindPointer(1)->position.x, 0.2f * 405, 0.01);
+    ASSERT_TRUE(in.FindPointer(2));
+    EXPECT_NEAR(in.FindPointer(2)->position.y, 0.1f * 720, 0.01);
+    std::vector<int> upIds;
+    std::string typed;
+    for (const auto& e : in.Events()) {
+        if (auto* p = std::get_if<plat::PointerEvent>(&e); p && p->phase == plat::PointerPhase::Up)
+            upIds.push_back(p->id);
+        if (auto* t = std::get_if<plat::TextInputEvent>(&e))
+            typed += t->text;
+    }
+    EXPECT_EQ(upIds, std::vector<int>{1});
+    EXPECT_EQ(typed, "你");
+
+    Push(KeyDown(SDL_SCANCODE_AC_BACK)); // the phone's back key
+    ASSERT_TRUE(window->PollEvents());
+    EXPECT_TRUE(in.BackPressed());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(window->PollEvents());
 }
 
 } // namespace
