@@ -7,6 +7,8 @@
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
 
+#include "BenchHeap.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,64 +18,17 @@
 #include <string>
 #include <vector>
 
-// --- counting operator new ---
-// bench_lua.cpp replaces operator new for the whole binary and offers its count through these
-// two functions; they are weak here so that this file also links without it. Then the weak
-// operator new below is the binary's, counting into newCalls.
-void BenchHeapCountStart() __attribute__((weak));
-long BenchHeapCalls() __attribute__((weak));
-
-namespace {
-std::atomic<uint64_t> newCalls{0};
-}
-
-__attribute__((weak)) void* operator new(std::size_t size) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((weak)) void* operator new[](std::size_t size) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((weak)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((weak)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((weak)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((weak)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
 namespace {
 
 constexpr int EntryCount = 1000;
 constexpr int Player = 1;
 constexpr int Mary = 2;
 
-// Counts the operator new calls of `work`; -1 when no counter sees them.
+// Counts the operator new calls of `work`.
 template <class F> double CountNews(F&& work) {
-    if (BenchHeapCountStart && BenchHeapCalls) {
-        BenchHeapCountStart();
-        work();
-        return double(BenchHeapCalls());
-    }
-    uint64_t before = newCalls.load();
-    int* probe = new int(1);
-    benchmark::DoNotOptimize(probe);
-    delete probe;
-    if (newCalls.load() == before)
-        return -1;
-    before = newCalls.load();
+    BenchHeapCountStart();
     work();
-    return double(newCalls.load() - before);
+    return double(BenchHeapCalls());
 }
 
 // Entry 0 is the start; entries 1..999 are Mary's lines, each linked from the one before and

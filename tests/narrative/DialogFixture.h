@@ -13,9 +13,9 @@ inline constexpr int PlayerActor = 1;
 inline constexpr int MaryActor = 2;
 inline constexpr int NoActor = plat::kNoActor;
 
-struct EntrySpec {
-    EntrySpec(int id, int actor, std::vector<int> links = {}, std::string condition = {},
-              std::string script = {}, plat::CustomFields fields = {})
+struct EntryDef {
+    EntryDef(int id, int actor, std::vector<int> links = {}, std::string condition = {},
+             std::string script = {}, plat::CustomFields fields = {})
         : id(id), actor(actor), links(std::move(links)), condition(std::move(condition)),
           script(std::move(script)), fields(std::move(fields)) {}
 
@@ -27,14 +27,14 @@ struct EntrySpec {
     plat::CustomFields fields;
 };
 
-struct ConversationSpec {
+struct ConversationDef {
     int id = 1;
     std::string title = "Mary";
     int actor = MaryActor;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryDef> entries;
 };
 
-inline plat::ConversationDatabase MakeDatabase(std::vector<ConversationSpec> specs) {
+inline plat::ConversationDatabase MakeDatabase(std::vector<ConversationDef> defs) {
     std::vector<plat::Actor> actors(2);
     actors[0].id = PlayerActor;
     actors[0].name = "Player";
@@ -47,13 +47,13 @@ inline plat::ConversationDatabase MakeDatabase(std::vector<ConversationSpec> spe
     actors[1].portrait = "mary.png";
 
     std::vector<plat::Conversation> conversations;
-    for (const ConversationSpec& spec : specs) {
+    for (const ConversationDef& def : defs) {
         plat::Conversation conv;
-        conv.id = spec.id;
-        conv.title = spec.title;
-        conv.actorId = spec.actor;
+        conv.id = def.id;
+        conv.title = def.title;
+        conv.actorId = def.actor;
         conv.conversantId = PlayerActor;
-        for (const EntrySpec& es : spec.entries) {
+        for (const EntryDef& es : def.entries) {
             plat::DialogueEntry e;
             e.id = es.id;
             e.actorId = es.actor;
@@ -63,7 +63,7 @@ inline plat::ConversationDatabase MakeDatabase(std::vector<ConversationSpec> spe
             e.fields = es.fields;
             e.text = plat::LocalizedText("line " + std::to_string(es.id));
             for (int to : es.links)
-                e.links.push_back({spec.id, to});
+                e.links.push_back({def.id, to});
             conv.entries.push_back(std::move(e));
         }
         conversations.push_back(std::move(conv));
@@ -75,10 +75,10 @@ inline plat::ConversationDatabase MakeDatabase(std::vector<ConversationSpec> spe
     return db;
 }
 
-inline plat::ConversationDatabase MakeDatabase(std::vector<EntrySpec> entries) {
-    ConversationSpec spec;
-    spec.entries = std::move(entries);
-    return MakeDatabase(std::vector<ConversationSpec>{spec});
+inline plat::ConversationDatabase MakeDatabase(std::vector<EntryDef> entries) {
+    ConversationDef def;
+    def.entries = std::move(entries);
+    return MakeDatabase(std::vector<ConversationDef>{def});
 }
 
 } // namespace ghostline::test
