@@ -94,17 +94,17 @@ class DialogSysUtilityDatabase : public ::testing::Test {
 protected:
     DialogSysUtilityDatabase()
         : db(MakeDatabase({
-              ConversationSpec{1,
+              ConversationDef{1,
                                "Mary",
                                MaryActor,
                                {{0, NoActor, {1}},
                                 {1, MaryActor, {}, "", "", {{"FetchDepth", "3"}}},
                                 {2, MaryActor, {}, "", "", {{"FetchDepth", "many"}}},
                                 {3, PlayerActor}}},
-              ConversationSpec{2, "s3 forum", MaryActor, {{0, MaryActor}}},
-              ConversationSpec{3, "S12 forum", PlayerActor, {{0, PlayerActor}}},
-              ConversationSpec{4, "Sx", MaryActor, {{0, MaryActor}}},
-              ConversationSpec{5, "Lisa", 42, {{0, NoActor}}},
+              ConversationDef{2, "s3 forum", MaryActor, {{0, MaryActor}}},
+              ConversationDef{3, "S12 forum", PlayerActor, {{0, PlayerActor}}},
+              ConversationDef{4, "Sx", MaryActor, {{0, MaryActor}}},
+              ConversationDef{5, "Lisa", 42, {{0, NoActor}}},
           })) {
         DialogSysUtility::Bind({&db, &lua, nullptr});
     }

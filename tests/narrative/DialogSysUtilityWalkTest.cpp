@@ -17,7 +17,7 @@ const plat::CustomFields PlayerAuto{{"PlayerAuto", "true"}};
 
 struct WalkCase {
     const char* name;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryDef> entries;
     int start;
     int fetch;             // TryFetchNextDialogEntry from start
     int depth;             // for GetDialogEntryPath
@@ -159,7 +159,7 @@ TEST_F(DialogSysUtilityWalkRules, UnknownActorCountsAsCharacter) {
 }
 
 TEST_F(DialogSysUtilityWalkRules, CanPostBeShownTestsTheOpeningLinks) {
-    plat::ConversationDatabase db = MakeDatabase({ConversationSpec{
+    plat::ConversationDatabase db = MakeDatabase({ConversationDef{
         1, "S1 post", M, {{0, None, {1, 2}}, {1, M, {}, "false"}, {2, M, {}, "Variable['v']"}}}});
     EXPECT_FALSE(DialogSysUtility::CanPostBeShown(db, 1));
     lua.SetVariable("v", true);
@@ -184,7 +184,7 @@ namespace {
 // seen as visited after the growth.
 TEST_F(DialogSysUtilityWalkRules, LongChainsAndCyclesAfterTheVisitedSetGrows) {
     constexpr int N = 300;
-    std::vector<EntrySpec> passThrough, lines;
+    std::vector<EntryDef> passThrough, lines;
     for (int i = 0; i < N; ++i) {
         passThrough.emplace_back(i, i == N - 1 ? M : None, std::vector<int>{i + 1 < N ? i + 1 : 0});
         lines.emplace_back(i, M, std::vector<int>{(i + 1) % N});

@@ -199,9 +199,9 @@ struct TriggerTest : ::testing::Test {
 
     TriggerTest()
         : db(MakeDatabase({
-              ConversationSpec{
+              ConversationDef{
                   1, "Mary", MaryActor, {{0, NoActor, {1}}, {1, MaryActor, {2}}, {2, MaryActor}}},
-              ConversationSpec{
+              ConversationDef{
                   2, "Closed", MaryActor, {{0, NoActor, {1}}, {1, MaryActor, {}, "false"}}},
           })) {
         for (int id : {1, 2})
