@@ -1,5 +1,7 @@
-// Arbitrary bodies as answers of the backend and of Cloud Vision: parsing must never crash,
-// hang or read out of bounds, whatever arrives.
+// Arbitrary bodies as answers of the backend and of Cloud Vision, and as recorded location
+// tracks: parsing must never crash, hang or read out of bounds, whatever arrives.
+#include "platform/location/FixedLocationProvider.h"
+#include "platform/location/LocationTrack.h"
 #include "platform/net/JsonValue.h"
 #include "services/BackendRecords.h"
 #include "services/CloudVisionRecords.h"
@@ -41,5 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     // The saved position text comes back from the save file as any text.
     (void)ServiceTextUtility::ParsePositionText(body);
+    // Recorded tracks and positions given on the command line are outside input too.
+    std::string error;
+    for (auto track : {plat::LocationTrack::ParseGpx(body, &error),
+                       plat::LocationTrack::ParseNmea(body, &error)})
+        if (track) {
+            for (size_t i = 1; i < track->points.size(); ++i)
+                if (track->points[i].time < track->points[i - 1].time)
+                    __builtin_trap(); // points come in time order
+            (void)track->PointAt(1e9);
+        }
+    (void)plat::FixedLocationProvider::ParsePosition(body);
+    (void)plat::ParseIsoTime(body);
     return 0;
 }

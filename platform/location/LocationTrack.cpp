@@ -134,14 +134,20 @@ std::optional<LocationTrack> LocationTrack::ParseGpx(std::string_view text, std:
     LocationTrack track;
     static constexpr std::string_view kTags[] = {"trkpt", "rtept", "wpt"};
     size_t pos = 0;
+    size_t nextStart[std::size(kTags)] = {0, 0, 0};
     bool any = false;
     while (true) {
-        // The next point element of any kind.
+        // The next point element of any kind. Each kind's next start is remembered, so that
+        // a kind the file does not use is searched for once, not once per point.
         size_t best = std::string_view::npos;
         std::string_view bestTag;
-        for (std::string_view tag : kTags) {
-            size_t at = pos;
-            while ((at = text.find(tag, at)) != std::string_view::npos) {
+        for (size_t k = 0; k < std::size(kTags); ++k) {
+            std::string_view tag = kTags[k];
+            size_t& at = nextStart[k];
+            if (at != std::string_view::npos && at < pos)
+                at = pos;
+            while (at != std::string_view::npos &&
+                   (at = text.find(tag, at)) != std::string_view::npos) {
                 bool open = at > 0 && text[at - 1] == '<';
                 size_t after = at + tag.size();
                 bool ends = after < text.size() &&
