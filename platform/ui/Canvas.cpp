@@ -102,10 +102,22 @@ const std::vector<Canvas*>& Canvas::All() {
     return CanvasList();
 }
 
-void Canvas::SetScreenSize(plat::Vec2 size) {
+void Canvas::SetScreenSizeAll(plat::Vec2 size, float pixelScale) {
+    for (Canvas* c : CanvasList())
+        c->SetScreenSize(size, pixelScale);
+}
+
+bool Canvas::IsLive() const {
+    if (!attached)
+        return true;
+    return !Owner().IsDestroyPending() && IsActiveAndEnabled();
+}
+
+void Canvas::SetScreenSize(plat::Vec2 size, float pixelScale) {
     float newScale = scaler.ScaleFor({size.x, size.y});
-    if (size == screenSize && newScale == scale)
+    if (size == screenSize && newScale == scale && pixelScale == devicePixelScale)
         return;
+    devicePixelScale = pixelScale > 0 ? pixelScale : 1;
     screenSize = size;
     scale = newScale;
     canvasSize = {size.x / scale, size.y / scale};
@@ -212,7 +224,7 @@ void Canvas::DrawAll(Renderer& renderer) {
     std::stable_sort(list.begin(), list.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* c : list)
-        if (!c->Owner().IsDestroyPending() && c->IsActiveAndEnabled())
+        if (c->IsLive())
             c->Draw(renderer);
 }
 
@@ -519,14 +531,14 @@ void Canvas::ProcessInputAll(Input& input) {
     for (const InputEvent& ev : input.Events()) {
         if (auto* p = std::get_if<plat::PointerEvent>(&ev); p && p->phase == PointerPhase::Down) {
             for (Canvas* c : list)
-                if (c->IsActiveAndEnabled() && c->Raycast(c->ScreenToCanvas(p->position))) {
+                if (c->IsLive() && c->Raycast(c->ScreenToCanvas(p->position))) {
                     c->PointerDown(p->position, p->id);
                     break;
                 }
             continue;
         }
         for (Canvas* c : list) {
-            if (!c->IsActiveAndEnabled())
+            if (!c->IsLive())
                 continue;
             if (auto* p = std::get_if<plat::PointerEvent>(&ev)) {
                 if (p->phase == PointerPhase::Move)

@@ -69,8 +69,12 @@ public:
 
     // --- scaling ---
     CanvasScaler& Scaler() { return scaler; }
-    // Window logical size; headless default 720x1280 (scale 1).
-    void SetScreenSize(plat::Vec2 size);
+    // Window logical size and its device pixels per logical unit (high-DPI: text is
+    // rasterised at that density); headless default 720x1280 (scale 1).
+    void SetScreenSize(plat::Vec2 size, float devicePixelScale = 1);
+    // The same for every live canvas (the window was resized).
+    static void SetScreenSizeAll(plat::Vec2 size, float devicePixelScale = 1);
+    float DevicePixelScale() const { return devicePixelScale; }
     plat::Vec2 ScreenSize() const { return screenSize; }
     float ScaleFactor() const { return scale; }
     // The root's size in canvas units.
@@ -135,6 +139,7 @@ public:
     void ForgetSubtree(const Node& node);
 
 protected:
+    void Awake() override { attached = true; }
     void LateUpdate() override;
 
 private:
@@ -154,8 +159,13 @@ private:
     PointerState& Pointer(int id);
     PointerEvent MakeEvent(const PointerState& s, int id, Vec2 p) const;
 
+    // Drawn and fed input: attached and active, or a free-standing canvas (tests, tools).
+    bool IsLive() const;
+
     std::unique_ptr<Node> root;
     CanvasScaler scaler;
+    bool attached = false;
+    float devicePixelScale = 1;
     plat::Vec2 screenSize{720, 1280};
     float scale = 1;
     Vec2 canvasSize{720, 1280};

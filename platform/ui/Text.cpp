@@ -47,6 +47,8 @@ TextStyle Text::StyleFor(float scale) const {
     s.align = column == 0 ? TextAlign::Left : column == 1 ? TextAlign::Center : TextAlign::Right;
     s.lineSpacing = lineSpacing;
     s.wrap = wrap;
+    if (Canvas* c = GetNode().GetCanvas())
+        s.pixelScale = c->DevicePixelScale(); // sizes here are already window units
     return s;
 }
 

@@ -348,13 +348,13 @@ int RunGallery(const GalleryOptions& options) {
     Engine engine;
     GameObject& object = engine.CreateObject("Gallery Canvas");
     Canvas& canvas = object.AddComponent<Canvas>();
-    canvas.SetScreenSize(window->Size());
+    canvas.SetScreenSize(window->Size(), window->PixelScale());
     BuildGallery(canvas);
     const Colour background{0.1f, 0.1f, 0.12f, 1};
     for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (!window->PollEvents())
             break;
-        canvas.SetScreenSize(window->Size());
+        canvas.SetScreenSize(window->Size(), window->PixelScale());
         canvas.ProcessInput(window->GetInput());
         engine.Step(1 / 60.0);
         Renderer& r = window->GetRenderer();
