@@ -4,6 +4,8 @@
 #pragma once
 
 #include "foundation/SceneSingleton.h"
+#include "story/OperationReceiver.h"
+#include "story/StoryHooks.h"
 
 #include <functional>
 #include <map>
@@ -12,17 +14,69 @@
 
 namespace ghostline {
 
-class FunctionsManager : public SceneSingleton<FunctionsManager> {
+class FunctionsManager : public SceneSingleton<FunctionsManager>, public OperationReceiver {
 public:
     using Operation = std::function<void(const std::vector<std::string>& args)>;
+    using Completion = std::function<void()>;
+
+    static constexpr const char* HuntedModeKey = "ZAVHuntedMode";
+    static constexpr const char* PlayVideoDelayTag = "PlayVideoDelay";
+    static constexpr const char* IsBlackScreenVariable = "isBlackScreen";
+    static constexpr const char* HasBeenBlackScreenVariable = "hasBeenBlackScreen";
+    static constexpr const char* EyeOpenVariable = "eyeOpen";
+    static constexpr const char* BadEndVariable = "badend";
+    static constexpr const char* EndingVariable = "ending";
+    static constexpr const char* HasPlayedCreditVariable = "hasPlayedCredit";
+    static constexpr const char* HPMsgEncodedVariable = "HPMsgEncoded";
+
+    // Connected by the scene; see StoryHooks.h.
+    StoryHooks hooks;
 
     void RegisterOperation(const std::string& name, Operation operation);
     void UnregisterOperation(const std::string& name);
     bool HasOperation(const std::string& name) const;
     // Runs the named operation; false when none is registered under that name.
     bool SendToManager(const std::string& name, const std::vector<std::string>& args = {});
+    bool ReceiveOperation(const std::string& name, const std::vector<std::string>& args) override {
+        return SendToManager(name, args);
+    }
+    // Delivers an operation to every receiver on the story functions' object, and with
+    // broadcast also to those on the objects below it. False when no receiver had it (or no
+    // story functions exist): not an error.
+    static bool DeliverOperation(const std::string& name, const std::vector<std::string>& args,
+                                 bool broadcast);
+
+    // --- black-screen and hunted modes (FunctionsManagerModes.cpp) ---
+    // The callback runs once the mode is fully set up or ended.
+    void SetBlackScreenMode(bool enable, Completion callback = {});
+    void SetHuntedMode(bool enable, Completion callback = {});
+    bool isHuntedMode() const;
+    bool IsBlackScreenMode() const;
+
+    // --- places (FunctionsManagerPlaces.cpp) ---
+    // Answers whether the player is at a place of the type; never answers on a failure.
+    void IsAtPlace(PlaceType placeType, StoryHooks::PlaceAnswer callback);
+
+    // --- videos and endings (FunctionsManagerEndings.cpp) ---
+    // Plays a video of the app's content after `delay` seconds; a request while one waits is
+    // dropped (its callback never runs).
+    void PlayVideoWithDelay(const std::string& videoName, bool notTransparent, bool cannotBeStopped,
+                            bool portrait, double delay, Completion onEnd);
+    void PlayFullPageVideo(const std::string& url, int backgroundColorIndex, Completion onEnd,
+                           bool cannotBeStopped, int orientation);
+    // The address of a file among the app's read-only content (its media folder).
+    static std::string GetStreamingAssetURL(const std::string& fileName);
+    void ShowEndingPopup();
+    void ShowBadEndDialog();
+    void SetBadEnd();
+    void ShowBadEndUI();
 
 private:
+    void SetVariable(const std::string& name, const plat::DynValue& value);
+    plat::DynValue GetVariable(const std::string& name) const;
+    void ShowMessage(const std::string& messageKey, const std::string& titleKey,
+                     Completion onClose);
+
     std::map<std::string, Operation, std::less<>> operations;
 };
 

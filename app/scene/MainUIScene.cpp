@@ -6,7 +6,10 @@
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogueSystem.h"
+#include "narrative/LuaFunctionsManager.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
+#include "narrative/sequencer/GameSequencerCommands.h"
+#include "narrative/sequencer/StoryFunctionHooks.h"
 #include "phone/DialogUICtrler.h"
 #include "phone/ForumUICtrler.h"
 #include "phone/FriendListUICtrler.h"
@@ -64,6 +67,10 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     engine.KeepAcrossScenes(dialogueObj);
     DialogueSystem& dialogue = DialogueSystem::Install(dialogueObj, std::move(content.database),
                                                        plat::Localization::Shared());
+    // The game's Lua functions and sequencer commands, and what the story functions reach.
+    RegisterGameSequencerCommands(dialogue.Sequencer());
+    dialogueObj.AddComponent<LuaFunctionsManager>();
+    ConnectStoryFunctions(FunctionsManager::Instance());
 
     // Characters name their conversations in the database the dialogue system now owns.
     characters.database = &dialogue.Database();

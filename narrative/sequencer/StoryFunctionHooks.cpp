@@ -1,0 +1,59 @@
+#include "narrative/sequencer/StoryFunctionHooks.h"
+
+#include "narrative/DialogDataManager.h"
+#include "narrative/DialogSysUtility.h"
+#include "platform/core/Log.h"
+#include "services/BackendAPI.h"
+#include "services/LocationServiceMgr.h"
+#include "services/ServiceMessages.h"
+#include "story/FunctionsManager.h"
+
+namespace ghostline {
+
+namespace {
+
+// A location-gated type check: with the latest fix, ask the backend; an error shows the
+// network error message and leaves the caller waiting.
+void CheckPlace(PlaceType type, StoryHooks::PlaceAnswer answer) {
+    LocationServiceMgr::Instance().CallWithLocation([type, answer](const LocInfo& fix) {
+        BackendAPI::Instance().DoCheckTypeReq(
+            type, fix.latitude, fix.longitude,
+            [answer](const std::optional<std::string>& error,
+                     const std::optional<std::string>& body) {
+                if (error) {
+                    plat::Log::Warning("place check: " + *error);
+                    ServiceMessages::ShowErrorMessage(ServiceErrorKind::Network);
+                    return;
+                }
+                auto response = CheckTypeResponse::FromJson(body.value_or(""));
+                if (!response) {
+                    plat::Log::Error("place check: the answer is no type check: " +
+                                     body.value_or("").substr(0, 200));
+                    ServiceMessages::ShowErrorMessage(ServiceErrorKind::Network);
+                    return;
+                }
+                if (answer)
+                    answer(*response);
+            });
+    });
+}
+
+} // namespace
+
+void ConnectStoryFunctions(FunctionsManager& story) {
+    story.hooks.setVariable = [](const std::string& name, const plat::DynValue& value) {
+        if (plat::LuaEnvironment* lua = DialogSysUtility::Lua())
+            lua->SetVariable(name, value);
+    };
+    story.hooks.getVariable = [](const std::string& name) {
+        plat::LuaEnvironment* lua = DialogSysUtility::Lua();
+        return lua ? lua->GetVariable(name) : plat::DynValue();
+    };
+    story.hooks.checkPlace = CheckPlace;
+    story.hooks.resetGame = [] {
+        if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
+            store->ResetGame();
+    };
+}
+
+} // namespace ghostline

@@ -1,0 +1,12 @@
+// Connects the story functions to what sits above them in the build: the dialogue variables,
+// the place check (location service and backend) and the game reset. The pages of the modes,
+// videos and messages are connected by the phone once it has them.
+#pragma once
+
+namespace ghostline {
+
+class FunctionsManager;
+
+void ConnectStoryFunctions(FunctionsManager& story);
+
+} // namespace ghostline
