@@ -166,12 +166,15 @@ bool GlRenderer::InitMeshProgram() {
     meshProgram = Link(kMeshVertexShader, kMeshFragmentShader);
     if (!meshProgram)
         return false;
+    GLint current = 0;
+    gl.GetIntegerv(GL_CURRENT_PROGRAM, &current);
     meshModel = gl.GetUniformLocation(meshProgram, "uModel");
     meshViewProjection = gl.GetUniformLocation(meshProgram, "uViewProjection");
     meshColour = gl.GetUniformLocation(meshProgram, "uColour");
     meshLit = gl.GetUniformLocation(meshProgram, "uLit");
     gl.UseProgram(meshProgram);
     gl.Uniform1i(gl.GetUniformLocation(meshProgram, "uTexture"), 0);
+    gl.UseProgram(GLuint(current));
     return true;
 }
 
@@ -185,7 +188,7 @@ bool GlRenderer::Init() {
         return false;
     }
     program = Link(kVertexShader, kFragmentShader);
-    if (!program || !InitMeshProgram())
+    if (!program)
         return false;
     viewportUniform = gl.GetUniformLocation(program, "uViewport");
     gl.UseProgram(program);
@@ -235,6 +238,9 @@ MeshId GlRenderer::CreateMesh(const MeshData& data) {
         Log::Error("render: " + (problem.empty() ? std::string("no GL context") : problem));
         return MeshId{};
     }
+    // The mesh shaders are compiled with the first mesh: pages without 3D never pay for them.
+    if (!meshProgram && !InitMeshProgram())
+        return MeshId{};
     Mesh mesh;
     gl.GenVertexArrays(1, &mesh.vao);
     gl.BindVertexArray(mesh.vao);
