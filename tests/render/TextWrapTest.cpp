@@ -194,3 +194,42 @@ TEST(TextLayoutRealFont, MissingCharactersAreMarked) {
 }
 
 } // namespace
+
+namespace {
+
+// Carets and taps for input fields: "ab" then "一二" on a second line, at 10 and 20 wide.
+TEST(TextCaret, StandsBeforeTheCharacterAtAnOffsetAndTapsFindTheNearestGap) {
+    TextEngine engine(FontSet::Fallback());
+    const std::string text = "ab\n一二"; // bytes: a0 b1 \n2 一3 二6, end 9
+    auto layout = engine.Layout(text, Style20());
+    const float second = layout->lines[1].top;
+    struct CaretCase {
+        size_t offset;
+        float x;
+        size_t line;
+    } carets[] = {{0, 0, 0},  {1, 10, 0}, {2, 20, 0},  {3, 0, 1},
+                  {6, 20, 1}, {9, 40, 1}, {100, 40, 1}};
+    for (const CaretCase& c : carets) {
+        plat::Caret caret = plat::CaretAt(*layout, c.offset);
+        EXPECT_FLOAT_EQ(caret.x, c.x) << c.offset;
+        EXPECT_EQ(caret.line, c.line) << c.offset;
+    }
+    struct TapCase {
+        plat::Vec2 point;
+        size_t offset;
+    } taps[] = {
+        {{4, 5}, 0},
+        {{6, 5}, 1},
+        {{100, 5}, 2}, // after "ab"
+        {{9, second + 5}, 3},
+        {{11, second + 5}, 6},
+        {{35, second + 5}, 9},
+        {{11, -50}, 1},
+        {{11, second + 500}, 6},
+    };
+    for (const TapCase& t : taps)
+        EXPECT_EQ(plat::ByteOffsetAt(*layout, t.point), t.offset) << t.point.x << "," << t.point.y;
+    EXPECT_EQ(plat::ByteOffsetAt(*engine.Layout("", Style20()), {5, 5}), 0u);
+}
+
+} // namespace

@@ -17,4 +17,38 @@ std::optional<std::string> HitTestLink(const TextLayout& layout, Vec2 point) {
     return std::nullopt;
 }
 
+Caret CaretAt(const TextLayout& layout, size_t byteOffset) {
+    if (layout.lines.empty())
+        return Caret{};
+    size_t li = 0;
+    while (li + 1 < layout.lines.size() && layout.lines[li + 1].byteBegin <= byteOffset)
+        ++li;
+    const LaidLine& line = layout.lines[li];
+    Caret caret{line.x, line.top, line.height, li};
+    for (size_t g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
+        const LaidGlyph& glyph = layout.glyphs[g];
+        if (glyph.byteOffset >= byteOffset) {
+            caret.x = glyph.x;
+            return caret;
+        }
+        caret.x = glyph.x + glyph.advance;
+    }
+    return caret;
+}
+
+size_t ByteOffsetAt(const TextLayout& layout, Vec2 point) {
+    if (layout.lines.empty())
+        return 0;
+    size_t li = 0;
+    while (li + 1 < layout.lines.size() && point.y >= layout.lines[li + 1].top)
+        ++li;
+    const LaidLine& line = layout.lines[li];
+    for (size_t g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
+        const LaidGlyph& glyph = layout.glyphs[g];
+        if (point.x < glyph.x + glyph.advance / 2)
+            return glyph.byteOffset;
+    }
+    return line.byteEnd;
+}
+
 } // namespace plat

@@ -75,4 +75,17 @@ struct TextLayout {
 // The id of the link under the point (layout coordinates), if any.
 std::optional<std::string> HitTestLink(const TextLayout& layout, Vec2 point);
 
+// Where a text caret before the character at byteOffset stands (an offset past the end: after
+// the last character). An offset where a line wraps belongs to the line it starts.
+struct Caret {
+    float x = 0;
+    float top = 0;
+    float height = 0;
+    size_t line = 0;
+};
+Caret CaretAt(const TextLayout& layout, size_t byteOffset);
+// The caret position (a byte offset) nearest to a point, for taps in an input field: the line
+// under the point (the first or last when outside), then the nearer side of the character.
+size_t ByteOffsetAt(const TextLayout& layout, Vec2 point);
+
 } // namespace plat
