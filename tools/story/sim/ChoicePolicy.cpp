@@ -32,8 +32,8 @@ std::optional<ChoicePolicy> ChoicePolicy::Parse(const std::string& spec, std::st
     if (spec.rfind("random:", 0) == 0) {
         uint64_t seed = 0;
         if (!ParseWhole(spec.substr(7), seed)) {
-            error = "--choices random:SEED needs a whole number as SEED, not '" + spec.substr(7) +
-                    "'";
+            error =
+                "--choices random:SEED needs a whole number as SEED, not '" + spec.substr(7) + "'";
             return std::nullopt;
         }
         p.kind = Kind::Random;
@@ -90,8 +90,8 @@ std::optional<ChoicePolicy> ChoicePolicy::FromText(const std::string& text,
             } else if (ParseWhole(token, n) && n >= 1) {
                 choices.push_back(n);
             } else {
-                error = where + "'" + token +
-                        "' is neither a reply position (1, 2, ...) nor \"auto\"";
+                error =
+                    where + "'" + token + "' is neither a reply position (1, 2, ...) nor \"auto\"";
                 return std::nullopt;
             }
         }
@@ -106,9 +106,8 @@ std::optional<size_t> ChoicePolicy::FirstChosen(const std::vector<MenuReply>& me
     return std::nullopt; // only automatic replies: the game sends one
 }
 
-std::optional<size_t> ChoicePolicy::Choose(const std::string& conversationTitle,
-                                           int conversationID, const std::vector<MenuReply>& menu,
-                                           std::string& note) {
+std::optional<size_t> ChoicePolicy::Choose(const std::string& conversationTitle, int conversationID,
+                                           const std::vector<MenuReply>& menu, std::string& note) {
     note.clear();
     switch (kind) {
     case Kind::First:

@@ -10,7 +10,8 @@
 //
 // Positions count from 1 in the menu as shown. "auto" leaves the menu alone so that the game
 // sends its automatic reply. A conversation without a line, or whose list has run out, gets
-// the first reply.
+// the first reply. Menus that hold automatic replies only are left to the game by every
+// policy and use up no line entry.
 #pragma once
 
 #include <cstdint>

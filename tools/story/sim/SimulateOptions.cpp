@@ -41,8 +41,8 @@ std::optional<SimulateOptions> ParseSimulateArgs(const std::vector<std::string>&
                 return false;
             std::optional<double> d = ParseDuration(*v);
             if (!d) {
-                error = a + " needs a duration such as 3d, 12h, 90m, 45s or 1h30m, not '" + *v +
-                        "'";
+                error =
+                    a + " needs a duration such as 3d, 12h, 90m, 45s or 1h30m, not '" + *v + "'";
                 return false;
             }
             out = *d;
@@ -68,8 +68,8 @@ std::optional<SimulateOptions> ParseSimulateArgs(const std::vector<std::string>&
                 return std::nullopt;
             std::optional<plat::DateTime> t = plat::DateTime::Parse(*v);
             if (!t) {
-                error = "--start needs a date and time such as \"2026-12-24 20:00\", not '" + *v +
-                        "'";
+                error =
+                    "--start needs a date and time such as \"2026-12-24 20:00\", not '" + *v + "'";
                 return std::nullopt;
             }
             o.start = *t;

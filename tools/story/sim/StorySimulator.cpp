@@ -141,8 +141,8 @@ void Simulation::StepFrame(double dt) {
 // Only the store's update loop is running, waiting out its period, and nothing is open: the
 // frames up to safeUntil would change nothing but the time.
 bool Simulation::CanJump() const {
-    return options.fastForward && open < 0 && !runner->IsConversationActive() && phase == Phase::Waiting &&
-           passesSeen >= 2 && engine->Routines().RunningCount() <= 1;
+    return options.fastForward && open < 0 && !runner->IsConversationActive() &&
+           phase == Phase::Waiting && passesSeen >= 2 && engine->Routines().RunningCount() <= 1;
 }
 
 double Simulation::NextPlayerTime() const {
@@ -225,8 +225,8 @@ void Simulation::ObserveHistories(int& notifications) {
                 Emit(c.title, "entry " + std::to_string(h[i]) + " (missing from the database)");
                 continue;
             }
-            std::string text = DialogSysUtility::GetActorName(*db, c.id, e->id) + ": " +
-                               LineText(*e);
+            std::string text =
+                DialogSysUtility::GetActorName(*db, c.id, e->id) + ": " + LineText(*e);
             if (DialogSysUtility::IsPlayerExceptions(*e))
                 text += " (sent automatically)";
             if (!isLive)
@@ -290,11 +290,17 @@ void Simulation::AnswerMenu() {
         return;
     std::vector<MenuReply> menu;
     for (const plat::Response& r : state->pcResponses)
-        menu.push_back({r.formattedText.text,
-                        r.destinationEntry && DialogSysUtility::IsPlayerExceptions(*r.destinationEntry)});
+        menu.push_back(
+            {r.formattedText.text,
+             r.destinationEntry && DialogSysUtility::IsPlayerExceptions(*r.destinationEntry)});
     const std::string title = Title(open);
+    // A menu of automatic replies only is the game's to answer; it uses up no planned choice.
+    const bool onlyAutomatic =
+        std::all_of(menu.begin(), menu.end(), [](const MenuReply& r) { return r.automatic; });
     std::string note;
-    std::optional<size_t> choice = policy.Choose(title, open, menu, note);
+    std::optional<size_t> choice;
+    if (!onlyAutomatic)
+        choice = policy.Choose(title, open, menu, note);
     if (!note.empty())
         Emit(title, "note: " + note);
     const std::string of = " of " + std::to_string(menu.size());
@@ -375,8 +381,8 @@ bool Simulation::Play(const std::string& dataDir) {
     } restoreLanguage{localization, previousLanguage};
     if (!options.language.empty() && !localization.SetCurrentLanguage(options.language)) {
         result.exitCode = 2;
-        result.problems.push_back("--language: the content has no language '" +
-                                  options.language + "'");
+        result.problems.push_back("--language: the content has no language '" + options.language +
+                                  "'");
         return false;
     }
 

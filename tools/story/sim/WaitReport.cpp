@@ -69,8 +69,8 @@ std::string DescribeWait(const plat::ConversationDatabase& db, int conversationI
     NextSteps next;
     std::set<const plat::DialogueEntry*> visited{last};
     Collect(db, *last, visited, next);
-    const std::string after = history.empty() ? " (not started)"
-                                              : " (after entry " + std::to_string(lastID) + ")";
+    const std::string after =
+        history.empty() ? " (not started)" : " (after entry " + std::to_string(lastID) + ")";
     if (!next.due.empty())
         return "a line is due at the next pass: \"" + next.due + "\"" + after;
     if (!next.replies.empty())

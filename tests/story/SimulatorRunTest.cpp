@@ -1,0 +1,161 @@
+// The simulator's runs: repeatable, exact when fast-forwarding, driven by a choices file,
+// continuing from a save, and failing clearly on faulty content.
+#include "StoryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace ghostline::story::testing {
+namespace {
+
+SimulateOptions Demo(double seconds) {
+    SimulateOptions o;
+    o.contentDir = kDemoContent;
+    o.durationSeconds = seconds;
+    return o;
+}
+
+TEST(SimulatorRun, SameSeedsGiveTheSameTranscript) {
+    SimulateOptions o = Demo(2 * 86400);
+    o.choices = "random:5";
+    o.seed = 9;
+    SimulationResult a = Simulate(o);
+    SimulationResult b = Simulate(o);
+    ASSERT_EQ(a.exitCode, 0);
+    EXPECT_GE(FindLine(a.transcript, {"chooses reply"}), 0);
+    EXPECT_GE(FindLine(a.transcript, {"(comment)"}), 0);
+    EXPECT_EQ(a.transcript, b.transcript);
+}
+
+// Fast-forwarding replaces idle frames by long ones; the passes must still end at exactly the
+// times every fixed frame gives them, and so must everything else.
+TEST(SimulatorRun, FastForwardMatchesSteppingEveryFrame) {
+    SimulateOptions o = Demo(12 * 3600); // to 8:00, through Wei's 3:33 and Yuqing's 7:00
+    o.choices = "random:3";
+    SimulationResult fast = Simulate(o);
+    o.fastForward = false;
+    SimulationResult slow = Simulate(o);
+    ASSERT_EQ(fast.exitCode, 0);
+    ASSERT_EQ(slow.exitCode, 0);
+    EXPECT_EQ(fast.transcript, slow.transcript);
+    ASSERT_EQ(fast.passTimes.size(), slow.passTimes.size());
+    EXPECT_EQ(fast.passTimes, slow.passTimes);
+    EXPECT_LT(fast.frames * 10, slow.frames); // and it does skip most frames
+}
+
+// With one friend and no posts the store's pass ends in the frame it starts, so its wait
+// begins a frame earlier than with the demo's four conversations.
+TEST(SimulatorRun, FastForwardMatchesSteppingEveryFrameWithOneFriend) {
+    SimulateOptions o = Demo(2 * 3600);
+    o.contentDir = GHOSTLINE_TEST_DIR "/fixtures/one_friend";
+    o.readAfterSeconds = 20;
+    SimulationResult fast = Simulate(o);
+    o.fastForward = false;
+    SimulationResult slow = Simulate(o);
+    ASSERT_EQ(fast.exitCode, 0) << fast.problems.front();
+    EXPECT_EQ(fast.transcript, slow.transcript);
+    EXPECT_EQ(fast.passTimes, slow.passTimes);
+    EXPECT_LT(fast.frames * 10, slow.frames);
+    EXPECT_GE(FindLine(fast.transcript, {"[Amy] Amy: An hour later. (unread)"}), 0);
+}
+
+TEST(SimulatorRun, ChoicesFileChoosesPerConversation) {
+    ScratchDir dir;
+    const std::string file = dir.Path() + "/choices.txt";
+    WriteFile(file, "# the player who asks questions\n"
+                    "Yuqing: 2 2\n"
+                    "4: auto   # Wei's menu has no automatic reply\n");
+    SimulateOptions o = Demo(86400);
+    o.choices = file;
+    SimulationResult r = Simulate(o);
+    ASSERT_EQ(r.exitCode, 0);
+    const auto& t = r.transcript;
+    EXPECT_GE(FindLine(t, {"[Yuqing] chooses reply 2 of 2: 那個位子怎麼了？"}), 0);
+    int why = FindLine(t, {"[Yuqing] chooses reply 2 of 2: 你為什麼這麼在意小薇？"});
+    ASSERT_GE(why, 0);
+    EXPECT_GT(FindLine(t, {"[Yuqing] 雨晴: 因為那天，我是最後一個跟她說話的人。"}, why), why);
+    // Jay is not listed: his first reply.
+    EXPECT_GE(FindLine(t, {"[Jay] chooses reply 1 of 2: 你是在嚇我嗎？"}), 0);
+    int note = FindLine(t, {"[Wei] note: \"auto\" asked for"});
+    ASSERT_GE(note, 0);
+    EXPECT_GE(FindLine(t, {"[Wei] chooses reply 1 of 2: 小薇？真的是你嗎？"}, note), 0);
+}
+
+TEST(SimulatorRun, GivenDataFolderGoesOnFromTheSave) {
+    ScratchDir dir;
+    SimulateOptions first = Demo(9 * 3600); // to 05:00, after Wei's first messages
+    first.dataDir = dir.Path() + "/data";
+    ASSERT_EQ(Simulate(first).exitCode, 0);
+
+    SimulateOptions second = first;
+    second.start = plat::DateTime::FromFields(2026, 12, 25, 5, 0, 0);
+    second.durationSeconds = 12 * 3600;
+    SimulationResult r = Simulate(second);
+    ASSERT_EQ(r.exitCode, 0);
+    const auto& t = r.transcript;
+    // Nothing from the first night again; the next morning follows from what was saved.
+    EXPECT_EQ(FindLine(t, {"嗨，你是今天轉來的新同學吧？"}), -1);
+    EXPECT_EQ(FindLine(t, {"post published"}), -1);
+    EXPECT_GE(FindLine(t, {"[Yuqing] 雨晴: 早安……"}), 0);
+    EXPECT_GE(FindLine(t, {"[Yuqing] chooses reply 1 of 2: 小薇傳訊息給我了。"}), 0);
+    EXPECT_GE(FindLine(t, {"[Wei] 小薇: 放學了。 (unread)"}), 0);
+}
+
+TEST(SimulatorRun, FaultyContentFailsWithItsPlace) {
+    ScratchDir dir;
+    const std::string content = CopyDemoContent(dir.Path());
+    ASSERT_TRUE(ReplaceInFile(content + "/dialogue/conversations/jay.json", "\"links\": [7]",
+                              "\"links\": [70]"));
+    SimulateOptions o = Demo(60);
+    o.contentDir = content;
+    SimulationResult r = Simulate(o);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.transcript.empty());
+    ASSERT_GE(r.problems.size(), 2u);
+    EXPECT_NE(r.problems[1].find("jay.json"), std::string::npos) << r.problems[1];
+    EXPECT_NE(r.problems[1].find("70"), std::string::npos) << r.problems[1];
+}
+
+TEST(SimulatorRun, LuaErrorWhilePlayingFailsTheRun) {
+    ScratchDir dir;
+    const std::string content = CopyDemoContent(dir.Path());
+    ASSERT_TRUE(ReplaceInFile(content + "/dialogue/conversations/yuqing.json",
+                              "Variable[\\\"yuqingBackAt\\\"] > 0 and",
+                              "Variable[\\\"yuqingBackAt\\\"] > > 0 and"));
+    SimulateOptions o = Demo(3600);
+    o.contentDir = content;
+    SimulationResult r = Simulate(o);
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_FALSE(r.problems.empty());
+    int error = FindLine(r.transcript, {"error:", "entry 11"});
+    EXPECT_GE(error, 0) << r.problems.front();
+}
+
+TEST(SimulatorRun, BadChoicesAndLanguageAreArgumentFaults) {
+    SimulateOptions o = Demo(60);
+    o.choices = "random:x";
+    EXPECT_EQ(Simulate(o).exitCode, 2);
+    o.choices = "/nonexistent/choices.txt";
+    EXPECT_EQ(Simulate(o).exitCode, 2);
+    o.choices = "first";
+    o.language = "fr";
+    SimulationResult r = Simulate(o);
+    EXPECT_EQ(r.exitCode, 2);
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_NE(r.problems.front().find("fr"), std::string::npos);
+}
+
+TEST(SimulatorRun, EnglishTranscript) {
+    SimulateOptions o = Demo(3600);
+    o.language = "en";
+    SimulationResult r = Simulate(o);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_GE(FindLine(r.transcript,
+                       {"[Yuqing] Yuqing: Hi, you're the new transfer student, right? (unread)"}),
+              0);
+    EXPECT_GE(FindLine(r.transcript, {"[Yuqing] notification: New message from Yuqing"}), 0);
+    EXPECT_GE(
+        FindLine(r.transcript, {"[Yuqing] You: ...Okay. I'll remember. (sent automatically)"}), 0);
+}
+
+} // namespace
+} // namespace ghostline::story::testing
