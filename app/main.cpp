@@ -1,17 +1,29 @@
 // The game binary: parses the command line, opens the data folder and runs the MainUI scene
-// in a window or headless.
-#include "app/GameOptions.h"
+// (or the widget gallery) in a window or headless.
+#include "app/WindowHost.h"
+#include "app/options/GameOptions.h"
 #include "app/scene/MainUIScene.h"
 #include "platform/app/AppLoop.h"
-#include "platform/app/SdlWindowHost.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/gallery/Gallery.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 using namespace ghostline;
+
+namespace {
+
+void BuildGalleryScene(plat::Engine& engine, plat::Scene&) {
+    plat::GameObject& object = engine.CreateObject("Gallery Canvas");
+    plat::ui::BuildGallery(object.AddComponent<plat::ui::Canvas>());
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -24,6 +36,10 @@ int main(int argc, char** argv) {
         std::fputs(GameUsage(), stdout);
         return 0;
     }
+    if (!options->screenshotPath.empty() && options->headless) {
+        std::fprintf(stderr, "ghostline: --screenshot needs a window (run under Xvfb)\n");
+        return 2;
+    }
     if (!options->dataDir.empty())
         plat::Paths::SetDataDirOverride(options->dataDir);
     if (!options->contentDir.empty())
@@ -32,34 +48,50 @@ int main(int argc, char** argv) {
         return 1;
     plat::Log::OpenFile(plat::Paths::DataDir() + "/ghostline.log");
     plat::AppLoop::InstallSignalHandlers();
+    if (options->clockStart || options->timeScale != 1)
+        plat::Clock::Install(std::make_shared<plat::RunningClock>(
+            options->clockStart.value_or(plat::Clock::Current().Now()), options->timeScale));
 
-    GameContent content = GameContent::Load(plat::Paths::ContentDir());
-    if (!content.Ok()) {
-        std::fprintf(stderr, "ghostline: the content in %s has faults:\n",
-                     plat::Paths::ContentDir().c_str());
-        for (const std::string& line : content.errors)
-            std::fprintf(stderr, "  %s\n", line.c_str());
-        return 1;
+    GameContent content;
+    if (!options->gallery) {
+        content = GameContent::Load(plat::Paths::ContentDir());
+        if (!content.Ok()) {
+            std::fprintf(stderr, "ghostline: the content in %s has faults:\n",
+                         plat::Paths::ContentDir().c_str());
+            for (const std::string& line : content.errors)
+                std::fprintf(stderr, "  %s\n", line.c_str());
+            return 1;
+        }
     }
 
     std::unique_ptr<MainUI> mainUI; // outlives the engine: its panels are used until quit
     plat::Engine engine;
+    engine.SetTimeScale(options->timeScale);
     engine.RegisterScene("MainUI",
                          [&](plat::Engine& e, plat::Scene&) { mainUI = BuildMainUI(e, content); });
+    engine.RegisterScene("Gallery", BuildGalleryScene);
 
-    std::unique_ptr<plat::FrameHost> host;
-    if (options->headless) {
-        host = std::make_unique<plat::HeadlessHost>();
-    } else {
-        host = plat::SdlWindowHost::Open("Ghostline");
-        if (!host) {
-            std::fprintf(stderr, "ghostline: no window could be opened; try --headless\n");
-            return 1;
-        }
+    plat::WindowOptions windowOptions;
+    windowOptions.title = "Ghostline";
+    std::unique_ptr<plat::Window> window = options->headless
+                                               ? plat::Window::CreateHeadless(windowOptions)
+                                               : plat::Window::Create(windowOptions);
+    if (!window) {
+        std::fprintf(stderr, "ghostline: no window could be opened; try --headless\n");
+        return 1;
     }
-    engine.LoadScene("MainUI");
+    WindowHost host(std::move(window));
+    engine.LoadScene(options->gallery ? "Gallery" : "MainUI");
 
     plat::LoopOptions loop;
     loop.frames = options->frames;
-    return plat::AppLoop::Run(engine, *host, loop);
+    loop.afterFrame = [&](plat::Engine& e) { host.Draw(e); };
+    int status = plat::AppLoop::Run(engine, host, loop);
+    if (!options->screenshotPath.empty() &&
+        !host.GetWindow().CaptureToPng(options->screenshotPath)) {
+        std::fprintf(stderr, "ghostline: the screenshot %s could not be written\n",
+                     options->screenshotPath.c_str());
+        return 1;
+    }
+    return status;
 }

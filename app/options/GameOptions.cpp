@@ -1,6 +1,7 @@
-#include "app/GameOptions.h"
+#include "app/options/GameOptions.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace ghostline {
 
@@ -10,6 +11,10 @@ const char* GameUsage() {
            "  --frames N        stop after N frames\n"
            "  --data-dir DIR    keep the save file, pictures, preferences and log in DIR\n"
            "  --content DIR     play the content in DIR instead of the built-in content\n"
+           "  --clock \"YYYY-MM-DD HH:MM\"  start the game clock at that time\n"
+           "  --time-scale X    run the game clock and the game X times faster\n"
+           "  --gallery         show the widget gallery instead of the game\n"
+           "  --screenshot FILE write the last frame as PNG (with --frames N)\n"
            "  --help            show this text\n";
 }
 
@@ -50,6 +55,32 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
             if (!v)
                 return std::nullopt;
             o.contentDir = *v;
+        } else if (a == "--gallery") {
+            o.gallery = true;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("--screenshot");
+            if (!v)
+                return std::nullopt;
+            o.screenshotPath = *v;
+        } else if (a == "--clock") {
+            const std::string* v = value("--clock");
+            if (!v)
+                return std::nullopt;
+            o.clockStart = plat::DateTime::Parse(*v);
+            if (!o.clockStart) {
+                error = "--clock needs a date and time like \"2026-12-24 20:00\", not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--time-scale") {
+            const std::string* v = value("--time-scale");
+            if (!v)
+                return std::nullopt;
+            char* end = nullptr;
+            o.timeScale = std::strtod(v->c_str(), &end);
+            if (v->empty() || *end || !(o.timeScale > 0) || o.timeScale > 100000) {
+                error = "--time-scale needs a positive number, not '" + *v + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

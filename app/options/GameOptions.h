@@ -1,6 +1,8 @@
 // Command-line options of the game binary.
 #pragma once
 
+#include "platform/time/DateTime.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +16,10 @@ struct GameOptions {
     int64_t frames = -1;
     std::string dataDir;
     std::string contentDir;
+    bool gallery = false;
+    std::string screenshotPath;
+    std::optional<plat::DateTime> clockStart;
+    double timeScale = 1;
 };
 
 // Parses argv; on a bad argument answers empty and sets `error` to what was wrong.

@@ -30,6 +30,13 @@ DateTime RealClock::Now() const {
                                 local.tm_hour, local.tm_min, local.tm_sec, int(ts.tv_nsec / 1000));
 }
 
+RunningClock::RunningClock(DateTime start, double scale)
+    : start(start), scale(scale < 0 ? 0 : scale), startSeconds(MonotonicSeconds()) {}
+
+DateTime RunningClock::Now() const {
+    return start.AddSeconds((MonotonicSeconds() - startSeconds) * scale);
+}
+
 ScopedClock::ScopedClock(std::shared_ptr<Clock> clock) : previous(Slot()) {
     Clock::Install(std::move(clock));
 }

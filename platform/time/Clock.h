@@ -36,6 +36,19 @@ private:
     DateTime now;
 };
 
+// Real time from a chosen start, running `scale` times faster: lets a person watch hours of
+// story in minutes (`--clock ... --time-scale 60`).
+class RunningClock final : public Clock {
+public:
+    RunningClock(DateTime start, double scale);
+    DateTime Now() const override;
+
+private:
+    DateTime start;
+    double scale;
+    double startSeconds;
+};
+
 // Installs a clock for a scope and restores the previous one (tests).
 class ScopedClock {
 public:

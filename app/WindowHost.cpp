@@ -1,0 +1,28 @@
+#include "app/WindowHost.h"
+
+#include "platform/ui/Canvas.h"
+
+namespace ghostline {
+
+bool WindowHost::PollEvents(plat::Engine& engine) {
+    if (!window->PollEvents())
+        return false;
+    plat::Input& input = window->GetInput();
+    if (input.AppPauseChanged())
+        engine.SetPaused(input.AppPaused());
+    plat::ui::Canvas::SetScreenSizeAll(window->Size(), window->PixelScale());
+    plat::ui::Canvas::ProcessInputAll(input);
+    return !input.QuitRequested();
+}
+
+void WindowHost::Draw(plat::Engine&) {
+    plat::Renderer& renderer = window->GetRenderer();
+    renderer.BeginFrame(plat::Colour{0.06f, 0.07f, 0.09f, 1});
+    plat::ui::Canvas::DrawAll(renderer);
+}
+
+void WindowHost::Present() {
+    window->Present();
+}
+
+} // namespace ghostline

@@ -1,0 +1,28 @@
+// The frame loop's windowed host: a phone-shaped window whose canvases are drawn every frame.
+#pragma once
+
+#include "platform/app/AppLoop.h"
+#include "platform/render/Window.h"
+
+#include <memory>
+
+namespace ghostline {
+
+class WindowHost final : public plat::FrameHost {
+public:
+    explicit WindowHost(std::unique_ptr<plat::Window> window) : window(std::move(window)) {}
+
+    // Events, the app's pause and resume, and pointer input to every canvas of the scene.
+    bool PollEvents(plat::Engine& engine) override;
+    void Present() override;
+    bool IsHeadless() const override { return window->IsHeadless(); }
+
+    // Draws every active canvas of the engine's scenes.
+    void Draw(plat::Engine& engine);
+    plat::Window& GetWindow() { return *window; }
+
+private:
+    std::unique_ptr<plat::Window> window;
+};
+
+} // namespace ghostline

@@ -1,0 +1,91 @@
+#include "app/options/GameOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using ghostline::ParseGameOptions;
+
+TEST(GameOptionsTest, ParsesAndRefusesWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error; // empty: parses
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "12", "--data-dir", "/tmp/d"}, ""},
+        {{"--clock", "2026-12-24 20:00", "--time-scale", "60"}, ""},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "-3"}, "--frames needs a whole number of frames, not '-3'"},
+        {{"--clock", "tomorrow"},
+         "--clock needs a date and time like \"2026-12-24 20:00\", "
+         "not 'tomorrow'"},
+        {{"--time-scale", "0"}, "--time-scale needs a positive number, not '0'"},
+        {{"--fly"}, "unknown option '--fly'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto o = ParseGameOptions(c.args, error);
+        EXPECT_EQ(o.has_value(), c.error.empty()) << c.args[0];
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    auto o =
+        ParseGameOptions({"--headless", "--frames", "12", "--clock", "2026-12-24 20:00"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 12);
+    EXPECT_EQ(o->clockStart->Hour(), 20);
+}
+
+namespace {
+
+struct GameRun {
+    int status;
+    std::string output;
+};
+
+GameRun RunGame(const std::string& args) {
+    std::string out = std::filesystem::temp_directory_path() /
+                      ("ghostline-app-" + std::to_string(::getpid()) + ".txt");
+    std::string cmd = std::string(GHOSTLINE_GAME_BINARY) + " " + args + " >" + out + " 2>&1";
+    int raw = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(out);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
+}
+
+} // namespace
+
+TEST(GameBinaryTest, RunsHeadlessOnTheBuiltInContentAndSavesOnQuit) {
+    std::string dir = std::filesystem::temp_directory_path() /
+                      ("ghostline-app-data-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    GameRun r = RunGame("--headless --frames 200 --data-dir " + dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/SaveData.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/ghostline.log"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GameBinaryTest, FaultyContentIsShownAndExitsWithStatusOne) {
+    std::string content = std::filesystem::temp_directory_path() /
+                          ("ghostline-app-content-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(content);
+    std::filesystem::copy(std::string(GHOSTLINE_SOURCE_DIR) + "/content", content,
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(content + "/dialogue/actors.json") << "{ \"actors\": [ { \"id\": 1, }\n";
+    std::string dir = content + "-data";
+    GameRun r = RunGame("--headless --frames 5 --content " + content + " --data-dir " + dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("actors.json"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("has faults"), std::string::npos) << r.output;
+    EXPECT_EQ(RunGame("--frames nope").status, 2);
+    std::filesystem::remove_all(content);
+    std::filesystem::remove_all(dir);
+}
