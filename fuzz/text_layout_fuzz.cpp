@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& link : layout->links)
         for (const auto& box : link.boxes)
             (void)plat::HitTestLink(*layout, plat::Vec2{box.x + box.w / 2, box.y + box.h / 2});
+    // Carets and taps stay inside the text, wherever they are asked for.
+    for (size_t offset : {size_t(0), rich.text.size() / 2, rich.text.size() + 3})
+        (void)plat::CaretAt(*layout, offset);
+    for (float y : {-10.f, layout->height / 2, layout->height + 10})
+        if (plat::ByteOffsetAt(*layout, plat::Vec2{width / 2, y}) > rich.text.size())
+            std::abort();
     if (engine.Stats().entries > 256)
         engine.ClearCache();
     return 0;
