@@ -1,11 +1,14 @@
-// The 2D draw interface every page, the map and the UI tree draw through: textured quads with
-// clip rectangles, and laid-out text. One implementation draws with OpenGL into the window;
-// the headless one keeps the textures' sizes and records the draw calls so that tests can see
-// what a page drew without a display.
+// The draw interface every page, the map, the UI tree and the 3D scenes draw through:
+// textured quads with clip rectangles, laid-out text, and triangle meshes. One implementation
+// draws with OpenGL into the window; the headless one keeps the textures' sizes and records
+// the draw calls so that tests can see what a page drew without a display.
 //
 // Coordinates are logical units (window points), origin top-left, y down. A frame is
-//   renderer.BeginFrame(clear); ... DrawQuad / DrawText / PushClip / PopClip ...; EndFrame()
-// (Window::Present calls EndFrame when the frame was not ended yet).
+//   renderer.BeginFrame(clear); ... DrawQuad / DrawText / DrawMesh / PushClip / PopClip ...;
+//   EndFrame()   (Window::Present calls EndFrame when the frame was not ended yet).
+// Quads are cut to the clip on the CPU (rectangle and texture coordinates together), so a
+// change of clip does not break a batch; meshes are clipped with the GPU's scissor. Quads of
+// one texture in a row go to the GPU in one draw call.
 #pragma once
 
 #include "platform/image/Image.h"
