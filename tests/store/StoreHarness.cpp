@@ -80,6 +80,8 @@ void StoreHarness::Restart() {
     content = MakeContent();
     engine = std::make_unique<plat::Engine>();
     ui = BuildMainUI(*engine, *content, {dir});
+    // No comments unless a test asks for them: every run is exact.
+    ui->store->randomSource = [] { return 0.0; };
     engine->Step(0); // the story starts before the first frame's update
 }
 
