@@ -26,6 +26,9 @@ class TextEngine {
 public:
     // Lays out with the given font set (FontSet::Open, or FontSet::Fallback for fixed metrics).
     explicit TextEngine(std::shared_ptr<FontSet> fonts);
+    // The cache's index points into its own list: an engine is not copied.
+    TextEngine(const TextEngine&) = delete;
+    TextEngine& operator=(const TextEngine&) = delete;
     // The process-wide engine with the default font (FindDefaultFont); opened on first use.
     static TextEngine& Shared();
 
