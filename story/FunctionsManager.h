@@ -28,6 +28,8 @@ public:
     static constexpr const char* EndingVariable = "ending";
     static constexpr const char* HasPlayedCreditVariable = "hasPlayedCredit";
     static constexpr const char* HPMsgEncodedVariable = "HPMsgEncoded";
+    static constexpr const char* MeetAtLibraryTimeVariable = "MeetAtLibraryTime";
+    static constexpr const char* DetailSuffix = "_detail";
 
     // Connected by the scene; see StoryHooks.h.
     StoryHooks hooks;
@@ -56,6 +58,12 @@ public:
     // --- places (FunctionsManagerPlaces.cpp) ---
     // Answers whether the player is at a place of the type; never answers on a failure.
     void IsAtPlace(PlaceType placeType, StoryHooks::PlaceAnswer callback);
+
+    // --- meetings (FunctionsManagerMeetings.cpp) ---
+    // The library meeting `minutes` (a decimal text) from now: the date-time under
+    // "MeetAtLibraryTime_detail", its hh:mm in the variable "MeetAtLibraryTime". Reached by
+    // name as "SetMeetAtLibraryTimeIn" once ConnectStoryFunctions has run.
+    void SetMeetAtLibraryTimeIn(const std::string& minutesText);
 
     // --- videos and endings (FunctionsManagerEndings.cpp) ---
     // Plays a video of the app's content after `delay` seconds; a request while one waits is

@@ -50,6 +50,10 @@ void ConnectStoryFunctions(FunctionsManager& story) {
         return lua ? lua->GetVariable(name) : plat::DynValue();
     };
     story.hooks.checkPlace = CheckPlace;
+    story.RegisterOperation("SetMeetAtLibraryTimeIn", [](const std::vector<std::string>& args) {
+        if (FunctionsManager* self = FunctionsManager::GetInstanceDirectly())
+            self->SetMeetAtLibraryTimeIn(args.empty() ? std::string() : args[0]);
+    });
     story.hooks.resetGame = [] {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->ResetGame();

@@ -200,3 +200,22 @@ TEST(LuaFunctionsManager, DisablingRemovesAllSevenAndEnablingBringsThemBack) {
     Functions().SetEnabled(true);
     EXPECT_TRUE(lua.EvaluateCondition("compareToTime(\"k\", 30) == \"tooLate\"", "test").value);
 }
+
+TEST(SetMeetAtLibraryTimeIn, SavesTheMeetingThatCompareToTimeWindows) {
+    LuaFnHarness h; // 10:00
+    ASSERT_TRUE(h.Story().SendToManager("SetMeetAtLibraryTimeIn", {"20"}));
+    EXPECT_EQ(h.Lua().GetVariable("MeetAtLibraryTime"), plat::DynValue(std::string("10:20")));
+    const char* window = "compareToTime(\"MeetAtLibraryTime_detail\", 30)";
+    struct Step {
+        double advance;
+        const char* answer;
+    } steps[] = {{5 * 60 - 1, "tooEarly"}, {1, "timeUp"}, {30 * 60, "timeUp"}, {1, "tooLate"}};
+    for (const Step& s : steps) {
+        h.Clock().Advance(s.advance);
+        EXPECT_EQ(h.Eval(window).value, plat::DynValue(std::string(s.answer)))
+            << h.Clock().Now().ToString();
+    }
+    plat::LogCapture log;
+    h.Story().SendToManager("SetMeetAtLibraryTimeIn", {"soon"});
+    EXPECT_TRUE(log.Contains("no number of minutes"));
+}
