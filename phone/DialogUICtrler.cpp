@@ -1,32 +1,44 @@
 #include "phone/DialogUICtrler.h"
 
+#include "narrative/CharacterManager.h"
 #include "narrative/DialogSysUtility.h"
+#include "narrative/DialogueSystem.h"
+#include "phone/CustomMenuPanel.h"
+#include "phone/UIUtility.h"
+#include "platform/dialogue/lua/LuaEnvironment.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ObjectPool.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
 
 #include <algorithm>
 
 namespace ghostline {
 
-void MessageBoxCtrler::SetMessage(const std::string& message) {
-    size_t end = message.size();
-    while (end > 0 && (message[end - 1] == '\n' || message[end - 1] == '\r'))
-        --end;
-    text = message.substr(0, end);
+namespace {
+
+plat::ui::ObjectPool& BubbleNodePool() {
+    static plat::ui::ObjectPool pool;
+    return pool;
 }
 
-void MessageBoxCtrler::SetContent(const plat::Subtitle& line) {
-    SetMessage(line.formattedText.text);
-    speakerName = line.speaker.displayName.empty() ? line.speaker.name : line.speaker.displayName;
-    speakerActorID = line.speaker.actorId;
-    isPlayer = line.speaker.isPlayer;
-    entry = line.dialogueEntry;
-    if (entry) {
-        pictures = DialogSysUtility::GetAttachedImagePath(*entry);
-        picturesFromImageStore = DialogSysUtility::IsImageFromImageStore(*entry);
-    }
+} // namespace
+
+void DialogUICtrler::SetTitle(const std::string& title) {
+    viewTitle = title;
+    if (viewTitleLabel)
+        viewTitleLabel->SetText(title);
 }
 
-void MessageBoxCtrler::Reset() {
-    *this = MessageBoxCtrler();
+MessageBoxCtrler& DialogUICtrler::TakeBubble(const plat::ui::Node* bubbleTemplate) {
+    if (!messagesRootNode)
+        bubbleTemplate = nullptr;
+    MessageBoxCtrler& bubble = pools[bubbleTemplate].Take();
+    bubble.poolKey = bubbleTemplate;
+    if (bubbleTemplate && !bubble.selfRectTrans)
+        bubble.BindView(BubbleNodePool().Spawn(*bubbleTemplate, *messagesRootNode));
+    return bubble;
 }
 
 void DialogUICtrler::AddToList(MessageBoxCtrler& bubble, bool toFirst) {
@@ -46,14 +58,37 @@ void DialogUICtrler::AddToList(MessageBoxCtrler& bubble, bool toFirst) {
         messagesRoot.push_back(m);
     }
     msgBoxGOs.push_back(&bubble);
+
+    if (plat::ui::Node* node = bubble.selfRectTrans) {
+        if (node->Parent() != messagesRootNode && messagesRootNode)
+            node->SetParent(messagesRootNode, false);
+        node->SetActive(true);
+        if (toFirst)
+            node->SetAsFirstSibling();
+        else
+            node->SetAsLastSibling();
+        if (reachBottomHint)
+            reachBottomHint->SetAsLastSibling();
+        bubble.SyncView();
+    }
 }
 
 void DialogUICtrler::DespawnAll() {
-    for (MessageBoxCtrler* b : msgBoxGOs)
-        pool.Return(*b);
+    for (MessageBoxCtrler* b : msgBoxGOs) {
+        if (b->selfRectTrans)
+            b->selfRectTrans->SetActive(false);
+        pools[static_cast<const plat::ui::Node*>(b->poolKey)].Return(*b);
+    }
     msgBoxGOs.clear();
     std::erase_if(messagesRoot,
                   [](const ListChild& c) { return c.kind == ListChild::Kind::Bubble; });
+    needToCheckTriggerPos = false;
+}
+
+void DialogUICtrler::SetLoadOlderHistoryBtnVisible(bool visible) {
+    loadOlderHistoryBtnVisible = visible;
+    if (loadOlderHistoryBtn)
+        loadOlderHistoryBtn->SetActive(visible);
 }
 
 void DialogUICtrler::SetLoadOlderHistoryBtnTop() {
@@ -64,6 +99,27 @@ void DialogUICtrler::SetLoadOlderHistoryBtnTop() {
     ListChild c = *it;
     messagesRoot.erase(it);
     messagesRoot.insert(messagesRoot.begin(), c);
+    if (loadOlderHistoryBtn)
+        loadOlderHistoryBtn->SetAsFirstSibling();
+}
+
+void DialogUICtrler::DoScroll() {
+    ++scrollRequests;
+    // A burst of lines gives one scroll: a request while one waits is dropped.
+    if (IsActiveAndEnabled())
+        StartRoutine(ScrollRoutineTag, plat::TagRule::DropIfRunning, ScrollRoutine());
+}
+
+plat::Routine DialogUICtrler::ScrollRoutine() {
+    // The bubbles' layout settles in the frames after a line arrives.
+    co_await plat::WaitFrames(ScrollDelayFrames);
+    if (msgListScrollRect) {
+        if (plat::ui::Canvas* canvas = msgListScrollRect->GetNode().GetCanvas())
+            canvas->EnsureLayout();
+        msgListScrollRect->StopMovement();
+        msgListScrollRect->SetVerticalNormalizedPosition(0);
+    }
+    ++scrollsDone;
 }
 
 void DialogUICtrler::HideResponses() {
@@ -79,36 +135,145 @@ std::vector<const MessageBoxCtrler*> DialogUICtrler::Bubbles() const {
     return out;
 }
 
+bool DialogUICtrler::IsWindowActive() const {
+    return !pageNode || pageNode->ActiveInHierarchy();
+}
+
+void DialogUICtrler::SetLowerAnchor(float y) {
+    if (!messageWindowRectTrans)
+        return;
+    plat::ui::Vec2 mn = messageWindowRectTrans->AnchorMin();
+    if (mn.y != y) {
+        messageWindowRectTrans->SetAnchorMin({mn.x, y});
+        messageWindowRectTrans->MarkLayoutDirty();
+    }
+}
+
 void DialogUICtrler::OnConversationLine(const plat::Subtitle&) {
+    if (!IsWindowActive())
+        return;
+    if (adjustMsgContainer)
+        SetLowerAnchor(containerYOffsetMin);
     if (autoScroll)
         DoScroll();
 }
 
 void DialogUICtrler::OnConversationResponseMenu(const std::vector<plat::Response>&) {
+    if (!IsWindowActive())
+        return;
+    if (adjustMsgContainer)
+        SetLowerAnchor(initContainerOffset);
     if (autoScroll)
         DoScroll();
 }
 
-void MessagerUISubtitlePanel::ShowSubtitle(const plat::Subtitle& subtitle) {
-    if (!DialogUiCtrler)
+void DialogUICtrler::Start() {
+    if (adjustMsgContainer)
+        SetLowerAnchor(containerYOffsetMin);
+    needToCheckTriggerPos = false;
+    if (msgListScrollRect) {
+        if (plat::ui::Canvas* canvas = msgListScrollRect->GetNode().GetCanvas())
+            canvas->EnsureLayout();
+        viewRect = UIUtility::GetViewBounds(*msgListScrollRect);
+    }
+}
+
+void DialogUICtrler::Update() {
+    SyncView();
+    if (!needToCheckTriggerPos)
         return;
-    MessageBoxCtrler& bubble = DialogUiCtrler->TakeBubble();
-    bubble.SetContent(subtitle);
-    DialogUiCtrler->AddToList(bubble, addNextToTop);
+    double now = GetEngine().Time().unscaledTime;
+    if (now - checkTimer <= 1)
+        return;
+    checkTimer = now;
+    CheckTriggerPositions();
+}
+
+void DialogUICtrler::CheckTriggerPositions() {
+    if (!msgListScrollRect)
+        return;
+    if (viewRect.height <= 0)
+        viewRect = UIUtility::GetViewBounds(*msgListScrollRect);
+    for (MessageBoxCtrler* b : msgBoxGOs) {
+        if (!b->checkPosTrigger || !b->selfRectTrans)
+            continue;
+        plat::ui::Rect box = UIUtility::GetBounds4Item(*msgListScrollRect, *b->selfRectTrans);
+        float relative = UIUtility::GetVerticalPosInViewPort(viewRect, box);
+        if (relative > b->verticalTriggerPos) {
+            b->checkPosTrigger = false;
+            if (DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly())
+                dialogue->Sequencer().SendMessage(SeenMessage);
+        }
+    }
+}
+
+void DialogUICtrler::SyncView() {
+    for (MessageBoxCtrler* b : msgBoxGOs)
+        b->SyncView();
+}
+
+void MessagerUISubtitlePanel::ShowSubtitle(const plat::Subtitle& subtitle) {
+    if (DialogUiCtrler &&
+        (!subtitle.dialogueEntry || DialogSysUtility::CanDialogBeShown(*subtitle.dialogueEntry))) {
+        MessageBoxCtrler& bubble = DialogUiCtrler->TakeBubble(bubbleTemplate);
+        msgBoxInstance = &bubble;
+        DialogUiCtrler->AddToList(bubble, addNextToTop);
+        SetContent(subtitle);
+        bubble.SyncView();
+    }
     addNextToTop = false;
+    msgBoxInstance = nullptr;
 }
 
-void CustomMenuPanel::ShowResponses(const plat::Subtitle&, const std::vector<plat::Response>& r,
-                                    double timeoutSeconds) {
-    responses = r;
-    visible = true;
-    timeout = timeoutSeconds;
-    ++showCount;
+namespace {
+
+bool IsEncoded(const plat::DialogueEntry& entry) {
+    plat::LuaEnvironment* lua = DialogSysUtility::Lua();
+    if (!lua)
+        return false;
+    for (const plat::CustomField& f : entry.fields) {
+        if (f.title != "EncodeFlag" || f.value.empty())
+            continue;
+        plat::DynValue v = lua->GetVariable(f.value);
+        if (const bool* b = std::get_if<bool>(&v); b && *b)
+            return true;
+    }
+    return false;
 }
 
-void CustomMenuPanel::HideResponses() {
-    visible = false;
-    responses.clear();
+} // namespace
+
+void MessagerUISubtitlePanel::SetContent(const plat::Subtitle& subtitle) {
+    MessageBoxCtrler* bubble = msgBoxInstance;
+    if (!bubble)
+        return;
+    bubble->SetContent(subtitle);
+    bubble->showPortrait = showPortraitForAll || !subtitle.speaker.isPlayer;
+    if (bubble->showPortrait)
+        if (CharacterManager* characters = CharacterManager::GetInstanceDirectly())
+            bubble->portrait = characters->GetCharacterPortrait(subtitle.speaker.actorId);
+    if (const plat::DialogueEntry* entry = subtitle.dialogueEntry) {
+        if (!bubble->pictures.empty())
+            bubble->SetAttachedImage(bubble->pictures, bubble->picturesFromImageStore, -1);
+        float pos = DialogSysUtility::GetVerticalTriggerPos(*entry);
+        if (pos > 0) {
+            bubble->checkPosTrigger = true;
+            bubble->verticalTriggerPos = pos;
+        }
+        if (IsEncoded(*entry)) {
+            bubble->SetMessage(GarbleText(bubble->text), true);
+        } else {
+            bubble->DetectURLAndBindListener(bubble->text);
+        }
+    } else {
+        bubble->DetectURLAndBindListener(bubble->text);
+    }
+    if (!rememberedColor) {
+        rememberedColor = true;
+        defaultColor = bubble->textColor;
+    }
+    const auto& emphases = subtitle.formattedText.emphases;
+    bubble->textColor = emphases.empty() ? defaultColor : emphases.front().emphasis.color;
 }
 
 } // namespace ghostline

@@ -1,22 +1,38 @@
 // A chat window (private messages, and the forum's post thread): the bubbles in a scrolling
-// list with the load-older control above them and an end marker below, the title, and the
-// window's reply menu.
+// list with the load-older control above them and an end marker below, the title, the
+// window's reply menu, the scroll to the newest line and the "seen" triggers.
+//
+// The list's order lives in `messagesRoot` (the store reads it); when the window has its UI
+// (`messagesRootNode` and the other view fields, set by the page builder), every change is
+// mirrored in the nodes.
 #pragma once
 
+#include "phone/CustomMenuPanel.h"
 #include "phone/EntryPool.h"
 #include "phone/MessageBoxCtrler.h"
 #include "platform/dialogue/runner/DialoguePanels.h"
 #include "platform/engine/Component.h"
+#include "platform/routine/Routine.h"
+#include "platform/ui/Geometry.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
-namespace ghostline {
+namespace plat::ui {
+class Node;
+class Text;
+class ScrollRect;
+} // namespace plat::ui
 
-class CustomMenuPanel;
+namespace ghostline {
 
 class DialogUICtrler : public plat::Component, public plat::IConversationListener {
 public:
+    static constexpr const char* ScrollRoutineTag = "ScrollEffect";
+    static constexpr const char* SeenMessage = "MsgSeen";
+    static constexpr int ScrollDelayFrames = 5;
+
     struct ListChild {
         enum class Kind { Bubble, LoadOlder, EndMarker } kind;
         MessageBoxCtrler* bubble = nullptr;
@@ -25,21 +41,46 @@ public:
     std::string viewTitle;
     int conversationID = -1;
     bool autoScroll = true;
+    bool adjustMsgContainer = false;
+    float containerYOffsetMin = 0;
+    float initContainerOffset = 0;
     CustomMenuPanel* menuPanel = nullptr;
     bool loadOlderHistoryBtnVisible = false;
     std::vector<MessageBoxCtrler*> msgBoxGOs; // in the order added
     // The list's children, top to bottom.
     std::vector<ListChild> messagesRoot{{ListChild::Kind::LoadOlder}, {ListChild::Kind::EndMarker}};
-    int scrollRequests = 0;
+    int scrollRequests = 0; // DoScroll calls
+    int scrollsDone = 0;    // scrolls that reached the bottom
 
-    void SetTitle(const std::string& title) { viewTitle = title; }
-    MessageBoxCtrler& TakeBubble() { return pool.Take(); }
+    // --- view (null without UI) ---
+    plat::ui::Node* pageNode = nullptr; // the page the window lives on
+    plat::ui::Text* viewTitleLabel = nullptr;
+    plat::ui::Node* messagesRootNode = nullptr;
+    plat::ui::ScrollRect* msgListScrollRect = nullptr;
+    plat::ui::Node* messageWindowRectTrans = nullptr;
+    plat::ui::Node* reachBottomHint = nullptr;
+    plat::ui::Node* loadOlderHistoryBtn = nullptr;
+    plat::ui::Rect viewRect;
+    bool needToCheckTriggerPos = false;
+    double checkTimer = 0;
+
+    void SetTitle(const std::string& title);
+    // A bubble record for a line; with a template (and the window's UI) it carries a node
+    // built from that template.
+    MessageBoxCtrler& TakeBubble(const plat::ui::Node* bubbleTemplate = nullptr);
     void AddToList(MessageBoxCtrler& bubble, bool toFirst);
     void DespawnAll();
-    void SetLoadOlderHistoryBtnVisible(bool visible) { loadOlderHistoryBtnVisible = visible; }
+    void SetLoadOlderHistoryBtnVisible(bool visible);
     void SetLoadOlderHistoryBtnTop();
-    void DoScroll() { ++scrollRequests; }
+    void DoScroll();
     void HideResponses();
+    void StartCheckingMsgBoxTriggerPos() { needToCheckTriggerPos = true; }
+    // One seen-trigger pass over the marked bubbles (Update runs it at most once a second).
+    void CheckTriggerPositions();
+    // Shows every bubble's record in its node.
+    void SyncView();
+    // Whether the window's page is on screen (always, without UI).
+    bool IsWindowActive() const;
 
     // The bubbles top to bottom.
     std::vector<const MessageBoxCtrler*> Bubbles() const;
@@ -47,8 +88,14 @@ public:
     void OnConversationLine(const plat::Subtitle& subtitle) override;
     void OnConversationResponseMenu(const std::vector<plat::Response>& responses) override;
 
+protected:
+    void Start() override;
+    void Update() override;
+
 private:
-    EntryPool<MessageBoxCtrler> pool;
+    plat::Routine ScrollRoutine();
+    void SetLowerAnchor(float y);
+    std::map<const plat::ui::Node*, EntryPool<MessageBoxCtrler>> pools;
 };
 
 // Turns lines into bubbles of one side of a chat window (the player's, or everyone else's).
@@ -56,21 +103,18 @@ class MessagerUISubtitlePanel : public plat::ISubtitlePanel {
 public:
     DialogUICtrler* DialogUiCtrler = nullptr;
     bool addNextToTop = false;
+    // The bubble template of this side (the player's carries the "RightAligned" tag).
+    const plat::ui::Node* bubbleTemplate = nullptr;
+    bool showPortraitForAll = false;
+    MessageBoxCtrler* msgBoxInstance = nullptr; // only during one show operation
 
     void ShowSubtitle(const plat::Subtitle& subtitle) override;
-};
+    // Fills the bubble being shown; does nothing outside a show operation.
+    void SetContent(const plat::Subtitle& subtitle);
 
-// The reply menu of a window: the replies on offer until one is chosen.
-class CustomMenuPanel : public plat::IResponseMenuPanel {
-public:
-    std::vector<plat::Response> responses;
-    bool visible = false;
-    double timeout = 0;
-    int showCount = 0;
-
-    void ShowResponses(const plat::Subtitle& subtitle, const std::vector<plat::Response>& r,
-                       double timeoutSeconds) override;
-    void HideResponses() override;
+private:
+    bool rememberedColor = false;
+    uint32_t defaultColor = 0x202020FF;
 };
 
 } // namespace ghostline

@@ -2,6 +2,9 @@
 // reuses the same entries instead of destroying them.
 #pragma once
 
+#include "platform/ui/Node.h"
+#include "platform/ui/Text.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +37,27 @@ private:
 struct UnreadBadge {
     std::string unreadMsgNumLabel;
     bool rootObjActive = false;
+    // The badge on screen, when there is one.
+    plat::ui::Node* rootObj = nullptr;
+    plat::ui::Text* label = nullptr;
 
     void Set(int count) {
         rootObjActive = count != 0;
         if (rootObjActive)
             unreadMsgNumLabel = std::to_string(count);
+        Show();
+    }
+    void Show() const {
+        if (rootObj)
+            rootObj->SetActive(rootObjActive);
+        if (label && rootObjActive && label->GetText() != unreadMsgNumLabel)
+            label->SetText(unreadMsgNumLabel);
+    }
+    // Forgets the count, keeping the nodes.
+    void Clear() {
+        unreadMsgNumLabel.clear();
+        rootObjActive = false;
+        Show();
     }
 };
 

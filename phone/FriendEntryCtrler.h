@@ -8,6 +8,13 @@
 #include <memory>
 #include <string>
 
+namespace plat::ui {
+class Node;
+class Text;
+class Image;
+class UIButton;
+} // namespace plat::ui
+
 namespace ghostline {
 
 class FriendEntryCtrler {
@@ -15,16 +22,31 @@ public:
     std::shared_ptr<plat::Image> portraitImg;
     std::string actorName;
     std::string latestMsg;
+    int actorID = -1;
     CharacterData::Status status = CharacterData::Status::Online;
     UnreadBadge unreadMsgInfoUI;
     DialogDBAndConversation dialogData;
     bool active = false;
 
+    // --- view (kept across Reset) ---
+    plat::ui::Node* selfNode = nullptr;
+    plat::ui::Image* portraitView = nullptr;
+    plat::ui::Text* actorNameLabel = nullptr;
+    plat::ui::Text* latestMsgLabel = nullptr;
+    plat::ui::Image* statusIndicator = nullptr;
+    plat::ui::Color statusColors[2];
+    plat::ui::UIButton* viewMsgBtn = nullptr;
+
     void SetUnreadMsgNum(int count) { unreadMsgInfoUI.Set(count); }
-    void SetStatus(CharacterData::Status s) { status = s; }
+    void SetStatus(CharacterData::Status s);
     // The entry's button: opens the conversation and clears the badge.
     void ViewMessageButtonPressed();
     void Reset();
+
+    // Takes the nodes of an entry built from the template ("Portrait", "Name", "Preview",
+    // "Status", "Badge" with its "Count").
+    void BindView(plat::ui::Node& node);
+    void SyncView();
 };
 
 } // namespace ghostline

@@ -8,24 +8,11 @@
 #include "phone/UISoundEffectManager.h"
 #include "platform/core/Log.h"
 
+#include "platform/ui/ObjectPool.h"
+
 #include <algorithm>
 
 namespace ghostline {
-
-void FriendEntryCtrler::ViewMessageButtonPressed() {
-    DialogDataManager::Instance().LoadMessagerDialog(dialogData.ConversationID());
-    SetUnreadMsgNum(0);
-}
-
-void FriendEntryCtrler::Reset() {
-    portraitImg.reset();
-    actorName.clear();
-    latestMsg.clear();
-    status = CharacterData::Status::Online;
-    unreadMsgInfoUI = {};
-    dialogData = {};
-    active = false;
-}
 
 FriendEntryCtrler* FriendListUICtrler::EntryOf(const CharacterData& charData) const {
     auto it = dataUIMap.find(&charData);
@@ -58,7 +45,12 @@ void FriendListUICtrler::ShowAtPrivateMsg(CharacterData& charData) {
     if (EntryOf(charData))
         return;
     FriendEntryCtrler& entry = pool.Take();
+    if (!entry.selfNode && entryTemplate && listViewRootNode) {
+        static plat::ui::ObjectPool nodes;
+        entry.BindView(nodes.Spawn(*entryTemplate, *listViewRootNode));
+    }
     listViewRoot.push_back(&entry);
+    entry.actorID = charData.actor.ID();
     entry.portraitImg = CharacterManager::Instance().GetCharacterPortrait(charData.actor.ID());
     if (DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly())
         entry.actorName =
@@ -68,6 +60,7 @@ void FriendListUICtrler::ShowAtPrivateMsg(CharacterData& charData) {
     entry.SetUnreadMsgNum(charData.unreadMsgNum);
     entry.active = true;
     dataUIMap[&charData] = &entry;
+    SyncView();
 }
 
 void FriendListUICtrler::SetEntryToFirst(int conversationID) {
@@ -112,6 +105,7 @@ void FriendListUICtrler::RefreshOrder() {
         }
         ++i;
     }
+    SyncView();
 }
 
 void FriendListUICtrler::RefreshUnreadMsgNotification() {
@@ -121,6 +115,18 @@ void FriendListUICtrler::RefreshUnreadMsgNotification() {
         uiSoundMgr->PlayNotificationSound();
     cache.Save(TotalUnreadMsgKey, int32_t(unreadMsgNumTotal));
     unreadMsgNotificationUI.Set(unreadMsgNumTotal);
+    SyncView();
+}
+
+void FriendListUICtrler::SyncView() {
+    if (!listViewRootNode)
+        return;
+    for (size_t i = 0; i < listViewRoot.size(); ++i) {
+        FriendEntryCtrler* e = listViewRoot[i];
+        e->SyncView();
+        if (e->selfNode && e->selfNode->SiblingIndex() != int(i))
+            e->selfNode->SetSiblingIndex(int(i));
+    }
 }
 
 } // namespace ghostline

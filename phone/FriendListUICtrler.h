@@ -26,6 +26,10 @@ public:
     // The list's children, top first.
     std::vector<FriendEntryCtrler*> listViewRoot;
 
+    // --- view (null without UI) ---
+    plat::ui::Node* listViewRootNode = nullptr;
+    const plat::ui::Node* entryTemplate = nullptr;
+
     void Init();
     void ShowAtPrivateMsg(CharacterData& charData);
     void SetEntryToFirst(int conversationID);
@@ -35,6 +39,8 @@ public:
     void RefreshUnreadMsgNotification();
 
     FriendEntryCtrler* EntryOf(const CharacterData& charData) const;
+    // Puts the entries' nodes in the list's order and shows their records.
+    void SyncView();
 
 private:
     EntryPool<FriendEntryCtrler> pool;

@@ -7,8 +7,17 @@
 #include "platform/engine/Component.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
+
+namespace plat::ui {
+class Node;
+class Text;
+class Image;
+class UIButton;
+} // namespace plat::ui
 
 namespace ghostline {
 
@@ -25,13 +34,29 @@ public:
     std::string message;
     uint32_t backgroundColor = kWhite;
     Page navigation = Page::None; // the page the entry's click shows
+    std::shared_ptr<plat::Image> portrait;
+
+    // --- view (kept across Reset) ---
+    plat::ui::Node* selfNode = nullptr;
+    plat::ui::Image* bgImage = nullptr;
+    plat::ui::Text* msgLabel = nullptr;
+    plat::ui::Image* portraitImg = nullptr;
+    plat::ui::UIButton* uiBtn = nullptr;
+    // The pages a click shows: the post thread, or the private messages.
+    std::pair<std::string, std::string> postThreadViewUIElement{"Pages", "PostThread"};
+    std::pair<std::string, std::string> messagerUIElement{"Pages", "Messenger"};
 
     void SetConversationID(int id);
     void SetNotificationMessage(const NotificationMessage& m) { msg = m; }
+    void SetBackground(uint32_t rgba);
     // The entry's click: opens the conversation in its window, marks the record read.
     void LoadDialog();
     void ButtonPressed();
     void Reset();
+    // Takes the nodes of an entry built from the template ("Message", "Portrait"; the
+    // background image and button on the node itself).
+    void BindView(plat::ui::Node& node);
+    void SyncView();
 };
 
 class NotificationListCtrler : public plat::Component {
@@ -42,11 +67,19 @@ public:
     // Entries in the order added, oldest first (the reverse of the display order).
     std::vector<NotificationEntryCtrler*> msgBoxGOs;
 
+    // --- view (null without UI) ---
+    plat::ui::Text* viewTitleLabel = nullptr;
+    plat::ui::Node* messagesRoot = nullptr;
+    const plat::ui::Node* entryTemplate = nullptr;
+    std::vector<plat::ui::Node*> badgeNodes; // one per entry of unreadMsgNotificationUI
+
     void AddToList(const NotificationMessage& msg);
     void RemoveFromList(size_t index);
     void RemoveAll();
     void ReadAllNotificationMsg();
-    void SetTitle(const std::string& title) { viewTitle = title; }
+    void SetTitle(const std::string& title);
+    void RefreshUI();
+    void ShowBadges();
 
     // Top first, as shown.
     std::vector<const NotificationEntryCtrler*> DisplayOrder() const;
