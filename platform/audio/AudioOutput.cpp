@@ -1,0 +1,309 @@
+#include "platform/audio/AudioOutput.h"
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+constexpr int DefaultChannels = 16;
+
+struct State {
+    AudioMode mode = AudioMode::Closed;
+    uint64_t generation = 0;
+    bool paused = false;
+    std::vector<const void*> owners = std::vector<const void*>(DefaultChannels, nullptr);
+    std::vector<float> silentVolumes = std::vector<float>(DefaultChannels, 1.0f);
+    int nextSilentChannel = 0;
+    const void* musicOwner = nullptr;
+    float musicVolume = 1;
+    std::deque<AudioPlay> played;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+float Clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
+int ToMix(float volume) {
+    return static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+}
+
+bool ValidChannel(int channel) {
+    return channel >= 0 && channel < static_cast<int>(S().owners.size());
+}
+
+void Record(const AudioClip& clip, int channel, float volume, bool loop) {
+    auto& played = S().played;
+    played.push_back({clip.Name(), channel, volume, loop});
+    while (played.size() > AudioOutput::RecordLimit)
+        played.pop_front();
+}
+
+// Initialises SDL audio (with `driver`, or SDL's choice when empty) and opens the mixer.
+bool TryOpen(const AudioOptions& o, const std::string& driver, std::string& error) {
+    if (!driver.empty())
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    const bool init = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!driver.empty())
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!init) {
+        error = SDL_GetError();
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG); // decoders that fail to load only narrow the formats
+    if (Mix_OpenAudio(o.frequency, MIX_DEFAULT_FORMAT, o.outputChannels, o.chunkSize) != 0) {
+        error = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+void ResetChannels(int count) {
+    State& s = S();
+    s.owners.assign(count, nullptr);
+    s.silentVolumes.assign(count, 1.0f);
+    s.nextSilentChannel = 0;
+    s.musicOwner = nullptr;
+    s.musicVolume = 1;
+}
+
+} // namespace
+
+AudioMode AudioOutput::Open(const AudioOptions& options) {
+    Close();
+    State& s = S();
+    ++s.generation;
+    const int channels = std::clamp(options.mixChannels, 1, MaxMixChannels);
+    ResetChannels(channels);
+
+    if (!options.silent) {
+        std::string error;
+        bool opened = TryOpen(options, options.driver, error);
+        if (!opened && options.driver.empty() && !std::getenv("SDL_AUDIODRIVER")) {
+            Log::Warning("audio: no audio device (" + error + "); using SDL's dummy driver");
+            opened = TryOpen(options, "dummy", error);
+        }
+        if (opened) {
+            const char* driver = SDL_GetCurrentAudioDriver();
+            const std::string name = driver ? driver : "";
+            s.mode = name == "dummy" ? AudioMode::Dummy : AudioMode::Device;
+            Mix_AllocateChannels(channels);
+            Mix_Volume(-1, MIX_MAX_VOLUME);
+            Mix_VolumeMusic(MIX_MAX_VOLUME);
+            Log::Info("audio: output opened through the " + name + " driver");
+            return s.mode;
+        }
+        Log::Warning("audio: no audio output could be opened (" + error +
+                     "); sounds are recorded, not played");
+    }
+    s.mode = AudioMode::Silent;
+    return s.mode;
+}
+
+void AudioOutput::Close() {
+    State& s = S();
+    if (Mixing()) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    s.mode = AudioMode::Closed;
+    s.paused = false;
+    ResetChannels(DefaultChannels);
+}
+
+AudioMode AudioOutput::Mode() {
+    return S().mode;
+}
+
+const char* AudioOutput::ModeName(AudioMode mode) {
+    switch (mode) {
+    case AudioMode::Closed:
+        return "closed";
+    case AudioMode::Device:
+        return "device";
+    case AudioMode::Dummy:
+        return "dummy";
+    case AudioMode::Silent:
+        return "silent";
+    }
+    return "?";
+}
+
+bool AudioOutput::Mixing() {
+    return S().mode == AudioMode::Device || S().mode == AudioMode::Dummy;
+}
+
+uint64_t AudioOutput::Generation() {
+    return S().generation;
+}
+
+void AudioOutput::SetPaused(bool paused) {
+    S().paused = paused;
+    if (!Mixing())
+        return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
+bool AudioOutput::Paused() {
+    return S().paused;
+}
+
+int AudioOutput::PlayChunk(const AudioClip& clip, bool loop, float volume, const void* owner) {
+    State& s = S();
+    volume = Clamp01(volume);
+    if (clip.GetKind() != AudioClip::Kind::Sample) {
+        Log::Error("audio: " + clip.Name() + " is a stream; it plays as music, not on a channel");
+        return -1;
+    }
+    int channel = -1;
+    if (Mixing()) {
+        if (!clip.Mixable()) {
+            Log::Error("audio: " + clip.Name() + " was not loaded for the open output");
+            return -1;
+        }
+        channel = Mix_GroupAvailable(-1);
+        if (channel < 0 && ChannelCount() < MaxMixChannels) {
+            const int count = std::min(MaxMixChannels, ChannelCount() * 2);
+            Mix_AllocateChannels(count);
+            s.owners.resize(count, nullptr);
+            s.silentVolumes.resize(count, 1.0f);
+            channel = Mix_GroupAvailable(-1);
+        }
+        if (channel < 0) {
+            Log::Error("audio: no free channel for " + clip.Name());
+            return -1;
+        }
+        Mix_Volume(channel, ToMix(volume));
+        if (Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0) < 0) {
+            Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
+            return -1;
+        }
+        if (s.paused)
+            Mix_Pause(channel);
+    } else {
+        channel = s.nextSilentChannel;
+        s.nextSilentChannel = (s.nextSilentChannel + 1) % ChannelCount();
+        s.silentVolumes[channel] = volume;
+    }
+    s.owners[channel] = owner;
+    Record(clip, channel, volume, loop);
+    return channel;
+}
+
+int AudioOutput::ChannelCount() {
+    return static_cast<int>(S().owners.size());
+}
+
+bool AudioOutput::ChannelPlaying(int channel) {
+    return Mixing() && ValidChannel(channel) && Mix_Playing(channel) != 0;
+}
+
+const void* AudioOutput::ChannelOwner(int channel) {
+    return ValidChannel(channel) ? S().owners[channel] : nullptr;
+}
+
+void AudioOutput::SetChannelVolume(int channel, float volume) {
+    if (!ValidChannel(channel))
+        return;
+    if (Mixing())
+        Mix_Volume(channel, ToMix(volume));
+    else
+        S().silentVolumes[channel] = Clamp01(volume);
+}
+
+float AudioOutput::ChannelVolume(int channel) {
+    if (!ValidChannel(channel))
+        return 0;
+    if (Mixing())
+        return static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
+    return S().silentVolumes[channel];
+}
+
+void AudioOutput::HaltChannel(int channel) {
+    if (Mixing() && ValidChannel(channel))
+        Mix_HaltChannel(channel);
+}
+
+bool AudioOutput::PlayMusic(const AudioClip& clip, bool loop, float volume, const void* owner) {
+    State& s = S();
+    volume = Clamp01(volume);
+    if (clip.GetKind() != AudioClip::Kind::Stream) {
+        Log::Error("audio: " + clip.Name() + " is a sample; it plays on a channel, not as music");
+        return false;
+    }
+    if (Mixing()) {
+        if (!clip.Mixable()) {
+            Log::Error("audio: " + clip.Name() + " was not loaded for the open output");
+            return false;
+        }
+        Mix_VolumeMusic(ToMix(volume));
+        if (Mix_PlayMusic(clip.music, loop ? -1 : 0) != 0) {
+            Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
+            return false;
+        }
+        if (s.paused)
+            Mix_PauseMusic();
+    }
+    s.musicOwner = owner;
+    s.musicVolume = volume;
+    Record(clip, -1, volume, loop);
+    return true;
+}
+
+bool AudioOutput::MusicPlaying() {
+    return Mixing() && Mix_PlayingMusic() != 0;
+}
+
+const void* AudioOutput::MusicOwner() {
+    return S().musicOwner;
+}
+
+void AudioOutput::SetMusicVolume(float volume) {
+    S().musicVolume = Clamp01(volume);
+    if (Mixing())
+        Mix_VolumeMusic(ToMix(volume));
+}
+
+float AudioOutput::MusicVolume() {
+    return S().musicVolume;
+}
+
+void AudioOutput::HaltMusic() {
+    if (Mixing())
+        Mix_HaltMusic();
+}
+
+const std::deque<AudioPlay>& AudioOutput::Played() {
+    return S().played;
+}
+
+void AudioOutput::ClearPlayed() {
+    S().played.clear();
+}
+
+} // namespace plat

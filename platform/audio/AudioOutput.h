@@ -1,0 +1,86 @@
+// The audio output: SDL2_mixer's device, its mixing channels and its one music stream.
+//
+// The game opens it once at start-up. Where no audio device is available (headless runs, CI)
+// it falls back to SDL's "dummy" driver when SDL_AUDIODRIVER is unset, and when even that
+// fails (or when asked to) to a silent mode: playback calls are recorded and nothing plays.
+// Until Open is called the output behaves as the silent mode.
+//
+// Every start of playback is recorded in every mode (the latest RecordLimit entries), which
+// is how tests and tools see what played. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace plat {
+
+class AudioClip;
+
+enum class AudioMode {
+    Closed, // not opened: as Silent
+    Device, // a real audio device
+    Dummy,  // SDL's dummy driver: sounds are mixed in real time and go nowhere
+    Silent, // no SDL audio at all: playback is recorded only
+};
+
+struct AudioOptions {
+    int frequency = 44100;
+    int outputChannels = 2; // stereo
+    int chunkSize = 1024;   // sample frames per mixing buffer
+    int mixChannels = 16;   // mixing channels at first; more are added when all are busy
+    std::string driver;     // empty: SDL's choice (SDL_AUDIODRIVER or its default order)
+    bool silent = false;    // open no device: the silent mode
+};
+
+// One start of playback.
+struct AudioPlay {
+    std::string clip; // the clip's name
+    int channel = -1; // the mixing channel; -1 for the music stream
+    float volume = 1; // 0 to 1, at the start
+    bool loop = false;
+};
+
+class AudioOutput {
+public:
+    static constexpr size_t RecordLimit = 256;
+    static constexpr int MaxMixChannels = 64;
+
+    // Opens the output (closing an open one first) and answers the mode reached.
+    static AudioMode Open(const AudioOptions& options = {});
+    static void Close();
+    static AudioMode Mode();
+    static const char* ModeName(AudioMode mode);
+    // Device or Dummy: clips are decoded and mixed.
+    static bool Mixing();
+    // Counts the openings; a clip loaded under an earlier one cannot be mixed by this one.
+    static uint64_t Generation();
+
+    // While paused no channel and no music advances; playback started meanwhile waits too.
+    static void SetPaused(bool paused);
+    static bool Paused();
+
+    // Starts a loaded clip on the first free channel at volume 0 to 1, on behalf of `owner`.
+    // Answers the channel, or -1 (with an error line) when it could not start.
+    static int PlayChunk(const AudioClip& clip, bool loop, float volume, const void* owner);
+    static int ChannelCount();
+    static bool ChannelPlaying(int channel);
+    // The owner of the latest playback started on the channel (it may have ended).
+    static const void* ChannelOwner(int channel);
+    static void SetChannelVolume(int channel, float volume);
+    static float ChannelVolume(int channel);
+    static void HaltChannel(int channel);
+
+    // The music stream: one clip at a time; a new one replaces the one playing.
+    static bool PlayMusic(const AudioClip& clip, bool loop, float volume, const void* owner);
+    static bool MusicPlaying();
+    static const void* MusicOwner();
+    static void SetMusicVolume(float volume);
+    static float MusicVolume();
+    static void HaltMusic();
+
+    static const std::deque<AudioPlay>& Played();
+    static void ClearPlayed();
+};
+
+} // namespace plat
