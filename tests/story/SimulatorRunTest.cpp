@@ -80,6 +80,21 @@ TEST(SimulatorRun, ChoicesFileChoosesPerConversation) {
     EXPECT_GE(FindLine(t, {"[Wei] chooses reply 1 of 2: 小薇？真的是你嗎？"}, note), 0);
 }
 
+// A player who leaves before the menu came up comes back to answer it.
+TEST(SimulatorRun, PlayerReturnsToAnswerAReplyLeftOpen) {
+    SimulateOptions o = Demo(3600);
+    o.staySeconds = 1; // shorter than the Delay(2) before Yuqing's first menu
+    SimulationResult r = Simulate(o);
+    ASSERT_EQ(r.exitCode, 0);
+    const auto& t = r.transcript;
+    int left = FindLine(t, {"[Yuqing] closes the chat"});
+    int back = FindLine(t, {"[Yuqing] opens the chat again to answer"}, left);
+    ASSERT_GT(left, 0);
+    ASSERT_GT(back, left);
+    EXPECT_EQ(SecondsAt(t[size_t(back)]) - SecondsAt(t[size_t(left)]), 300);
+    EXPECT_GT(FindLine(t, {"[Yuqing] chooses reply 1 of 2: 小薇是誰？"}, back), back);
+}
+
 TEST(SimulatorRun, GivenDataFolderGoesOnFromTheSave) {
     ScratchDir dir;
     SimulateOptions first = Demo(9 * 3600); // to 05:00, after Wei's first messages

@@ -97,6 +97,8 @@ private:
     std::map<int, size_t> seenHistory;
     std::set<int> seenPosts;
     std::map<int, double> firstUnread; // conversation → when its unread messages began
+    // Chats left while a reply was still to be given → when; the player comes back to answer.
+    std::map<int, double> replyPending;
 };
 
 std::string Simulation::Title(int conversationID) const {
@@ -149,8 +151,9 @@ double Simulation::NextPlayerTime() const {
     if (open >= 0)
         return elapsed;
     double next = std::numeric_limits<double>::infinity();
-    for (const auto& [conversation, since] : firstUnread)
-        next = std::min(next, OnGrid(since + options.readAfterSeconds));
+    for (const auto* waiting : {&firstUnread, &replyPending})
+        for (const auto& [conversation, since] : *waiting)
+            next = std::min(next, OnGrid(since + options.readAfterSeconds));
     return next;
 }
 
@@ -271,12 +274,15 @@ void Simulation::PlayerActs() {
     CharacterData* next = nullptr;
     double nextSince = 0;
     for (CharacterData* c : Characters()) {
-        auto it = firstUnread.find(c->dialogData.ConversationID());
-        if (it == firstUnread.end() || elapsed + 1e-9 < it->second + options.readAfterSeconds)
-            continue;
-        if (!next || it->second < nextSince) {
-            next = c;
-            nextSince = it->second;
+        const int conversation = c->dialogData.ConversationID();
+        for (const auto* waiting : {&firstUnread, &replyPending}) {
+            auto it = waiting->find(conversation);
+            if (it == waiting->end() || elapsed + 1e-9 < it->second + options.readAfterSeconds)
+                continue;
+            if (!next || it->second < nextSince) {
+                next = c;
+                nextSince = it->second;
+            }
         }
     }
     if (next)
@@ -314,9 +320,12 @@ void Simulation::AnswerMenu() {
 
 void Simulation::OpenChat(CharacterData& character) {
     const int conversation = character.dialogData.ConversationID();
+    const bool toAnswer = character.unreadMsgNum == 0 && replyPending.count(conversation);
     Emit(Title(conversation),
-         "opens the chat (" + std::to_string(character.unreadMsgNum) + " unread)");
+         toAnswer ? std::string("opens the chat again to answer")
+                  : "opens the chat (" + std::to_string(character.unreadMsgNum) + " unread)");
     firstUnread.erase(conversation);
+    replyPending.erase(conversation);
     open = conversation;
     lastActivity = elapsed;
     menuPending = false;
@@ -333,6 +342,10 @@ void Simulation::OpenChat(CharacterData& character) {
 
 void Simulation::LeaveChat() {
     Emit(Title(open), "closes the chat");
+    // Left before answering (a short --stay, or a menu the game did not answer): the player
+    // comes back later, as a player does who sees a question waiting.
+    if (JudgeWait(*db, open, store->GetDialogHistory(open)).kind == Wait::Kind::Reply)
+        replyPending[open] = elapsed;
     ui->trigger->StopCurrentConversation();
     if (runner->IsConversationActive())
         runner->StopConversation();

@@ -60,24 +60,27 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 
 } // namespace
 
-std::string DescribeWait(const plat::ConversationDatabase& db, int conversationID,
-                         const std::vector<int32_t>& history) {
+Wait JudgeWait(const plat::ConversationDatabase& db, int conversationID,
+               const std::vector<int32_t>& history) {
     const int lastID = history.empty() ? 0 : history.back();
     const plat::DialogueEntry* last = db.FindEntry(conversationID, lastID);
     if (!last)
-        return "cannot be judged: entry " + std::to_string(lastID) + " does not exist";
+        return {Wait::Kind::Unknown,
+                "cannot be judged: entry " + std::to_string(lastID) + " does not exist"};
     NextSteps next;
     std::set<const plat::DialogueEntry*> visited{last};
     Collect(db, *last, visited, next);
     const std::string after =
         history.empty() ? " (not started)" : " (after entry " + std::to_string(lastID) + ")";
     if (!next.due.empty())
-        return "a line is due at the next pass: \"" + next.due + "\"" + after;
+        return {Wait::Kind::Due, "a line is due at the next pass: \"" + next.due + "\"" + after};
     if (!next.replies.empty())
-        return "waits for the player's reply: " + Join(next.replies, " or ") + after;
+        return {Wait::Kind::Reply,
+                "waits for the player's reply: " + Join(next.replies, " or ") + after};
     if (!next.conditions.empty())
-        return "waits for a condition: " + Join(next.conditions, " or ") + after;
-    return "has ended" + after;
+        return {Wait::Kind::Condition,
+                "waits for a condition: " + Join(next.conditions, " or ") + after};
+    return {Wait::Kind::Ended, "has ended" + after};
 }
 
 std::string DescribeUnpublished(const plat::ConversationDatabase& db, int conversationID) {
