@@ -54,6 +54,14 @@ void ConnectStoryFunctions(FunctionsManager& story) {
         if (FunctionsManager* self = FunctionsManager::GetInstanceDirectly())
             self->SetMeetAtLibraryTimeIn(args.empty() ? std::string() : args[0]);
     });
+    // Small operations the modes and the game reset send by name.
+    story.RegisterOperation("ResetTargetLoc", [](const std::vector<std::string>&) {
+        LocationServiceMgr::Instance().ResetTargetLoc();
+    });
+    story.RegisterOperation("RescheduleDialogUpdate", [](const std::vector<std::string>&) {
+        if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
+            store->RescheduleDialogUpdate();
+    });
     story.hooks.resetGame = [] {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->ResetGame();

@@ -1,7 +1,7 @@
 // Connects the story functions to what sits above them in the build: the dialogue variables,
 // the place check (location service and backend) and the game reset. The pages of the modes,
 // videos and messages are connected by the phone once it has them. Also registers the story
-// operation "SetMeetAtLibraryTimeIn".
+// operations "SetMeetAtLibraryTimeIn", "ResetTargetLoc" and "RescheduleDialogUpdate".
 #pragma once
 
 namespace ghostline {

@@ -175,8 +175,12 @@ TEST(SetBlackScreenModeFromLua, SwitchesTheModeWithoutACallback) {
     };
     ASSERT_TRUE(h.Lua().RunScript("setBlackScreenMode(true)", "test").ok);
     EXPECT_EQ(h.Lua().GetVariable("isBlackScreen"), plat::DynValue(true));
+    ESCacheMgr::Instance().Save(LocationServiceMgr::BlackScreenTargetInfoKey,
+                                std::string("25.03,121.56"));
     Functions().DisableBlackScreenMode();
     EXPECT_EQ(h.Lua().GetVariable("isBlackScreen"), plat::DynValue(false));
+    // Ending the mode clears its target.
+    EXPECT_FALSE(ESCacheMgr::Instance().KeyExists(LocationServiceMgr::BlackScreenTargetInfoKey));
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 
