@@ -6,9 +6,13 @@
 #include "platform/app/AppLoop.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
+#include "platform/localization/Localization.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/gallery/Gallery.h"
+#include "services/BackendAPI.h"
+#include "services/LocationProviderSetup.h"
+#include "services/ScreenshotManager.h"
 
 #include <cstdio>
 #include <string>
@@ -27,7 +31,14 @@ void BuildGalleryScene(plat::Engine& engine, plat::Scene&) {
 
 int main(int argc, char** argv) {
     std::string error;
-    auto options = ParseGameOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    LocationOptions location;
+    std::vector<std::string> args;
+    if (!LocationProviderSetup::ParseArgs(std::vector<std::string>(argv + 1, argv + argc), location,
+                                          args, error)) {
+        std::fprintf(stderr, "ghostline: %s\n%s", error.c_str(), GameUsage());
+        return 2;
+    }
+    auto options = ParseGameOptions(args, error);
     if (!options) {
         std::fprintf(stderr, "ghostline: %s\n%s", error.c_str(), GameUsage());
         return 2;
@@ -51,6 +62,11 @@ int main(int argc, char** argv) {
     if (options->clockStart || options->timeScale != 1)
         plat::Clock::Install(std::make_shared<plat::RunningClock>(
             options->clockStart.value_or(plat::Clock::Current().Now()), options->timeScale));
+
+    if (!LocationProviderSetup::Install(location, error))
+        plat::Log::Error("location: " + error); // the game reports the service as failed
+    BackendAPI::SetLanguageCodeSource(
+        [] { return plat::Localization::Shared().CurrentLanguageCode(); });
 
     GameContent content;
     if (!options->gallery) {
@@ -81,6 +97,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     WindowHost host(std::move(window));
+    ScreenshotManager::SetCaptureSource(
+        [&host] { return host.GetWindow().GetRenderer().CaptureFrame(); });
     engine.LoadScene(options->gallery ? "Gallery" : "MainUI");
 
     plat::LoopOptions loop;

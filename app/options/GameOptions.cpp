@@ -15,6 +15,10 @@ const char* GameUsage() {
            "  --time-scale X    run the game clock and the game X times faster\n"
            "  --gallery         show the widget gallery instead of the game\n"
            "  --screenshot FILE write the last frame as PNG (with --frames N)\n"
+           "  --location LAT,LNG          stand at a fixed position\n"
+           "  --location-track FILE       replay a recorded GPX or NMEA track\n"
+           "  --location-gpsd [HOST:PORT] read a real receiver through gpsd\n"
+           "  --location-off              the player has turned location off\n"
            "  --help            show this text\n";
 }
 
