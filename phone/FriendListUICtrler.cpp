@@ -45,10 +45,6 @@ void FriendListUICtrler::ShowAtPrivateMsg(CharacterData& charData) {
     if (EntryOf(charData))
         return;
     FriendEntryCtrler& entry = pool.Take();
-    if (!entry.selfNode && entryTemplate && listViewRootNode) {
-        static plat::ui::ObjectPool nodes;
-        entry.BindView(nodes.Spawn(*entryTemplate, *listViewRootNode));
-    }
     listViewRoot.push_back(&entry);
     entry.actorID = charData.actor.ID();
     entry.portraitImg = CharacterManager::Instance().GetCharacterPortrait(charData.actor.ID());
@@ -121,8 +117,12 @@ void FriendListUICtrler::RefreshUnreadMsgNotification() {
 void FriendListUICtrler::SyncView() {
     if (!listViewRootNode)
         return;
+    static plat::ui::ObjectPool nodes;
     for (size_t i = 0; i < listViewRoot.size(); ++i) {
         FriendEntryCtrler* e = listViewRoot[i];
+        // Entries made before the page had its UI get their nodes here.
+        if (!e->selfNode && entryTemplate)
+            e->BindView(nodes.Spawn(*entryTemplate, *listViewRootNode));
         e->SyncView();
         if (e->selfNode && e->selfNode->SiblingIndex() != int(i))
             e->selfNode->SetSiblingIndex(int(i));

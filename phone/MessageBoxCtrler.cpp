@@ -169,10 +169,7 @@ void MessageBoxCtrler::BindView(plat::ui::Node& node) {
     timeLabel = text("Time");
     if (plat::ui::Node* p = node.FindDeep("Portrait"))
         portraitImg = p->GetWidget<plat::ui::Image>();
-    actionBtn = node.GetWidget<plat::ui::Button>();
-    if (!actionBtn)
-        if (plat::ui::Node* b = node.FindDeep("Button"))
-            actionBtn = b->GetWidget<plat::ui::Button>();
+    actionBtn = node.GetWidgetInChildren<plat::ui::Button>(true);
     if (actionBtn) {
         actionBtn->onClick.AddListener([this] { Click(); });
         actionBtn->SetInteractable(buttonEnabled);

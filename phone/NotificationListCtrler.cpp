@@ -89,10 +89,7 @@ void NotificationListCtrler::SetTitle(const std::string& title) {
 
 void NotificationListCtrler::AddToList(const NotificationMessage& msg) {
     NotificationEntryCtrler& entry = pool.Take();
-    if (!entry.selfNode && entryTemplate && messagesRoot) {
-        static plat::ui::ObjectPool nodes;
-        entry.BindView(nodes.Spawn(*entryTemplate, *messagesRoot));
-    }
+    BindEntry(entry);
     entry.message = msg.content;
     if (CharacterManager* characters = CharacterManager::GetInstanceDirectly())
         entry.portrait = characters->GetCharacterPortrait(msg.mainActorID);
@@ -111,6 +108,26 @@ void NotificationListCtrler::AddToList(const NotificationMessage& msg) {
         entry.backgroundColor = kWhite;
     }
     entry.SyncView();
+    ShowBadges();
+}
+
+void NotificationListCtrler::BindEntry(NotificationEntryCtrler& entry) {
+    static plat::ui::ObjectPool nodes;
+    if (entry.selfNode || !entryTemplate || !messagesRoot)
+        return;
+    entry.BindView(nodes.Spawn(*entryTemplate, *messagesRoot));
+    entry.SetConversationID(entry.conversationID); // the button's navigation
+}
+
+void NotificationListCtrler::SyncView() {
+    for (NotificationEntryCtrler* e : msgBoxGOs) {
+        if (!e->selfNode) {
+            BindEntry(*e);
+            if (e->selfNode)
+                e->selfNode->SetAsFirstSibling();
+        }
+        e->SyncView();
+    }
     ShowBadges();
 }
 

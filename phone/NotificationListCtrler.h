@@ -80,11 +80,14 @@ public:
     void SetTitle(const std::string& title);
     void RefreshUI();
     void ShowBadges();
+    // Shows the records in their nodes (entries added before the page had its UI get theirs).
+    void SyncView();
 
     // Top first, as shown.
     std::vector<const NotificationEntryCtrler*> DisplayOrder() const;
 
 private:
+    void BindEntry(NotificationEntryCtrler& entry);
     EntryPool<NotificationEntryCtrler> pool;
 };
 
