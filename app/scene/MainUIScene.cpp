@@ -19,7 +19,9 @@
 #include "phone/QuizPageCtrler.h"
 #include "phone/RegisterPageCtrler.h"
 #include "phone/SettingUICtrler.h"
+#include "phone/SoundMgr.h"
 #include "phone/UISoundEffectManager.h"
+#include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
 #include "story/FunctionsManager.h"
 
@@ -61,6 +63,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     managers.AddComponent<AppDataManager>();
     managers.AddComponent<FunctionsManager>();
     CharacterManager& characters = managers.AddComponent<CharacterManager>();
+    managers.AddComponent<SoundMgr>(); // reads the sound settings; writes them when it ends
     managers.SetActive(true);
 
     plat::GameObject& dialogueObj = engine.CreateObject("DialogueSystem");
@@ -82,6 +85,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     // Pages.
     plat::GameObject& phone = engine.CreateObject("Phone");
     ui->sounds = &phone.AddComponent<UISoundEffectManager>();
+    ui->sounds->LoadSounds(plat::Paths::ContentDir() + "/sounds");
     ui->friendList = &phone.AddComponent<FriendListUICtrler>();
     ui->friendList->charDataCollection = content.characters.get();
     ui->friendList->uiSoundMgr = ui->sounds;
