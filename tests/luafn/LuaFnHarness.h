@@ -37,6 +37,7 @@ public:
     void Frame(double frame = kFrame) { Run(frame, frame); }
 
     plat::Engine& Engine() { return *engine; }
+    MainUI& Ui() { return *ui; }
     plat::ManualClock& Clock() { return *clock; }
     plat::LuaEnvironment& Lua();
     plat::Sequencer& Sequencer();

@@ -6,6 +6,7 @@
 #include "narrative/DialogDataManager.h"
 #include "narrative/sequencer/GameSequencerCommands.h"
 #include "narrative/sequencer/RandomDelayCommand.h"
+#include "phone/DialogUICtrler.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
 #include "story/FunctionsManager.h"
@@ -320,4 +321,21 @@ TEST(MessagerShowNPCInsertMsgBoxCommand, WithoutAChatBubbleItKeepsWaiting) {
     h.Play("MessagerShowNPCInsertMsgBox(2)", ended);
     h.Run(2);
     EXPECT_FALSE(*ended);
+}
+
+TEST(MessagerShowNPCInsertMsgBoxCommand, TypesInTheNewestBubbleForItsStepsThenEnds) {
+    LuaFnHarness h;
+    h.Store().LoadMessagerDialog(10); // the player opens Amy's chat
+    h.Run(0.5);
+    ASSERT_FALSE(h.Ui().messager->Bubbles().empty());
+    const std::string line = h.Ui().messager->Bubbles().back()->text;
+
+    auto ended = Flag();
+    h.Play("MessagerShowNPCInsertMsgBox(2)", ended); // two steps of 0.4 s
+    h.Run(0.5);
+    EXPECT_FALSE(*ended);
+    EXPECT_NE(h.Ui().messager->Bubbles().back()->text, line) << "shows the typing text";
+    h.Run(0.5);
+    EXPECT_TRUE(*ended);
+    EXPECT_EQ(h.Ui().messager->Bubbles().back()->text, line);
 }
