@@ -234,6 +234,21 @@ TEST(AudioOutputOpenTest, AnUnknownDriverAskedForEndsInTheSilentModeAndStillReco
     EXPECT_EQ(AudioOutput::Mode(), AudioMode::Closed);
 }
 
+TEST(AudioOutputOpenTest, BeforeOpenPlaybackIsRecordedAsInTheSilentMode) {
+    ASSERT_EQ(AudioOutput::Mode(), AudioMode::Closed);
+    AudioOutput::ClearPlayed();
+    auto chime = AudioClip::Load(SoundFile("notification.wav"));
+    ASSERT_TRUE(chime);
+    EXPECT_FALSE(chime->Mixable());
+    Engine engine;
+    auto& src = engine.CreateObject("Speaker").AddComponent<AudioSource>();
+    src.PlayOneShot(chime);
+    ASSERT_EQ(AudioOutput::Played().size(), 1u);
+    EXPECT_EQ(AudioOutput::Played().back().clip, "notification");
+    EXPECT_FALSE(src.IsPlaying());
+    AudioOutput::ClearPlayed();
+}
+
 TEST(AudioOutputOpenTest, AClipOfAnEarlierOpeningIsNotMixedByALaterOne) {
     auto dummy = [] {
         AudioOptions o;
