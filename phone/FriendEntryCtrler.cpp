@@ -63,6 +63,7 @@ void FriendEntryCtrler::SyncView() {
         auto tex = portraitImg ? theme::TextureFor(portraitImg) : theme::FallbackPortrait(actorID);
         if (portraitView->sprite.texture != tex)
             portraitView->SetSprite(plat::ui::Sprite{tex});
+        theme::SetInitial(portraitView->GetNode(), actorName, portraitImg != nullptr);
     }
     if (actorNameLabel && actorNameLabel->GetText() != actorName)
         actorNameLabel->SetText(actorName);

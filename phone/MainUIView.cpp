@@ -62,6 +62,12 @@ Node& Bar(Node& parent, const std::string& name, Edge edge, float height, const 
     return n;
 }
 
+// A portrait disc with the first letter of the name on it (shown when there is no picture).
+void Initial(Node& portrait, float size) {
+    Text& t = Label(portrait, "Initial", "", size, Color::White(), TextAnchor::MiddleCenter);
+    t.bold = true;
+}
+
 // A red disc with a white count (hidden until there is something unread).
 Node& Badge(Node& parent, Vec2 anchor, Vec2 position) {
     Node& b = parent.CreateChild("Badge");
@@ -125,6 +131,7 @@ Node& BubbleTemplate(Node& parent, bool player) {
     pe.SetMinHeight(theme::kPortraitSize);
     pe.SetPreferredHeight(theme::kPortraitSize);
     portrait.AddWidget<Image>().raycastTarget = false;
+    Initial(portrait, 34);
 
     Node& column = row.CreateChild("Column");
     auto& v = column.AddWidget<VerticalLayoutGroup>();
@@ -140,9 +147,8 @@ Node& BubbleTemplate(Node& parent, bool player) {
 
     Node& body = column.CreateChild("Body");
     Image& bg = body.AddWidget<Image>(player ? theme::kBubblePlayer : theme::kBubbleOthers);
-    auto& button = body.AddWidget<Button>();
-    button.targetGraphic = &bg;
-    button.SetInteractable(false);
+    (void)bg;
+    body.AddWidget<Button>().SetInteractable(false); // no tint: a bubble keeps its colour
     auto& inner = body.AddWidget<VerticalLayoutGroup>();
     inner.padding = {theme::kBubblePaddingX, theme::kBubblePaddingX, theme::kBubblePaddingY,
                      theme::kBubblePaddingY};
@@ -172,20 +178,21 @@ Node& FriendTemplate(Node& parent) {
     button.targetGraphic = &bg;
     button.showTargets.push_back({"Pages", "Messenger"});
     Node& portrait = e.CreateChild("Portrait");
-    portrait.Place({0, 0.5f}, {72, 0}, {88, 88});
+    portrait.Place({0, 0.5f}, {28, 0}, {88, 88});
     portrait.AddWidget<Image>().raycastTarget = false;
+    Initial(portrait, 38);
     Node& status = e.CreateChild("Status");
-    status.Place({0, 0.5f}, {104, -30}, {24, 24});
+    status.Place({0, 0.5f}, {96, -30}, {24, 24});
     Image& dot = status.AddWidget<Image>(theme::kOnline);
     dot.SetSprite(Sprite{theme::DiscTexture(Color::White())});
     dot.raycastTarget = false;
     Node& name = e.CreateChild("Name");
-    name.SetAnchors({0, 0.5f}, {1, 1});
+    name.SetAnchors({0, 0}, {1, 1});
     name.SetOffsetMin({140, 0});
-    name.SetOffsetMax({-90, -12});
+    name.SetOffsetMax({-90, 0});
     Text& nt = name.AddWidget<Text>("", theme::kListNameFont);
     nt.color = theme::kInk;
-    nt.alignment = TextAnchor::LowerLeft;
+    nt.alignment = TextAnchor::MiddleLeft;
     nt.wrap = false;
     nt.richText = false;
     nt.raycastTarget = false;
@@ -198,6 +205,7 @@ Node& FriendTemplate(Node& parent) {
     pt.wrap = false;
     pt.richText = false;
     pt.raycastTarget = false;
+    preview.SetActive(false); // the preview line is always empty: the name sits in the middle
     Badge(e, {1, 0.5f}, {-52, 0});
     Node& divider = Bar(e, "Divider", Edge::Bottom, 2, theme::kDivider);
     divider.SetOffsetMin({140, 0});
@@ -212,8 +220,9 @@ Node& NotificationTemplate(Node& parent) {
     auto& button = e.AddWidget<UIButton>();
     button.targetGraphic = &bg;
     Node& portrait = e.CreateChild("Portrait");
-    portrait.Place({0, 0.5f}, {66, 0}, {76, 76});
+    portrait.Place({0, 0.5f}, {28, 0}, {76, 76});
     portrait.AddWidget<Image>().raycastTarget = false;
+    Initial(portrait, 32);
     Node& message = e.CreateChild("Message");
     message.StretchToParent(124, 30, 10, 10);
     Text& t = message.AddWidget<Text>("", theme::kBodyFont);
@@ -339,7 +348,7 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         Label(panel, "Hint", "選擇回覆 · 左右滑動", theme::kSmallFont - 2, theme::kSubtleInk,
               TextAnchor::MiddleCenter)
             .GetNode()
-            .Place({0.5f, 1}, {0, -26}, {600, 36});
+            .Place({0.5f, 1}, {0, -8}, {600, 36});
 
         Node& carouselNode = panel.CreateChild("Carousel");
         carouselNode.SetAnchors({0, 0}, {1, 1});
@@ -362,7 +371,7 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         pg.spacing = 20;
         pg.maxNumPages = 8;
         Node& dots = panel.CreateChild("Pagination");
-        dots.Place({0.5f, 0}, {0, theme::kSendButtonHeight + 32},
+        dots.Place({0.5f, 0}, {0, theme::kSendButtonHeight + 22},
                    {pg.spacing * pg.maxNumPages, pg.spacing});
         pg.bg = &dots.AddWidget<Image>();
         pg.bg->raycastTarget = false;
@@ -387,7 +396,7 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         v.carousel->onPageChanged.AddListener([pgp](int p) { pgp->SetPageIndex(p); });
 
         Node& send = panel.CreateChild("Send");
-        send.Place({0.5f, 0}, {0, 16 + theme::kSendButtonHeight / 2},
+        send.Place({0.5f, 0}, {0, 14},
                    {300, theme::kSendButtonHeight - 8});
         Image& sendBg = send.AddWidget<Image>(theme::kAccent);
         v.sendButton = &send.AddWidget<UIButton>();
@@ -500,7 +509,9 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     view->notificationsPage = &notes;
 
     Node& tabs = Bar(home, "Tab Bar", Edge::Bottom, theme::kTabBarHeight, theme::kTabBar);
-    Bar(tabs, "Top Line", Edge::Top, 2, theme::kDivider);
+    Bar(tabs, "Top Line", Edge::Top, 2, theme::kDivider)
+        .AddWidget<LayoutElement>()
+        .SetIgnoreLayout(true);
     tabs.AddWidget<HorizontalLayoutGroup>();
     auto tab = [&](const char* name, const char* label) -> UIButton& {
         Node& n = tabs.CreateChild(name);

@@ -210,6 +210,7 @@ void MessageBoxCtrler::SyncView() {
             auto tex = portrait ? theme::TextureFor(portrait) : theme::FallbackPortrait(speakerActorID);
             if (portraitImg->sprite.texture != tex)
                 portraitImg->SetSprite(plat::ui::Sprite{tex});
+            theme::SetInitial(holder, speakerName, portrait != nullptr);
         }
     }
 }

@@ -77,6 +77,8 @@ void NotificationEntryCtrler::SyncView() {
         auto tex = portrait ? theme::TextureFor(portrait) : theme::FallbackPortrait(msg.mainActorID);
         if (portraitImg->sprite.texture != tex)
             portraitImg->SetSprite(plat::ui::Sprite{tex});
+        // The record's text begins with the sender's name.
+        theme::SetInitial(portraitImg->GetNode(), message, portrait != nullptr);
     }
     SetBackground(backgroundColor);
 }

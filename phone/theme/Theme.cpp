@@ -1,5 +1,8 @@
 #include "phone/theme/Theme.h"
 
+#include "platform/ui/Node.h"
+#include "platform/ui/Text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -79,6 +82,24 @@ std::shared_ptr<plat::ui::Texture> FallbackPortrait(int actorId) {
                                    Color::Rgb8(130, 200, 150), Color::Rgb8(200, 140, 220),
                                    Color::Rgb8(240, 196, 90),  Color::Rgb8(120, 200, 210)};
     return DiscTexture(kTones[unsigned(actorId < 0 ? 0 : actorId) % 6], 96);
+}
+
+std::string FirstChar(const std::string& text) {
+    if (text.empty())
+        return {};
+    auto lead = static_cast<unsigned char>(text[0]);
+    size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return text.substr(0, std::min(n, text.size()));
+}
+
+void SetInitial(plat::ui::Node& portrait, const std::string& name, bool hasPicture) {
+    plat::ui::Node* n = portrait.Find("Initial");
+    if (!n)
+        return;
+    auto* t = n->GetWidget<plat::ui::Text>();
+    std::string want = hasPicture ? std::string() : FirstChar(name);
+    if (t && t->GetText() != want)
+        t->SetText(want);
 }
 
 std::shared_ptr<plat::ui::Texture> TextureFor(const std::shared_ptr<plat::Image>& image) {

@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+namespace plat::ui {
+class Node;
+}
+
 namespace ghostline::theme {
 
 using plat::ui::Color;
@@ -74,6 +78,10 @@ std::shared_ptr<plat::ui::Texture> DiscTexture(const Color& c, int size = 64);
 std::shared_ptr<plat::ui::Texture> MarkRowTexture(int n, int maxMarks, int spacing);
 // A portrait for a character without a picture: a coloured disc picked from the actor id.
 std::shared_ptr<plat::ui::Texture> FallbackPortrait(int actorId);
+// The first character (UTF-8) of a text, for a portrait without a picture.
+std::string FirstChar(const std::string& text);
+// Puts the initial on a portrait's "Initial" label, or clears it when a picture is shown.
+void SetInitial(plat::ui::Node& portrait, const std::string& name, bool hasPicture);
 // A plain picture as a UI texture (portraits and attached pictures).
 std::shared_ptr<plat::ui::Texture> TextureFor(const std::shared_ptr<plat::Image>& image);
 
