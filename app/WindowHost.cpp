@@ -1,5 +1,6 @@
 #include "app/WindowHost.h"
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/ui/Canvas.h"
 
 namespace ghostline {
@@ -8,8 +9,10 @@ bool WindowHost::PollEvents(plat::Engine& engine) {
     if (!window->PollEvents())
         return false;
     plat::Input& input = window->GetInput();
-    if (input.AppPauseChanged())
+    if (input.AppPauseChanged()) {
         engine.SetPaused(input.AppPaused());
+        plat::AudioOutput::SetPaused(input.AppPaused()); // no sound from a paused app
+    }
     plat::ui::Canvas::SetScreenSizeAll(window->Size(), window->PixelScale());
     plat::ui::Canvas::ProcessInputAll(input);
     return !input.QuitRequested();

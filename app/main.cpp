@@ -4,6 +4,7 @@
 #include "app/options/GameOptions.h"
 #include "app/scene/MainUIScene.h"
 #include "platform/app/AppLoop.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
@@ -79,6 +80,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    // Sounds load with the scene, so the output opens first; headless runs play nothing.
+    plat::AudioOptions audio;
+    audio.silent = options->headless;
+    plat::AudioOutput::Open(audio);
+    struct AudioCloser {
+        ~AudioCloser() { plat::AudioOutput::Close(); } // after the engine and its sources
+    } audioCloser;
 
     std::unique_ptr<MainUI> mainUI; // outlives the engine: its panels are used until quit
     plat::Engine engine;
