@@ -6,6 +6,7 @@
 #include "phone/DialogUICtrler.h"
 #include "phone/DialogWindowCtrler.h"
 #include "phone/FriendListUICtrler.h"
+#include "phone/ImageContainer.h"
 #include "phone/MessagerLayoutGroup.h"
 #include "phone/NotificationListCtrler.h"
 #include "phone/PaginationCtrler.h"
@@ -160,6 +161,7 @@ Node& BubbleTemplate(Node& parent, bool player) {
     le.SetPreferredWidth(360);
     le.SetPreferredHeight(270);
     picture.AddWidget<Image>().preserveAspect = true;
+    picture.AddWidget<Button>(); // a tap shows it full size
     picture.SetActive(false);
     Node& message = body.CreateChild("Message");
     Text& t = message.AddWidget<Text>("", theme::kBodyFont);
@@ -574,6 +576,7 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     windows.uiSoundMgr = ui.sounds;
     windows.BuildView(root);
     view->windows = &windows;
+    canvas.Owner().AddComponent<FullImageViewer>().BuildView(root);
 
     view->ShowTab(MainUIView::Tab::Friends);
     view->Update();

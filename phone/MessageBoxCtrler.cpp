@@ -2,6 +2,7 @@
 
 #include "foundation/ESCacheMgr.h"
 #include "narrative/DialogSysUtility.h"
+#include "phone/ImageContainer.h"
 #include "phone/theme/Theme.h"
 #include "platform/core/Log.h"
 #include "platform/os/OpenUrl.h"
@@ -78,9 +79,12 @@ void MessageBoxCtrler::SetAttachedImage(const std::vector<std::string>& names, b
             attachedImages.push_back(picture);
             if (imgContainer && imgContainer->Parent()) {
                 plat::ui::Node& copy = PicturePool().Spawn(*imgContainer, *imgContainer->Parent());
-                if (auto* img = copy.GetWidget<plat::ui::Image>()) {
-                    img->SetSprite(plat::ui::Sprite{theme::TextureFor(picture)});
-                    img->preserveAspect = true;
+                ImageContainer container{copy.GetWidget<plat::ui::Image>()};
+                container.SetImage(theme::TextureFor(picture));
+                if (auto* tap = copy.GetWidget<plat::ui::Button>()) {
+                    // A reused copy keeps its old handler: one handler per use.
+                    tap->onClick.RemoveAllListeners();
+                    tap->onClick.AddListener([container]() mutable { container.ViewImageInFullSize(); });
                 }
                 copy.SetActive(true);
                 copy.SetSiblingIndex(position);

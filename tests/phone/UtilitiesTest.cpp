@@ -1,0 +1,168 @@
+#include "phone/ComplexImage.h"
+#include "phone/ImageFader.h"
+#include "phone/MessageBoxCtrler.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/image/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace ghostline;
+using plat::ui::Node;
+
+namespace {
+
+struct FaderFixture {
+    plat::Engine engine;
+    std::unique_ptr<Node> root = Node::Create("root");
+    plat::ui::Image* src = &root->CreateChild("src").AddWidget<plat::ui::Image>();
+    plat::ui::Image* dst = &root->CreateChild("dst").AddWidget<plat::ui::Image>();
+    ImageFader* fader = nullptr;
+    int ends = 0;
+
+    FaderFixture() {
+        dst->SetEnabled(false);
+        fader = &engine.CreateObject("fader").AddComponent<ImageFader>();
+        fader->srcImg = src;
+        fader->dstImg = dst;
+        fader->fadeEndEvent.AddListener([this] { ++ends; });
+        engine.Step(0.02);
+    }
+    void Run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.02)
+            engine.Step(0.02);
+    }
+};
+
+} // namespace
+
+TEST(ImageFaderTest, FadesInOnceAndStaysUntilRecovered) {
+    FaderFixture f;
+    f.fader->StartFading();
+    f.fader->StartFading(); // while fading: ignored
+    f.Run(0.1);
+    EXPECT_TRUE(f.dst->IsEnabled());
+    EXPECT_GT(f.dst->GetColor().a, 0.1f);
+    EXPECT_LT(f.dst->GetColor().a, 0.9f);
+    EXPECT_NEAR(f.src->GetColor().a + f.dst->GetColor().a, 1, 1e-4);
+    f.Run(0.3);
+    EXPECT_FLOAT_EQ(f.dst->GetColor().a, 1);
+    EXPECT_FALSE(f.src->IsEnabled());
+    EXPECT_EQ(f.ends, 1);
+    f.fader->StartFading(); // faded and not undone: nothing
+    f.Run(0.5);
+    EXPECT_EQ(f.ends, 1);
+
+    f.fader->RecoverOldState();
+    EXPECT_TRUE(f.src->IsEnabled());
+    EXPECT_FALSE(f.dst->IsEnabled());
+    EXPECT_FLOAT_EQ(f.src->GetColor().a, 1);
+    f.fader->StartFading();
+    f.Run(0.5);
+    EXPECT_EQ(f.ends, 2);
+}
+
+TEST(ImageFaderTest, AutoCloseEndsTheItemViewAfterTheSustain) {
+    FaderFixture f;
+    int closed = 0;
+    ImageFader::disableItemView = [&] { ++closed; };
+    f.fader->autoClose = true;
+    f.fader->sustainDuration = 1;
+    f.fader->StartFading();
+    f.Run(0.6);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(f.fader->isFading);
+    f.Run(1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(f.ends, 1);
+    EXPECT_FALSE(f.fader->hasFaded); // restored: it may fade again
+    EXPECT_FALSE(f.dst->IsEnabled());
+    ImageFader::disableItemView = nullptr;
+}
+
+TEST(LoadingAnimationTest, CyclesOneToFiveStopsAndContinuesWhereItStopped) {
+    plat::Engine engine;
+    auto& anim = engine.CreateObject("loading").AddComponent<LoadingAnimation>();
+    engine.Step(0.1);
+    anim.StartLoadingAnim();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+        engine.Step(0.1);
+        if (seen.empty() || seen.back() != anim.shown)
+            seen.push_back(anim.shown);
+    }
+    ASSERT_GE(seen.size(), 7u);
+    EXPECT_EQ(seen[0], "讀取中.");
+    EXPECT_EQ(seen[4], "讀取中.....");
+    EXPECT_EQ(seen[5], "讀取中.");
+    anim.StopLoadingAnim();
+    int next = anim.curAnimFrameIndex;
+    engine.Step(1);
+    EXPECT_EQ(anim.curAnimFrameIndex, next);
+    anim.StartLoadingAnim();
+    engine.Step(0.01);
+    EXPECT_EQ(anim.shown, anim.loadingTxts[size_t(next)]);
+}
+
+TEST(ComplexImageTest, ColourAndEnablingFanOut) {
+    auto root = Node::Create("root");
+    auto& a = root->CreateChild("a").AddWidget<plat::ui::Image>(plat::ui::Color(1, 0, 0));
+    auto& b = root->CreateChild("b").AddWidget<plat::ui::Image>();
+    auto& c = root->AddWidget<ComplexImage>();
+    c.subImgs = {&a, &b};
+    EXPECT_EQ(c.GetColor(), plat::ui::Color(1, 0, 0));
+    c.SetColor(plat::ui::Color(0, 0, 1));
+    EXPECT_EQ(b.GetColor(), plat::ui::Color(0, 0, 1));
+    c.SetEnabled(false);
+    EXPECT_FALSE(a.IsEnabled());
+    EXPECT_FALSE(b.IsEnabled());
+}
+
+TEST(AttachedPicturesTest, NamesInOrderInFrontOfTheTemplateMissingOnesCount) {
+    auto saved = MessageBoxCtrler::resourceImageLoader;
+    MessageBoxCtrler::resourceImageLoader = [](const std::string& name) {
+        if (name == "missing")
+            return std::shared_ptr<plat::Image>();
+        return std::make_shared<plat::Image>(plat::Image::Filled(4, 4, 10, 20, 30));
+    };
+    struct Case {
+        std::vector<std::string> names;
+        int count;
+        size_t added;
+    } cases[] = {
+        {{"a", "b", "c"}, 1, 1},
+        {{"missing", "b", "c"}, 1, 0}, // the first is missing: it still counts
+        {{"a", "b"}, -1, 2},
+        {{"a", "missing", "c"}, -1, 2},
+    };
+    for (const Case& c : cases) {
+        auto bubble = Node::Create("bubble");
+        Node& body = bubble->CreateChild("Body");
+        Node& picture = body.CreateChild("Picture");
+        picture.AddWidget<plat::ui::Image>();
+        picture.AddWidget<plat::ui::Button>();
+        body.CreateChild("Message");
+        MessageBoxCtrler box;
+        box.BindView(*bubble);
+        box.SetAttachedImage(c.names, false, c.count);
+        ASSERT_EQ(box.otherImgContainers.size(), c.added);
+        // The copies stand in the order of their names; when every name was found, all in
+        // front of the template.
+        for (size_t i = 1; i < c.added; ++i)
+            EXPECT_LT(box.otherImgContainers[i - 1]->SiblingIndex(),
+                      box.otherImgContainers[i]->SiblingIndex());
+        bool allFound = std::find(c.names.begin(), c.names.end(), "missing") == c.names.end();
+        if (allFound) {
+            EXPECT_EQ(picture.SiblingIndex(), int(c.added));
+        }
+        box.Reset();
+        EXPECT_TRUE(box.otherImgContainers.empty());
+        EXPECT_EQ(picture.SiblingIndex(), 0);
+    }
+    MessageBoxCtrler::resourceImageLoader = saved;
+}
