@@ -34,16 +34,16 @@ FileForm ReadForm(const std::string& path, bool& readable) {
 
 // Checks a WAV file without an audio device; answers its length in seconds, or -1.
 double CheckWav(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes))
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes))
         return -1;
     SDL_FreeWAV(buffer);
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0)
+    const int frameBytes = SDL_AUDIO_BITSIZE(format.format) / 8 * format.channels;
+    if (frameBytes <= 0 || format.freq <= 0)
         return 0;
-    return static_cast<double>(bytes) / frameBytes / spec.freq;
+    return static_cast<double>(bytes) / frameBytes / format.freq;
 }
 
 double ChunkLength(const Mix_Chunk& chunk) {

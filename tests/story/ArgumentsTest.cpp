@@ -110,15 +110,15 @@ TEST(ChoicePolicies, LeaveAutomaticRepliesToTheGame) {
     std::string error;
     const std::vector<MenuReply> onlyAuto = {{"ok", true}};
     const std::vector<MenuReply> mixed = {{"auto", true}, {"x", false}, {"y", false}};
-    for (const char* spec : {"first", "random:1"}) {
-        auto p = ChoicePolicy::Parse(spec, error);
+    for (const char* policyText : {"first", "random:1"}) {
+        auto p = ChoicePolicy::Parse(policyText, error);
         ASSERT_TRUE(p) << error;
         std::string note;
-        EXPECT_EQ(p->Choose("A", 1, onlyAuto, note), std::nullopt) << spec;
+        EXPECT_EQ(p->Choose("A", 1, onlyAuto, note), std::nullopt) << policyText;
         for (int i = 0; i < 20; ++i) {
             auto c = p->Choose("A", 1, mixed, note);
-            ASSERT_TRUE(c) << spec;
-            EXPECT_NE(*c, 0u) << spec;
+            ASSERT_TRUE(c) << policyText;
+            EXPECT_NE(*c, 0u) << policyText;
         }
     }
 }

@@ -23,32 +23,32 @@ template <class T> bool ParseWhole(const std::string& s, T& out) {
 
 } // namespace
 
-std::optional<ChoicePolicy> ChoicePolicy::Parse(const std::string& spec, std::string& error) {
+std::optional<ChoicePolicy> ChoicePolicy::Parse(const std::string& policyText, std::string& error) {
     ChoicePolicy p;
-    if (spec == "first") {
+    if (policyText == "first") {
         p.kind = Kind::First;
         return p;
     }
-    if (spec.rfind("random:", 0) == 0) {
+    if (policyText.rfind("random:", 0) == 0) {
         uint64_t seed = 0;
-        if (!ParseWhole(spec.substr(7), seed)) {
-            error =
-                "--choices random:SEED needs a whole number as SEED, not '" + spec.substr(7) + "'";
+        if (!ParseWhole(policyText.substr(7), seed)) {
+            error = "--choices random:SEED needs a whole number as SEED, not '" +
+                    policyText.substr(7) + "'";
             return std::nullopt;
         }
         p.kind = Kind::Random;
         p.rng.seed(seed);
         return p;
     }
-    std::ifstream in(spec, std::ios::binary);
+    std::ifstream in(policyText, std::ios::binary);
     if (!in) {
-        error = "--choices: cannot read the choices file '" + spec +
+        error = "--choices: cannot read the choices file '" + policyText +
                 "' (or write first, or random:SEED)";
         return std::nullopt;
     }
     std::stringstream text;
     text << in.rdbuf();
-    return FromText(text.str(), spec, error);
+    return FromText(text.str(), policyText, error);
 }
 
 std::optional<ChoicePolicy> ChoicePolicy::FromText(const std::string& text,

@@ -33,7 +33,7 @@ public:
     enum class Kind { First, Random, File };
 
     // "first", "random:SEED" or the path of a choices file; empty and `error` set on a fault.
-    static std::optional<ChoicePolicy> Parse(const std::string& spec, std::string& error);
+    static std::optional<ChoicePolicy> Parse(const std::string& policyText, std::string& error);
     // A choices file's text; `source` names it in error messages.
     static std::optional<ChoicePolicy> FromText(const std::string& text, const std::string& source,
                                                 std::string& error);
