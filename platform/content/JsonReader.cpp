@@ -1,4 +1,5 @@
 #include "platform/content/JsonReader.h"
+#include "platform/core/TextPosition.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,16 +46,8 @@ const char* KindName(const json* v) {
 
 // Line and column of a byte offset, for syntax errors.
 std::string LineColumn(std::string_view text, size_t offset) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+    TextPosition p = PositionAt(text, offset);
+    return "line " + std::to_string(p.line) + ", column " + std::to_string(p.column);
 }
 
 } // namespace

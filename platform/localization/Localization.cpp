@@ -1,4 +1,5 @@
 #include "platform/localization/Localization.h"
+#include "platform/core/TextPosition.h"
 
 #include "platform/core/Log.h"
 #include "platform/localization/CsvReader.h"
@@ -23,18 +24,8 @@ std::string LineColumn(int line, int column) {
 }
 
 std::string LineColumnAt(std::string_view text, size_t offset) {
-    offset = std::min(offset, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i < offset; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-    return LineColumn(line, column);
+    TextPosition p = PositionAt(text, offset);
+    return LineColumn(p.line, p.column);
 }
 
 std::string Quoted(std::string_view s) {

@@ -1,6 +1,7 @@
 // Reading the conversation database's JSON files into records, with every fault reported by
 // file, JSON path (or line:column) and cause.
 #include "platform/core/Log.h"
+#include "platform/core/TextPosition.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/sequencer/SequenceParser.h"
 
@@ -58,18 +59,8 @@ std::string Found(const Json& j) {
 
 // Line and column (counted in UTF-8 characters) of a byte offset.
 std::string LineColumn(std::string_view text, size_t offset) {
-    offset = std::min(offset, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i < offset; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(column);
+    TextPosition p = PositionAt(text, offset);
+    return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
 // The readable part of nlohmann's parse error text: what follows "column N: ".
