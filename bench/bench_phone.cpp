@@ -46,10 +46,12 @@ struct OpenChat {
     // line replayed as a bubble, oldest first. The texts differ on every open, as they do
     // between conversations, so nothing is measured from before.
     void Open() {
-        static const char* lines[] = {
-            "嗨，你是今天轉來的新同學吧？", "老師把你排在窗邊第三個位子。", "那是小薇的位子。",
-            "她上個月放學後留在舊校舍，就再也沒有回家。", "警察說她是離家出走。我不信。",
-            "晚上如果聽到鐘聲，別回頭看。"};
+        static const char* lines[] = {"嗨，你是今天轉來的新同學吧？",
+                                      "老師把你排在窗邊第三個位子。",
+                                      "那是小薇的位子。",
+                                      "她上個月放學後留在舊校舍，就再也沒有回家。",
+                                      "警察說她是離家出走。我不信。",
+                                      "晚上如果聽到鐘聲，別回頭看。"};
         DialogUICtrler& w = *ui.messager;
         w.DespawnAll();
         w.SetTitle("雨晴");
@@ -59,8 +61,7 @@ struct OpenChat {
             s.speaker.isPlayer = i % 4 == 3;
             s.speaker.actorId = s.speaker.isPlayer ? 1 : 2;
             s.speaker.name = s.speaker.isPlayer ? "你" : "雨晴";
-            s.formattedText.text =
-                std::string(lines[i % 6]) + " (" + std::to_string(opened) + ")";
+            s.formattedText.text = std::string(lines[i % 6]) + " (" + std::to_string(opened) + ")";
             (s.speaker.isPlayer ? ui.messagerPCPanel : ui.messagerNPCPanel)->ShowSubtitle(s);
         }
     }

@@ -70,8 +70,8 @@ void DialogWindowCtrler::BuildView(Node& parent) {
     normalWindow = &Window(root, "Normal Window", theme::kWindow, 420, normalMsgBox);
     WindowButton(*normalWindow, "Confirm", "確認", {0.5f, 0}, {0, 70}, theme::kAccent)
         .onClick.AddListener(confirm);
-    importantWindow = &Window(root, "Important Window", theme::kImportantWindow, 480,
-                              importantMsgBox);
+    importantWindow =
+        &Window(root, "Important Window", theme::kImportantWindow, 480, importantMsgBox);
     WindowButton(*importantWindow, "Confirm", "確認", {0.5f, 0}, {0, 70}, theme::kBadge)
         .onClick.AddListener(confirm);
     binaryWindow = &Window(root, "Binary Window", theme::kWindow, 420, binaryMsgBox);
@@ -87,8 +87,7 @@ void DialogWindowCtrler::BuildView(Node& parent) {
     icon.Place({0.5f, 1}, {0, -80}, {96, 96});
     iconImg = &icon.AddWidget<Image>();
     textMeshRendererMsgBox->GetNode().Parent()->StretchToParent(40, 40, 150, 130);
-    WindowButton(*textMeshRendererDialogWin, "Confirm", "確認", {0.5f, 0}, {0, 70},
-                 theme::kAccent)
+    WindowButton(*textMeshRendererDialogWin, "Confirm", "確認", {0.5f, 0}, {0, 70}, theme::kAccent)
         .onClick.AddListener(confirm);
 
     Text* unused = nullptr;
@@ -186,8 +185,8 @@ void DialogWindowCtrler::ShowHauntedModeMsg(bool huntedMode, std::function<void(
     if (txtMeshWinImg)
         txtMeshWinImg->SetColor(theme::kImportantWindow);
     if (iconImg)
-        iconImg->SetSprite(Sprite{theme::DiscTexture(huntedMode ? Color::Rgb8(200, 30, 30)
-                                                                : Color::Rgb8(90, 60, 140))});
+        iconImg->SetSprite(Sprite{
+            theme::DiscTexture(huntedMode ? Color::Rgb8(200, 30, 30) : Color::Rgb8(90, 60, 140))});
     if (timerUI)
         timerUI->SetActive(huntedMode);
     curCB = std::move(cb);
@@ -206,8 +205,7 @@ void DialogWindowCtrler::ShowMapExplainWin(std::function<void()> cb) {
     Open(mapExplainWin, normalBG);
 }
 
-void DialogWindowCtrler::ShowBinaryAnsWin(const std::string& message,
-                                          std::function<void(int)> cb) {
+void DialogWindowCtrler::ShowBinaryAnsWin(const std::string& message, std::function<void(int)> cb) {
     if (binaryMsgBox)
         binaryMsgBox->SetText(message);
     btnCB = std::move(cb);

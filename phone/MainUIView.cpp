@@ -276,8 +276,8 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
     v.element->hideAnimation = {UIAnimKind::SlideFromRight, 0.2f, Ease::InQuad};
 
     Node& header = Bar(page, "Header", Edge::Top, theme::kHeaderHeight, theme::kHeader);
-    Text& title = Label(header, "Title", "", theme::kTitleFont, theme::kHeaderText,
-                        TextAnchor::MiddleCenter);
+    Text& title =
+        Label(header, "Title", "", theme::kTitleFont, theme::kHeaderText, TextAnchor::MiddleCenter);
     title.GetNode().StretchToParent(130, 130, 0, 0);
     title.bold = true;
     Node& back = header.CreateChild("Back");
@@ -288,7 +288,8 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
     Image& backBg = back.AddWidget<Image>(Color::Clear());
     v.backButton = &back.AddWidget<UIButton>();
     v.backButton->targetGraphic = &backBg;
-    Label(back, "Text", "〈 返回", theme::kTabFont + 2, theme::kHeaderText, TextAnchor::MiddleCenter);
+    Label(back, "Text", "〈 返回", theme::kTabFont + 2, theme::kHeaderText,
+          TextAnchor::MiddleCenter);
 
     // Leaving: the hidden button the menu presses once its hide animation is over.
     Node& exit = page.CreateChild("Exit");
@@ -340,8 +341,8 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
     v.element->onShowFinished.AddListener([w] { w->StartCheckingMsgBoxTriggerPos(); });
 
     if (menu) {
-        Node& panel = Bar(page, "Reply Menu", Edge::Bottom, theme::kMenuHeight,
-                          theme::kMenuBackground);
+        Node& panel =
+            Bar(page, "Reply Menu", Edge::Bottom, theme::kMenuHeight, theme::kMenuBackground);
         panel.AddWidget<CanvasGroup>();
         auto& elem = panel.AddWidget<UIElement>("Menus", name + " Replies");
         elem.showAnimation = {UIAnimKind::SlideFromBottom, 0.2f, Ease::OutQuad};
@@ -378,7 +379,8 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         pg.bg = &dots.AddWidget<Image>();
         pg.bg->raycastTarget = false;
         for (int n = 2; n <= pg.maxNumPages; ++n)
-            pg.bgSprites.push_back(Sprite{theme::MarkRowTexture(n, pg.maxNumPages, int(pg.spacing))});
+            pg.bgSprites.push_back(
+                Sprite{theme::MarkRowTexture(n, pg.maxNumPages, int(pg.spacing))});
         Node& ind = dots.CreateChild("Indicator");
         ind.SetAnchors({0, 0.5f}, {0, 0.5f});
         ind.SetPivot({0.5f, 0.5f});
@@ -398,8 +400,7 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         v.carousel->onPageChanged.AddListener([pgp](int p) { pgp->SetPageIndex(p); });
 
         Node& send = panel.CreateChild("Send");
-        send.Place({0.5f, 0}, {0, 14},
-                   {300, theme::kSendButtonHeight - 8});
+        send.Place({0.5f, 0}, {0, 14}, {300, theme::kSendButtonHeight - 8});
         Image& sendBg = send.AddWidget<Image>(theme::kAccent);
         v.sendButton = &send.AddWidget<UIButton>();
         v.sendButton->targetGraphic = &sendBg;
@@ -483,8 +484,8 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     Node& notificationTemplate = NotificationTemplate(templ);
 
     Node& status = Bar(root, "Status Bar", Edge::Top, theme::kStatusBarHeight, theme::kStatusBar);
-    view->clockLabel = &Label(status, "Clock", "", theme::kSmallFont, Color::White(),
-                              TextAnchor::MiddleCenter);
+    view->clockLabel =
+        &Label(status, "Clock", "", theme::kSmallFont, Color::White(), TextAnchor::MiddleCenter);
     Label(status, "Carrier", "Ghostline", theme::kSmallFont - 4, theme::kTabIdle,
           TextAnchor::MiddleLeft)
         .GetNode()
@@ -494,8 +495,8 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     Node& home = root.CreateChild("Home");
     home.StretchToParent(0, 0, theme::kStatusBarHeight, 0);
     Node& header = Bar(home, "Header", Edge::Top, theme::kHeaderHeight, theme::kHeader);
-    view->homeTitle =
-        &Label(header, "Title", "好友", theme::kTitleFont, theme::kHeaderText, TextAnchor::MiddleCenter);
+    view->homeTitle = &Label(header, "Title", "好友", theme::kTitleFont, theme::kHeaderText,
+                             TextAnchor::MiddleCenter);
     view->homeTitle->bold = true;
     Node& pages = home.CreateChild("Tab Pages");
     pages.StretchToParent(0, 0, theme::kHeaderHeight, theme::kTabBarHeight);
@@ -556,16 +557,16 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
         list->SyncView();
     }
     if (ui.messager) {
-        view->messager = BuildChatPage(root, "Messenger", *ui.messager, ui.messagerMenu, t,
-                                       canvasHeight);
+        view->messager =
+            BuildChatPage(root, "Messenger", *ui.messager, ui.messagerMenu, t, canvasHeight);
         if (ui.messagerNPCPanel)
             ui.messagerNPCPanel->bubbleTemplate = t.others;
         if (ui.messagerPCPanel)
             ui.messagerPCPanel->bubbleTemplate = t.player;
     }
     if (ui.postThread) {
-        view->postThread = BuildChatPage(root, "PostThread", *ui.postThread, ui.postMenu, t,
-                                         canvasHeight);
+        view->postThread =
+            BuildChatPage(root, "PostThread", *ui.postThread, ui.postMenu, t, canvasHeight);
         if (ui.postNPCPanel) {
             ui.postNPCPanel->bubbleTemplate = t.others;
             ui.postNPCPanel->showPortraitForAll = true;

@@ -84,7 +84,8 @@ void MessageBoxCtrler::SetAttachedImage(const std::vector<std::string>& names, b
                 if (auto* tap = copy.GetWidget<plat::ui::Button>()) {
                     // A reused copy keeps its old handler: one handler per use.
                     tap->onClick.RemoveAllListeners();
-                    tap->onClick.AddListener([container]() mutable { container.ViewImageInFullSize(); });
+                    tap->onClick.AddListener(
+                        [container]() mutable { container.ViewImageInFullSize(); });
                 }
                 copy.SetActive(true);
                 copy.SetSiblingIndex(position);
@@ -211,7 +212,8 @@ void MessageBoxCtrler::SyncView() {
         if (holder.ActiveSelf() != showPortrait)
             holder.SetActive(showPortrait);
         if (showPortrait) {
-            auto tex = portrait ? theme::TextureFor(portrait) : theme::FallbackPortrait(speakerActorID);
+            auto tex =
+                portrait ? theme::TextureFor(portrait) : theme::FallbackPortrait(speakerActorID);
             if (portraitImg->sprite.texture != tex)
                 portraitImg->SetSprite(plat::ui::Sprite{tex});
             theme::SetInitial(holder, speakerName, portrait != nullptr);

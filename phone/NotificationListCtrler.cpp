@@ -74,7 +74,8 @@ void NotificationEntryCtrler::SyncView() {
     if (msgLabel && msgLabel->GetText() != message)
         msgLabel->SetText(message);
     if (portraitImg) {
-        auto tex = portrait ? theme::TextureFor(portrait) : theme::FallbackPortrait(msg.mainActorID);
+        auto tex =
+            portrait ? theme::TextureFor(portrait) : theme::FallbackPortrait(msg.mainActorID);
         if (portraitImg->sprite.texture != tex)
             portraitImg->SetSprite(plat::ui::Sprite{tex});
         // The record's text begins with the sender's name.

@@ -34,10 +34,9 @@ public:
     static void ShowMessage(DialogWindowCtrler::DialogType type, const std::string& message,
                             Callback cb);
     // The title is accepted and not shown.
-    static void ShowLocalizedMsg(const std::string& titleKey, const std::string& messageKey,
-                                 Callback cb,
-                                 DialogWindowCtrler::DialogType type =
-                                     DialogWindowCtrler::DialogType::normal);
+    static void
+    ShowLocalizedMsg(const std::string& titleKey, const std::string& messageKey, Callback cb,
+                     DialogWindowCtrler::DialogType type = DialogWindowCtrler::DialogType::normal);
     // The callback gets 0 for yes, 1 for no.
     static void ShowYesNoDialog(const std::string& messageKey, ButtonCallback cb);
     static void ShowErrorMessage(ErrorType type, const std::string& errorText, Callback cb);

@@ -105,8 +105,8 @@ void SetInitial(plat::ui::Node& portrait, const std::string& name, bool hasPictu
 std::shared_ptr<plat::ui::Texture> TextureFor(const std::shared_ptr<plat::Image>& image) {
     if (!image || image->width <= 0)
         return nullptr;
-    static std::map<const plat::Image*, std::pair<std::weak_ptr<plat::Image>,
-                                                  std::shared_ptr<plat::ui::Texture>>>
+    static std::map<const plat::Image*,
+                    std::pair<std::weak_ptr<plat::Image>, std::shared_ptr<plat::ui::Texture>>>
         cache;
     auto& slot = cache[image.get()];
     if (slot.second && slot.first.lock() == image)

@@ -5,11 +5,11 @@
 #include "phone/DialogUICtrler.h"
 #include "phone/MessagerLayoutGroup.h"
 #include "phone/UIUtility.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/UIAnimation.h"
 #include "platform/dialogue/sequencer/SequencerCommand.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIAnimation.h"
 
 using namespace ghostline;
 using ghostline::testing::PhoneTest;
@@ -18,7 +18,8 @@ using plat::ui::Rect;
 
 namespace {
 
-plat::Subtitle Line(const std::string& text, bool player, const plat::DialogueEntry* entry = nullptr) {
+plat::Subtitle Line(const std::string& text, bool player,
+                    const plat::DialogueEntry* entry = nullptr) {
     plat::Subtitle s;
     s.speaker.actorId = player ? 1 : 2;
     s.speaker.isPlayer = player;
@@ -87,7 +88,7 @@ TEST_F(ChatWindowTest, BubbleHeightFollowsItsText) {
         std::string shown;
     } cases[] = {
         {"一行", "一行"},
-        {"一行\n\n", "一行"},                       // trailing line feeds go
+        {"一行\n\n", "一行"},                                 // trailing line feeds go
         {"第一行\n第二行\n第三行", "第一行\n第二行\n第三行"}, // inner ones stay
     };
     std::vector<float> heights;
@@ -258,7 +259,7 @@ TEST(GarbleTextTest, BytesReadAsLittleEndianUnits) {
     } cases[] = {
         {"", ""},
         {"AB", "\u4241"},
-        {"ABC", "\u4241\uFFFD"},   // the odd last byte
+        {"ABC", "\u4241\uFFFD"},          // the odd last byte
         {"\xE4\xBD\xA0", "\uBDE4\uFFFD"}, // 你 in UTF-8
     };
     for (const Case& c : cases)

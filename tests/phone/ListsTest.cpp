@@ -117,7 +117,9 @@ TEST_F(NotificationListTest, NewestOnTopUnreadTintedBadgesUntilAllRead) {
     auto shown = Shown();
     ASSERT_EQ(shown.size(), 3u);
     auto colourOf = [](Node* n) { return n->GetWidget<plat::ui::Image>()->GetColor(); };
-    auto textOf = [](Node* n) { return n->FindDeep("Message")->GetWidget<plat::ui::Text>()->GetText(); };
+    auto textOf = [](Node* n) {
+        return n->FindDeep("Message")->GetWidget<plat::ui::Text>()->GetText();
+    };
     EXPECT_EQ(textOf(shown[0]), "最新");
     EXPECT_EQ(textOf(shown[2]), "最舊");
     const auto tint = theme::FromRgba(kUnreadBlue);
@@ -148,7 +150,9 @@ TEST_F(NotificationListTest, TheEleventhRecordPushesOutTheOldest) {
     }
     auto shown = Shown();
     ASSERT_EQ(shown.size(), 10u);
-    auto textOf = [](Node* n) { return n->FindDeep("Message")->GetWidget<plat::ui::Text>()->GetText(); };
+    auto textOf = [](Node* n) {
+        return n->FindDeep("Message")->GetWidget<plat::ui::Text>()->GetText();
+    };
     EXPECT_EQ(textOf(shown.front()), "通知 11");
     EXPECT_EQ(textOf(shown.back()), "通知 2");
 }

@@ -146,7 +146,6 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
         p.Run(12 * 60);
         EXPECT_GT(chat.Bubbles().size(), before + 1) << "the reply and the lines after it";
 
-
         // Back (the menu closes first), then the notification tab.
         p.ui->messagerMenu->ExitConversationView();
         p.Run(2);
