@@ -101,8 +101,10 @@ void DialogDataManager::ResetRoutinePart1() {
         quizPageCtrler->Reset();
 
     SaveData();
-    // The first-run pages again, from progress 1 (the page sequence owns what follows).
-    story.SendToManager("ShowPage", {"false", "true"});
+    // The first-run pages again, from progress 1; the page sequence runs the second half when
+    // they are done. Without a page sequence the story restarts at once instead of stalling.
+    if (!story.SendToManager("ShowPage", {"false", "true"}))
+        StartRoutine(ResetRoutinePart2());
 }
 
 plat::Routine DialogDataManager::ResetRoutinePart2() {

@@ -8,6 +8,7 @@
 #include "narrative/DialogueSystem.h"
 #include "phone/ForumUICtrler.h"
 #include "platform/save/SaveStore.h"
+#include "story/FunctionsManager.h"
 
 #include <gtest/gtest.h>
 
@@ -192,8 +193,12 @@ TEST(ResetTest, KeepsEndingsAndOrderAndClearsTheRest) {
     CharacterManager::Instance().SaveData();
     h.Run(3.1);
 
+    int pageSequences = 0; // the first-run pages, shown again
+    FunctionsManager::Instance().RegisterOperation(
+        "ShowPage", [&](const std::vector<std::string>&) { ++pageSequences; });
     store.ResetGame();
     store.ResetGame(); // a second reset while one runs does nothing
+    EXPECT_EQ(pageSequences, 1);
     EXPECT_TRUE(store.isResetting);
     for (const auto& [key, history] : store.conversationDialogListMap)
         EXPECT_TRUE(history.empty()) << key;
@@ -215,6 +220,16 @@ TEST(ResetTest, KeepsEndingsAndOrderAndClearsTheRest) {
     h.Run(4);
     EXPECT_TRUE(store.GetDialogHistory(10).empty());
     h.Engine().Routines().Start(nullptr, store.ResetRoutinePart2());
+    EXPECT_FALSE(store.isResetting);
+    h.Pass();
+    EXPECT_EQ(store.GetDialogHistory(10), (History{1}));
+}
+
+TEST(ResetTest, WithoutAPageSequenceTheStoryRestartsAtOnce) {
+    StoreHarness h;
+    DialogDataManager& store = h.Store();
+    ASSERT_FALSE(FunctionsManager::Instance().HasOperation("ShowPage"));
+    store.ResetGame();
     EXPECT_FALSE(store.isResetting);
     h.Pass();
     EXPECT_EQ(store.GetDialogHistory(10), (History{1}));
