@@ -63,6 +63,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     managers.AddComponent<AppDataManager>();
     managers.AddComponent<FunctionsManager>();
     CharacterManager& characters = managers.AddComponent<CharacterManager>();
+    characters.charDataCollection = content.characters.get(); // checked when it wakes up
     managers.AddComponent<SoundMgr>(); // reads the sound settings; writes them when it ends
     managers.SetActive(true);
 
@@ -77,7 +78,6 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
 
     // Characters name their conversations in the database the dialogue system now owns.
     characters.database = &dialogue.Database();
-    characters.charDataCollection = content.characters.get();
     if (content.characters)
         for (CharacterData* c : content.characters->charDataList)
             c->dialogData.SetDialogDB(&dialogue.Database());
