@@ -126,25 +126,44 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
         p.Click(*top.selfNode);
         DialogUICtrler& chat = *p.ui->messager;
         EXPECT_EQ(chat.conversationID, top.dialogData.ConversationID());
-        for (int i = 0; i < 120 && !p.ui->messagerMenu->visible; ++i)
-            p.Run(1);
-        EXPECT_TRUE(p.ui->messagerMenu->visible) << "no reply menu within two minutes";
-        p.Run(2);
-        EXPECT_FALSE(chat.Bubbles().empty());
+        // A menu the player must answer: one the story answers for them goes within a pass.
+        auto waitForMenu = [&](int seconds) {
+            for (int i = 0; i < seconds; ++i) {
+                p.Run(1);
+                if (p.ui->messagerMenu->visible) {
+                    p.Run(4);
+                    if (p.ui->messagerMenu->visible)
+                        return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(waitForMenu(120)) << "no reply menu within two minutes";
+        // Reply with the send button and stay for the next lines (a ten-minute wait), so the
+        // capture shows both sides of the conversation and the next menu.
+        size_t before = chat.Bubbles().size();
+        p.Click(p.view->messager.sendButton->GetNode());
+        EXPECT_FALSE(p.ui->messagerMenu->visible);
+        p.Run(5);
+        EXPECT_GT(chat.Bubbles().size(), before) << "the reply is a bubble";
+        EXPECT_TRUE(waitForMenu(15 * 60)) << "no second reply menu";
         shot = p.Draw();
         ASSERT_TRUE(shot);
         EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-chat.png")));
-        // Each bubble lies inside the list, clear of the next one.
+        // Each bubble lies below the one before it, clear of it; the player's on the right.
         auto bubbles = chat.Bubbles();
+        ASSERT_GT(bubbles.size(), before + 1);
         for (size_t i = 1; i < bubbles.size(); ++i)
             EXPECT_LE(bubbles[i]->selfRectTrans->WorldRect().YMax(),
                       bubbles[i - 1]->selfRectTrans->WorldRect().y + 0.5f);
-
-        // Reply with the send button and stay for the next messages (a ten-minute wait).
-        size_t before = chat.Bubbles().size();
-        p.Click(p.view->messager.sendButton->GetNode());
-        p.Run(12 * 60);
-        EXPECT_GT(chat.Bubbles().size(), before + 1) << "the reply and the lines after it";
+        plat::ui::Rect list = chat.messagesRootNode->WorldRect();
+        for (const MessageBoxCtrler* b : bubbles) {
+            plat::ui::Rect r = b->selfRectTrans->WorldRect();
+            if (b->isPlayer)
+                EXPECT_GT(r.x - list.x, list.XMax() - r.XMax()) << b->text;
+            else
+                EXPECT_LT(r.x - list.x, list.XMax() - r.XMax()) << b->text;
+        }
 
         // Back (the menu closes first), then the notification tab.
         p.ui->messagerMenu->ExitConversationView();
