@@ -3,6 +3,8 @@
 #include "app/WindowHost.h"
 #include "app/options/GameOptions.h"
 #include "app/scene/MainUIScene.h"
+#include "phone/MainUIView.h"
+#include "phone/UIUtility.h"
 #include "platform/app/AppLoop.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
@@ -14,6 +16,7 @@
 #include "services/BackendAPI.h"
 #include "services/LocationProviderSetup.h"
 #include "services/ScreenshotManager.h"
+#include "services/ServiceMessages.h"
 
 #include <cstdio>
 #include <string>
@@ -89,13 +92,6 @@ int main(int argc, char** argv) {
         ~AudioCloser() { plat::AudioOutput::Close(); } // after the engine and its sources
     } audioCloser;
 
-    std::unique_ptr<MainUI> mainUI; // outlives the engine: its panels are used until quit
-    plat::Engine engine;
-    engine.SetTimeScale(options->timeScale);
-    engine.RegisterScene("MainUI",
-                         [&](plat::Engine& e, plat::Scene&) { mainUI = BuildMainUI(e, content); });
-    engine.RegisterScene("Gallery", BuildGalleryScene);
-
     plat::WindowOptions windowOptions;
     windowOptions.title = "Ghostline";
     std::unique_ptr<plat::Window> window = options->headless
@@ -106,13 +102,38 @@ int main(int argc, char** argv) {
         return 1;
     }
     WindowHost host(std::move(window));
+
+    // The scene's record and the phone's view outlive the engine: their panels and nodes are
+    // used until the engine has quit.
+    std::unique_ptr<MainUI> mainUI;
+    std::unique_ptr<MainUIView> phoneView;
+    plat::Engine engine;
+    engine.SetTimeScale(options->timeScale);
+    engine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
+        mainUI = BuildMainUI(e, content);
+        auto& canvas = e.CreateObject("Phone Canvas").AddComponent<plat::ui::Canvas>();
+        canvas.SetScreenSize(host.GetWindow().Size(), host.GetWindow().PixelScale());
+        phoneView = BuildMainUIView(canvas, *mainUI);
+    });
+    engine.RegisterScene("Gallery", BuildGalleryScene);
+    // The services' player-facing errors open the phone's error window.
+    ServiceMessages::SetErrorMessageHandler([](ServiceErrorKind kind) {
+        UIUtility::ShowErrorMessage(kind == ServiceErrorKind::Location
+                                        ? UIUtility::ErrorType::GPSError
+                                        : UIUtility::ErrorType::NetworkError,
+                                    "", nullptr);
+    });
     ScreenshotManager::SetCaptureSource(
         [&host] { return host.GetWindow().GetRenderer().CaptureFrame(); });
     engine.LoadScene(options->gallery ? "Gallery" : "MainUI");
 
     plat::LoopOptions loop;
     loop.frames = options->frames;
-    loop.afterFrame = [&](plat::Engine& e) { host.Draw(e); };
+    loop.afterFrame = [&](plat::Engine& e) {
+        if (phoneView)
+            phoneView->Update();
+        host.Draw(e);
+    };
     int status = plat::AppLoop::Run(engine, host, loop);
     if (!options->screenshotPath.empty() &&
         !host.GetWindow().CaptureToPng(options->screenshotPath)) {
