@@ -29,7 +29,7 @@ function(ghostline_test name folder)
     endforeach()
     # Every test binary carries the leak checker's list of system libraries that keep their
     # allocations for the life of the process (fontconfig, the GL driver, X11, SDL).
-    add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
+    add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/cmake/LeakSuppressions.cpp)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE

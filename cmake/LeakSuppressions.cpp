@@ -1,6 +1,7 @@
-// LeakSanitizer, for every test binary: the system libraries under the window and the font lookup
-// (fontconfig's config parser, D-Bus, Mesa and its drivers, X11) keep allocations for the life of
-// the process by design. Only those are suppressed; leaks in our own code still fail.
+// LeakSanitizer, for every test binary and the sanitized game: the system libraries under the
+// window and the font lookup (fontconfig's config parser, D-Bus, Mesa and its drivers, X11) keep
+// allocations for the life of the process by design. Only those are suppressed; leaks in our own
+// code still fail.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libdbus-1.so\n"
