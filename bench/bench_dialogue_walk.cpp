@@ -7,7 +7,7 @@
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
 
-#include "BenchHeap.h"
+#include "tests/support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +26,9 @@ constexpr int Mary = 2;
 
 // Counts the operator new calls of `work`.
 template <class F> double CountNews(F&& work) {
-    BenchHeapCountStart();
+    HeapCountStart();
     work();
-    return double(BenchHeapCalls());
+    return double(HeapCountStop());
 }
 
 // Entry 0 is the start; entries 1..999 are Mary's lines, each linked from the one before and

@@ -2,8 +2,8 @@
 // same precompiled chunks called in a bare lua_pcall loop on a plain state. The dialogue store
 // walks every entry's condition every few seconds, so the wrapper must stay close to bare Lua
 // and must not allocate per evaluation.
-#include "BenchHeap.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
+#include "tests/support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -141,9 +141,9 @@ void BM_LuaWalkRatio(benchmark::State& state) {
         benchmark::DoNotOptimize(raw.Walk());
         const auto t1 = Clock::now();
         const uint64_t luaBefore = wrapped.lua.MemoryStats().allocations;
-        BenchHeapCountStart();
+        HeapCountStart();
         benchmark::DoNotOptimize(wrapped.Walk());
-        cxxCalls += BenchHeapCalls();
+        cxxCalls += HeapCountStop();
         const auto t2 = Clock::now();
         luaAllocations += wrapped.lua.MemoryStats().allocations - luaBefore;
         rawTime += t1 - t0;

@@ -2,13 +2,13 @@
 // whose next entries wait on Lua conditions. A pass spreads its work three conversations per
 // frame; this measures the whole pass, its frame slices, and its heap calls in steady state,
 // beside the store's SaveData + sync of the same story.
-#include "BenchHeap.h"
 #include "app/scene/MainUIScene.h"
 #include "foundation/ESCacheMgr.h"
 #include "narrative/DialogDataManager.h"
 #include "platform/core/Log.h"
 #include "platform/localization/Localization.h"
 #include "platform/time/Clock.h"
+#include "tests/support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,9 +128,9 @@ void BM_UpdatePass(benchmark::State& state) {
     int frames = 0;
     double longest = 0;
     for (auto _ : state) {
-        BenchHeapCountStart();
+        HeapCountStart();
         auto [f, l] = s.Pass();
-        heap += BenchHeapCalls();
+        heap += HeapCountStop();
         frames = f;
         longest = std::max(longest, l);
     }

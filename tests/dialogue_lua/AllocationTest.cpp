@@ -1,79 +1,22 @@
 // Evaluating compiled conditions is the dialogue store's steady work (every entry, every few
-// seconds), so it must not touch the C++ heap. This file replaces the global allocation
-// functions of this test binary to count calls while a test watches.
+// seconds), so it must not touch the C++ heap. The binary counts operator new calls while a
+// test watches (tests/support/HeapCounter.cpp).
 #include "platform/dialogue/lua/LuaEnvironment.h"
+#include "tests/support/HeapCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> heapCalls{0};
-
-void* Allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        heapCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 using namespace plat;
 
 namespace {
 
 struct HeapWatch {
-    HeapWatch() {
-        heapCalls = 0;
-        counting = true;
-    }
-    ~HeapWatch() { counting = false; }
-    long Calls() const { return heapCalls.load(); }
+    HeapWatch() { HeapCountStart(); }
+    ~HeapWatch() { HeapCountStop(); }
+    long Calls() const { return HeapCalls(); }
 };
 
 TEST(ConditionAllocation, CompiledConditionsDoNotAllocateOnTheCppHeap) {

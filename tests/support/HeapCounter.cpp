@@ -1,6 +1,6 @@
-// Counts the bench binary's heap calls while a measurement asks for it: the one replacement of
-// the global operator new for every benchmark file.
-#include "BenchHeap.h"
+// Replaces the global allocation functions of the binary it is linked into (benchmarks, the
+// allocation tests) to count operator new calls while a measurement asks for it.
+#include "tests/support/HeapCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -58,12 +58,16 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
-// Heap calls counted since the last BenchHeapCountStart().
-void BenchHeapCountStart() {
+void HeapCountStart() {
     heapCalls = 0;
     heapCounting = true;
 }
-long BenchHeapCalls() {
+
+long HeapCalls() {
+    return heapCalls.load();
+}
+
+long HeapCountStop() {
     heapCounting = false;
     return heapCalls.load();
 }
