@@ -290,8 +290,6 @@ void DialogDataManager::OnApplicationQuit() {
     Save(/*throttled=*/false);
 }
 
-void DialogDataManager::OnEnable() {}
-
 void DialogDataManager::OnDisable() {
     RestoreReplacedSequence();
     passHandle.Stop();

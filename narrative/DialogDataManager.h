@@ -154,7 +154,6 @@ public:
     static void DeleteAllSavedData();
 
 protected:
-    void OnEnable() override;
     void OnDisable() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;

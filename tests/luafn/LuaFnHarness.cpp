@@ -5,6 +5,8 @@
 #include "platform/localization/Localization.h"
 #include "story/FunctionsManager.h"
 
+#include "tests/support/TestContent.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,22 +43,7 @@ const char* kFixture = R"json({
 })json";
 
 std::unique_ptr<GameContent> MakeContent() {
-    auto content = std::make_unique<GameContent>();
-    plat::DatabaseLoad load = plat::ConversationDatabase::LoadText(kFixture, "luafn.json");
-    for (const std::string& line : load.ErrorLines())
-        ADD_FAILURE() << line;
-    content->database = std::move(load.database);
-    content->characters = std::make_unique<CharacterDataCollection>();
-    const int chars[][3] = {{2, 10, 0}, {3, 11, 1}};
-    for (const auto& [actor, conversation, rank] : chars) {
-        CharacterData c;
-        c.actor.m_id = actor;
-        c.dialogData.SetConversationID(conversation);
-        c.defaultOrder = rank;
-        c.unreadMsgNumKey = "actor" + std::to_string(actor) + "_unreadMsgNum";
-        content->characters->Add(std::move(c));
-    }
-    return content;
+    return MakeTestContent(kFixture, "luafn.json", {{2, 10, 0}, {3, 11, 1}});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "narrative/DialogDataManager.h"
 #include "platform/localization/Localization.h"
 
+#include "tests/support/TestContent.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,22 +32,8 @@ void LoadTerms() {
 }
 
 std::unique_ptr<GameContent> MakeContent() {
-    auto content = std::make_unique<GameContent>();
-    plat::DatabaseLoad load = plat::ConversationDatabase::LoadText(kStoreFixture, "store.json");
-    for (const std::string& line : load.ErrorLines())
-        ADD_FAILURE() << line;
-    content->database = std::move(load.database);
-    content->characters = std::make_unique<CharacterDataCollection>();
-    const int chars[][3] = {{2, 10, 0}, {3, 11, 1}, {4, 12, 2}, {5, 30, 3}};
-    for (const auto& [actor, conversation, rank] : chars) {
-        CharacterData c;
-        c.actor.m_id = actor;
-        c.dialogData.SetConversationID(conversation);
-        c.defaultOrder = rank;
-        c.unreadMsgNumKey = "actor" + std::to_string(actor) + "_unreadMsgNum";
-        content->characters->Add(std::move(c));
-    }
-    return content;
+    return MakeTestContent(kStoreFixture, "store.json",
+                           {{2, 10, 0}, {3, 11, 1}, {4, 12, 2}, {5, 30, 3}});
 }
 
 } // namespace
