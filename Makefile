@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 # Debian 12 packages the build, the tests and the game need.
-PACKAGES := build-essential cmake pkg-config clang libclang-rt-14-dev \
+PACKAGES := build-essential cmake pkg-config clang clang-format libclang-rt-14-dev git \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
 	libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 \
@@ -14,7 +14,7 @@ PACKAGES := build-essential cmake pkg-config clang libclang-rt-14-dev \
 	liblua5.4-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev ca-certificates \
 	libgps-dev xvfb xauth xdg-utils
 
-.PHONY: all deps configure build play test test-asan bench fuzz format clean
+.PHONY: all deps configure build play test test-asan bench fuzz format format-check clean
 
 all: build
 
@@ -59,6 +59,10 @@ fuzz: deps
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming the files and lines, when a tracked source is not as clang-format writes it.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build
