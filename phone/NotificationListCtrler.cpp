@@ -31,6 +31,8 @@ void NotificationEntryCtrler::LoadDialog() {
 void NotificationEntryCtrler::ButtonPressed() {
     msg.SetHasRead(true);
     SetBackground(kWhite);
+    if (list)
+        list->OnEntryRead(*this);
 }
 
 void NotificationEntryCtrler::SetBackground(uint32_t rgba) {
@@ -92,6 +94,7 @@ void NotificationListCtrler::SetTitle(const std::string& title) {
 
 void NotificationListCtrler::AddToList(const NotificationMessage& msg) {
     NotificationEntryCtrler& entry = pool.Take();
+    entry.list = this;
     BindEntry(entry);
     entry.message = msg.content;
     if (CharacterManager* characters = CharacterManager::GetInstanceDirectly())
@@ -145,6 +148,14 @@ void NotificationListCtrler::RemoveAll() {
     for (NotificationEntryCtrler* e : msgBoxGOs)
         pool.Return(*e);
     msgBoxGOs.clear();
+}
+
+void NotificationListCtrler::OnEntryRead(const NotificationEntryCtrler& entry) {
+    auto it = std::find(msgBoxGOs.begin(), msgBoxGOs.end(), &entry);
+    DialogDataManager* store = DialogDataManager::GetInstanceDirectly();
+    if (it == msgBoxGOs.end() || !store || store->notificationMsgList.viewCtrler != this)
+        return;
+    store->notificationMsgList.SetHasRead(size_t(it - msgBoxGOs.begin()));
 }
 
 void NotificationListCtrler::ReadAllNotificationMsg() {
