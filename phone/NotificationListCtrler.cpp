@@ -155,7 +155,13 @@ void NotificationListCtrler::OnEntryRead(const NotificationEntryCtrler& entry) {
     DialogDataManager* store = DialogDataManager::GetInstanceDirectly();
     if (it == msgBoxGOs.end() || !store || store->notificationMsgList.viewCtrler != this)
         return;
-    store->notificationMsgList.SetHasRead(size_t(it - msgBoxGOs.begin()));
+    const size_t index = size_t(it - msgBoxGOs.begin());
+    // Only when the page mirrors the store's records (entries added by hand do not).
+    const std::vector<NotificationMessage>& records = store->notificationMsgList.msgList;
+    if (index >= records.size() || records[index].content != entry.msg.content ||
+        records[index].conversationID != entry.msg.conversationID)
+        return;
+    store->notificationMsgList.SetHasRead(index);
 }
 
 void NotificationListCtrler::ReadAllNotificationMsg() {
