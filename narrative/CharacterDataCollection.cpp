@@ -28,6 +28,32 @@ DayMode ReadDayMode(const plat::JsonNode& node) {
     return DayMode::None;
 }
 
+// The saved order names characters by defaultOrder and each count is saved under its unread
+// key, so both must be unique: two characters sharing one would swap places or counts.
+void CheckUniqueKeys(const std::vector<CharacterData*>& list, const std::vector<std::string>& paths,
+                     const std::string& file, std::vector<plat::ContentError>& errors) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const CharacterData& c = *list[i];
+        if (c.unreadMsgNumKey.empty())
+            errors.push_back({file, paths[i] + ".unreadKey",
+                              "the unread key of actor " + std::to_string(c.actor.ID()) +
+                                  " is missing or empty"});
+        for (size_t k = 0; k < i; ++k) {
+            const CharacterData& other = *list[k];
+            if (c.defaultOrder == other.defaultOrder)
+                errors.push_back({file, paths[i] + ".defaultOrder",
+                                  "defaultOrder " + std::to_string(c.defaultOrder) +
+                                      " is also the defaultOrder of " + paths[k] + " (actor " +
+                                      std::to_string(other.actor.ID()) + ")"});
+            if (!c.unreadMsgNumKey.empty() && c.unreadMsgNumKey == other.unreadMsgNumKey)
+                errors.push_back({file, paths[i] + ".unreadKey",
+                                  "unread key \"" + c.unreadMsgNumKey + "\" is also the key of " +
+                                      paths[k] + " (actor " + std::to_string(other.actor.ID()) +
+                                      ")"});
+        }
+    }
+}
+
 } // namespace
 
 CharacterData& CharacterDataCollection::Add(CharacterData data) {
@@ -88,8 +114,10 @@ CharacterDataCollection::LoadFile(const std::string& path, const std::string& di
     auto doc = plat::JsonDocument::LoadFile(path, displayName);
     auto collection = std::make_unique<CharacterDataCollection>();
     plat::JsonNode list = doc->Root().Array("characters", doc->Ok());
+    std::vector<std::string> paths;
     for (size_t i = 0; i < list.Size(); ++i) {
         plat::JsonNode n = list.At(i);
+        paths.push_back(n.Path());
         CharacterData c;
         c.actor.m_id = n.Int("actor", true, -1);
         c.dialogData.SetConversationID(n.Int("conversation", true, -1));
@@ -107,6 +135,10 @@ CharacterDataCollection::LoadFile(const std::string& path, const std::string& di
     }
     errors.insert(errors.end(), doc->Errors().begin(), doc->Errors().end());
     if (!doc->Ok())
+        return nullptr;
+    const size_t before = errors.size();
+    CheckUniqueKeys(collection->charDataList, paths, displayName, errors);
+    if (errors.size() != before)
         return nullptr;
     return collection;
 }

@@ -165,7 +165,9 @@ void DialogDataManager::Init() {
         }
         std::string key = FormatKey(esKeyFormat, c.id);
         conversationESKey[c.id] = key;
-        conversationDialogListMap[key] = cache.Load<std::vector<int32_t>>(key, {});
+        std::vector<int32_t>& history = conversationDialogListMap[key];
+        history = cache.Load<std::vector<int32_t>>(key, {});
+        GoOnFromExistingEntry(c, history);
         if (std::string k = GetLatestTimeKey(key); cache.KeyExists(k))
             conversationLatestTimeMap[key] = cache.Load<int32_t>(k);
         if (std::string k = GetPostTimeKey(key); cache.KeyExists(k))
@@ -228,6 +230,24 @@ void DialogDataManager::Init() {
     isInited = true;
 }
 
+// A history saved with an older content may end in entries the content no longer has; the
+// walks would find nothing after them and the chat would stall. Those trailing ids are dropped,
+// so that the conversation goes on from the latest entry that still exists (from its start
+// entry when none does). Entries missing further back are harmless: the replay skips them.
+void DialogDataManager::GoOnFromExistingEntry(const plat::Conversation& conversation,
+                                              std::vector<int32_t>& history) {
+    size_t keep = history.size();
+    while (keep > 0 && !conversation.FindEntry(history[keep - 1]))
+        --keep;
+    if (keep == history.size())
+        return;
+    plat::Log::Error(
+        "conversation " + std::to_string(conversation.id) + ": the saved history ends at entry " +
+        std::to_string(history.back()) + ", which the content does not have; going on from " +
+        (keep > 0 ? "entry " + std::to_string(history[keep - 1]) : std::string("the start entry")));
+    history.resize(keep);
+}
+
 // The player's name, portrait and language as saved; at the start and after a reset.
 void DialogDataManager::ApplyPlayerProfile() {
     DialogueSystem& dialogue = DialogueSystem::Instance();
@@ -279,13 +299,14 @@ void DialogDataManager::Save(bool throttled) {
     cache.SyncToStorage();
 }
 
+// Pausing and quitting are the last chances to write (the system may end a paused app without
+// a word): a save dropped here would lose what the player saw in the last seconds, so neither
+// is held to the 3-second rule.
 void DialogDataManager::OnApplicationPause(bool paused) {
     if (paused)
-        SaveData();
+        Save(/*throttled=*/false);
 }
 
-// Quitting is the last chance to write: a save dropped here would lose what the player saw in
-// the last seconds, so it is not held to the 3-second rule.
 void DialogDataManager::OnApplicationQuit() {
     Save(/*throttled=*/false);
 }

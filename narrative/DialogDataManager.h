@@ -104,6 +104,8 @@ public:
     bool skipNextOne = false;
     std::string tmpSeq;
     plat::DialogueEntry* lastCtrledEntry = nullptr;
+    std::string tmpScript; // the held-back entry's script, when it is a line nobody sees
+    bool scriptHeldBack = false;
 
     // --- queries and small operations ---
     int CurrentConversationID() const;
@@ -162,8 +164,11 @@ private:
     plat::ConversationDatabase& Db() const;
     std::string ActorDisplayName(int actorID) const;
     void MoveCharacterToTop(int conversationID);
+    void PassUnseenEntry(const plat::DialogueEntry& entry);
     void RestoreReplacedSequence();
     void ApplyPlayerProfile();
+    static void GoOnFromExistingEntry(const plat::Conversation& conversation,
+                                      std::vector<int32_t>& history);
     void ShowHistoryEntry(MessagerUISubtitlePanel* npcPanel, MessagerUISubtitlePanel* pcPanel,
                           int conversationID, int entryID, bool toTop);
     double Random();

@@ -40,6 +40,8 @@ plat::Routine DialogDataManager::UpdateAllDialogs() {
         if (++n % 3 == 0)
             co_await plat::WaitFrames(1);
     }
+    // Online status follows the characters' hours; the friend list shows it with the badges.
+    CharacterManager::Instance().CheckAllCharacterStatus();
     if (friendListUICtrler)
         friendListUICtrler->RefreshUI();
     ++completedPasses;
@@ -69,17 +71,23 @@ void DialogDataManager::UpdateCharacterDialog(CharacterData& charData) {
     if (next < 1 || charData.unreadMsgNum > 0)
         return; // nothing due, or the player has not read the last batch yet
 
+    const plat::DialogueEntry* nextEntry = db.FindEntry(c, next);
+    if (nextEntry && !DialogSysUtility::CanDialogBeShown(*nextEntry)) {
+        PassUnseenEntry(*nextEntry);
+        return;
+    }
     const int depth = DialogSysUtility::GetFetchDepth(c, next);
+    h.push_back(next);
+    int32_t seen = 1;
     if (depth >= 2) {
         const std::vector<int>& path = DialogSysUtility::GetDialogEntryPath(
             privateMsgDialogValidationFunc, db, c, next, depth);
-        h.push_back(next);
         h.insert(h.end(), path.begin(), path.end());
-        charData.unreadMsgNum += int32_t(path.size() + 1);
-    } else {
-        h.push_back(next);
-        charData.unreadMsgNum += 1;
+        for (int id : path)
+            if (const plat::DialogueEntry* e = db.FindEntry(c, id))
+                seen += DialogSysUtility::CanDialogBeShown(*e) ? 1 : 0;
     }
+    charData.unreadMsgNum += seen; // hidden lines of the batch are passed, not unread
     UpdateConversationTimeInfo(c);
 
     const plat::Conversation* conversation = db.FindConversation(c);
@@ -90,6 +98,18 @@ void DialogDataManager::UpdateCharacterDialog(CharacterData& charData) {
                    DialogSysUtility::GetActorName(db, c), "", 1);
     notificationMsgList.Add(msg);
     MoveCharacterToTop(c);
+}
+
+// An entry the player never sees (hidden by "Display", or without actor but with a script)
+// while its chat is closed: recorded, so that the conversation moves past it, and its script
+// run now, once, since no window will show it. It is no message: no unread count, no
+// notification, no move to the top.
+void DialogDataManager::PassUnseenEntry(const plat::DialogueEntry& entry) {
+    GetDialogHistory(entry.conversationId).push_back(entry.id);
+    if (!entry.script.empty())
+        DialogueSystem::Instance().Lua().RunScript(
+            entry.script, "conversation " + std::to_string(entry.conversationId) + " entry " +
+                              std::to_string(entry.id));
 }
 
 void DialogDataManager::MoveCharacterToTop(int conversationID) {
@@ -127,12 +147,17 @@ void DialogDataManager::OnConversationLine(const plat::Subtitle& subtitle) {
         RestoreReplacedSequence();
         return;
     }
-    if (!DialogSysUtility::CanDialogBeShown(e))
+    // The start entry and pass-through nodes are walked through and never recorded.
+    if (e.id == 0 || (!e.HasActor() && e.script.empty()))
         return;
     const std::string& key = GetConversationKey(e.conversationId);
     if (key.empty())
         return;
     conversationDialogListMap[key].push_back(e.id);
+    // A line the player cannot see is recorded all the same, so that the passes go on after it
+    // instead of starting it (and its script) again; it is no message.
+    if (!DialogSysUtility::CanDialogBeShown(e))
+        return;
     UpdateConversationTimeInfo(e.conversationId);
 
     const plat::Actor* actor = Db().FindActor(e.actorId);
@@ -225,25 +250,27 @@ void DialogDataManager::SetLatestDialogEntrySequence(plat::DialogueEntry& latest
     RestoreReplacedSequence(); // only one entry is held back at a time
     lastCtrledEntry = &latestEntry;
     tmpSeq = latestEntry.sequence;
-    const int c = latestEntry.conversationId, e = latestEntry.id;
-    if (c == 2 && e == 42) {
-        latestEntry.sequence = "PlayVideo(MC4517.mp4, true, true, true, 0)@Message(MsgSeen);";
-    } else if (c == 37 && e == 51) {
-        plat::DynValue played = DialogueSystem::Instance().Lua().GetVariable("hasPlayedCredit");
-        if (played == plat::DynValue(true))
-            latestEntry.sequence = defReplaceSeq;
-    } else if (c == 27 && e == 14) {
-        // kept unchanged
-    } else {
-        latestEntry.sequence = defReplaceSeq;
+    // The entry's own "ReopenSequence" says what plays instead; the default keeps its effects
+    // from playing twice.
+    latestEntry.sequence = DialogSysUtility::GetReopenSequence(latestEntry).value_or(defReplaceSeq);
+    // A line the player cannot see had its script run when it was passed.
+    if (!DialogSysUtility::CanDialogBeShown(latestEntry)) {
+        tmpScript = latestEntry.script;
+        scriptHeldBack = true;
+        latestEntry.script.clear();
     }
 }
 
 void DialogDataManager::RestoreReplacedSequence() {
-    if (lastCtrledEntry)
+    if (lastCtrledEntry) {
         lastCtrledEntry->sequence = tmpSeq;
+        if (scriptHeldBack)
+            lastCtrledEntry->script = tmpScript;
+    }
     lastCtrledEntry = nullptr;
     tmpSeq.clear();
+    tmpScript.clear();
+    scriptHeldBack = false;
 }
 
 void DialogDataManager::NPCInsertMsg(std::function<void()> cb, int numSteps) {

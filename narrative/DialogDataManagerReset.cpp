@@ -1,7 +1,6 @@
 // The game reset: the story back to its beginning, the app kept set up; and deleting all data.
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
-#include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogueSystem.h"
 #include "phone/ForumUICtrler.h"
@@ -89,7 +88,7 @@ void DialogDataManager::ResetRoutinePart1() {
             cache.DeleteImage(image);
 
     cache.Save(AppDataManager::PageProgress, int32_t(1));
-    CharacterManager::Instance().ReorderBasedOnSavedOrder();
+    // The friend-list order stays as the player saw it: the last save may hold an older one.
     AppDataManager::Instance().resetGame = true;
 
     for (plat::GameObject* elem : hideWhileResetElems)
@@ -100,7 +99,9 @@ void DialogDataManager::ResetRoutinePart1() {
     if (quizPageCtrler)
         quizPageCtrler->Reset();
 
-    SaveData();
+    // Never dropped: the images are gone already, and an older save beside them would bring
+    // back a story that no longer matches them.
+    Save(/*throttled=*/false);
     // The first-run pages again, from progress 1; the page sequence runs the second half when
     // they are done. Without a page sequence the story restarts at once instead of stalling.
     if (!story.SendToManager("ShowPage", {"false", "true"}))

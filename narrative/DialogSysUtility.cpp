@@ -18,6 +18,9 @@ constexpr std::string_view PicFromImageStoreField = "PicFromImageStore";
 constexpr std::string_view PicturesField = "Pictures";
 constexpr std::string_view PlayerAutoField = "PlayerAuto";
 constexpr std::string_view FetchDepthField = "FetchDepth";
+constexpr std::string_view ReopenSequenceField = "ReopenSequence";
+constexpr std::string_view ReopenSequenceUntilField = "ReopenSequenceUntil";
+constexpr std::string_view KeepSequence = "Keep";
 
 // Everything the operations share between calls.
 struct SharedState {
@@ -198,6 +201,21 @@ DialogSysUtility::GetAttachedImagePath(const plat::DialogueEntry& dialogueEntry)
 bool DialogSysUtility::IsPlayerExceptions(const plat::DialogueEntry& entry) {
     const std::string* f = plat::FindField(entry.fields, PlayerAutoField);
     return f && DialogSysUtilityFields::ParseBool(*f).value_or(false);
+}
+
+std::optional<std::string> DialogSysUtility::GetReopenSequence(const plat::DialogueEntry& entry) {
+    const std::string* reopen = plat::FindField(entry.fields, ReopenSequenceField);
+    if (!reopen)
+        return std::nullopt;
+    if (const std::string* until = plat::FindField(entry.fields, ReopenSequenceUntilField);
+        until && !until->empty()) {
+        plat::LuaEnvironment* lua = BoundLua();
+        if (lua && lua->GetVariable(*until) == plat::DynValue(true))
+            return std::nullopt;
+    }
+    if (*reopen == KeepSequence)
+        return entry.sequence;
+    return *reopen;
 }
 
 int DialogSysUtility::GetFetchDepth(int conversationID, int dialogEntryID) {
@@ -393,9 +411,18 @@ DialogSysUtility::GetDialogEntryPath(const DialogEntryValidation& validationFunc
     const plat::DialogueEntry* start = StartEntry(db, conversationID, initialDialogEntryID);
     if (!start)
         return s.path;
+    // The start entry counts towards the depth but is not part of the path. The walk adds it
+    // only when it has an actor: an actor-less start (a post's START) leaves the path as it is,
+    // so that its first line stays in.
+    const bool startInPath = start->HasActor();
+    if (!startInPath && depth > 0) {
+        if (depth == 1)
+            return s.path;
+        --depth;
+    }
     DepthFirstSearch(validationFunc, db, *start, s.path, depth);
-    if (!s.path.empty())
-        s.path.erase(s.path.begin()); // the start entry itself
+    if (startInPath && !s.path.empty())
+        s.path.erase(s.path.begin());
     return s.path;
 }
 

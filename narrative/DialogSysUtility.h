@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
     static const std::vector<std::string>&
     GetAttachedImagePath(const plat::DialogueEntry& dialogueEntry);
     static bool IsPlayerExceptions(const plat::DialogueEntry& entry);
+    // The sequence a reopened window plays when it shows the entry again as its latest line
+    // ("ReopenSequence"): empty (the caller's default) without the field, or once the variable
+    // named by "ReopenSequenceUntil" is true; the entry's own sequence for "Keep"; otherwise
+    // the field's text.
+    static std::optional<std::string> GetReopenSequence(const plat::DialogueEntry& entry);
     // "FetchDepth" of an entry of the master database (1, logged, for an unknown entry).
     static int GetFetchDepth(int conversationID, int dialogEntryID);
 

@@ -16,6 +16,11 @@ void NotificationMsgList::Add(const NotificationMessage& msg) {
     }
 }
 
+void NotificationMsgList::SetHasRead(size_t index) {
+    if (index < msgList.size())
+        msgList[index].SetHasRead(true);
+}
+
 void NotificationMsgList::LoadFromStorage() {
     ESCacheMgr& cache = ESCacheMgr::Instance();
     msgList.clear();

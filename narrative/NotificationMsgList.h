@@ -3,6 +3,7 @@
 
 #include "narrative/NotificationMessage.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace ghostline {
@@ -19,6 +20,9 @@ public:
 
     // Appends the record and shows it; beyond maxCount the oldest goes (one per call).
     void Add(const NotificationMessage& msg);
+    // Marks the record at `index` (oldest first, as the page's entries) read; an index beyond
+    // the list changes nothing.
+    void SetHasRead(size_t index);
     void LoadFromStorage();
     void SaveToStorage() const;
     void ResetAndClear();

@@ -54,6 +54,7 @@ void FriendListUICtrler::ShowAtPrivateMsg(CharacterData& charData) {
     entry.latestMsg.clear();
     entry.dialogData = charData.dialogData;
     entry.SetUnreadMsgNum(charData.unreadMsgNum);
+    entry.status = charData.status;
     entry.active = true;
     dataUIMap[&charData] = &entry;
     SyncView();

@@ -31,6 +31,8 @@ void NotificationEntryCtrler::LoadDialog() {
 void NotificationEntryCtrler::ButtonPressed() {
     msg.SetHasRead(true);
     SetBackground(kWhite);
+    if (list)
+        list->OnEntryRead(*this);
 }
 
 void NotificationEntryCtrler::SetBackground(uint32_t rgba) {
@@ -92,6 +94,7 @@ void NotificationListCtrler::SetTitle(const std::string& title) {
 
 void NotificationListCtrler::AddToList(const NotificationMessage& msg) {
     NotificationEntryCtrler& entry = pool.Take();
+    entry.list = this;
     BindEntry(entry);
     entry.message = msg.content;
     if (CharacterManager* characters = CharacterManager::GetInstanceDirectly())
@@ -145,6 +148,20 @@ void NotificationListCtrler::RemoveAll() {
     for (NotificationEntryCtrler* e : msgBoxGOs)
         pool.Return(*e);
     msgBoxGOs.clear();
+}
+
+void NotificationListCtrler::OnEntryRead(const NotificationEntryCtrler& entry) {
+    auto it = std::find(msgBoxGOs.begin(), msgBoxGOs.end(), &entry);
+    DialogDataManager* store = DialogDataManager::GetInstanceDirectly();
+    if (it == msgBoxGOs.end() || !store || store->notificationMsgList.viewCtrler != this)
+        return;
+    const size_t index = size_t(it - msgBoxGOs.begin());
+    // Only when the page mirrors the store's records (entries added by hand do not).
+    const std::vector<NotificationMessage>& records = store->notificationMsgList.msgList;
+    if (index >= records.size() || records[index].content != entry.msg.content ||
+        records[index].conversationID != entry.msg.conversationID)
+        return;
+    store->notificationMsgList.SetHasRead(index);
 }
 
 void NotificationListCtrler::ReadAllNotificationMsg() {

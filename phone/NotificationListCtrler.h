@@ -25,6 +25,8 @@ namespace ghostline {
 inline constexpr uint32_t kWhite = 0xFFFFFFFF;
 inline constexpr uint32_t kUnreadBlue = 0xD3FDFFFF; // 211, 253, 255
 
+class NotificationListCtrler;
+
 class NotificationEntryCtrler {
 public:
     enum class Page { None, PrivateMessage, PostThread };
@@ -35,6 +37,7 @@ public:
     uint32_t backgroundColor = kWhite;
     Page navigation = Page::None; // the page the entry's click shows
     std::shared_ptr<plat::Image> portrait;
+    NotificationListCtrler* list = nullptr; // the page that shows it
 
     // --- view (kept across Reset) ---
     plat::ui::Node* selfNode = nullptr;
@@ -80,6 +83,9 @@ public:
     void SetTitle(const std::string& title);
     void RefreshUI();
     void ShowBadges();
+    // A tapped entry: its record in the store is marked read too, so it stays read after a
+    // restart. The store's records and the entries are in the same order.
+    void OnEntryRead(const NotificationEntryCtrler& entry);
     // Shows the records in their nodes (entries added before the page had its UI get theirs).
     void SyncView();
 

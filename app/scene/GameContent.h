@@ -20,7 +20,9 @@ struct GameContent {
     bool Ok() const { return errors.empty(); }
 
     // Loads dialogue/, localization/ (into the shared localization) and characters.json of
-    // `folder`, and checks that each character's actor and conversation exist.
+    // `folder`, and checks what the store needs beyond each loader's own checks: unique
+    // conversation ids, links inside their conversation, each character's actor and
+    // conversation present.
     static GameContent Load(const std::string& folder);
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using ghostline::ParseGameOptions;
 
@@ -88,4 +89,54 @@ TEST(GameBinaryTest, FaultyContentIsShownAndExitsWithStatusOne) {
     EXPECT_EQ(RunGame("--frames nope").status, 2);
     std::filesystem::remove_all(content);
     std::filesystem::remove_all(dir);
+}
+
+// Faults the store cannot play around: the game refuses the content, naming file and ids.
+TEST(GameBinaryTest, ContentTheStoreCannotPlayExitsWithStatusOne) {
+    struct Case {
+        const char* name;
+        const char* file; // under the content folder, written over
+        const char* text;
+        std::vector<std::string> shown;
+    };
+    const char* lin = R"({"id": 5, "title": "Lin", "actor": 5, "conversant": 1, "entries": [
+        {"id": 0, "actor": null, "links": [1]},
+        {"id": 1, "actor": 5, "text": "hi", "links": [{"conversation": 2, "entry": 1}]}]})";
+    const Case cases[] = {
+        {"DuplicateConversationId",
+         "dialogue/conversations/zz_copy.json",
+         R"({"id": 3, "title": "Copy", "actor": 3, "conversant": 1,
+             "entries": [{"id": 0, "actor": null}]})",
+         {"zz_copy.json:id: conversation id 3 is also used by", "jay.json"}},
+        {"LinkIntoAnotherConversation",
+         "dialogue/conversations/lin.json",
+         lin,
+         {"lin.json:entries[1].links[0]: entry 1 of conversation 5 links into conversation 2"}},
+        {"DuplicateRank",
+         "characters.json",
+         R"({"characters": [
+             {"actor": 2, "conversation": 2, "defaultOrder": 0, "unreadKey": "actor2_unreadMsgNum"},
+             {"actor": 3, "conversation": 3, "defaultOrder": 0, "unreadKey": "actor3_unreadMsgNum"}]})",
+         {"characters.json: characters[1].defaultOrder: defaultOrder 0"}},
+        {"EmptyUnreadKey",
+         "characters.json",
+         R"({"characters": [{"actor": 2, "conversation": 2, "defaultOrder": 0, "unreadKey": ""}]})",
+         {"characters.json: characters[0].unreadKey"}},
+    };
+    const std::string content = std::filesystem::temp_directory_path() /
+                                ("ghostline-app-rules-" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(content);
+        std::filesystem::copy(std::string(GHOSTLINE_SOURCE_DIR) + "/content", content,
+                              std::filesystem::copy_options::recursive);
+        std::ofstream(content + "/" + c.file) << c.text;
+        GameRun r = RunGame("--headless --frames 5 --content " + content + " --data-dir " +
+                            content + "-data");
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.output;
+        for (const std::string& s : c.shown)
+            EXPECT_NE(r.output.find(s), std::string::npos) << c.name << ": " << s << "\n"
+                                                           << r.output;
+    }
+    std::filesystem::remove_all(content);
+    std::filesystem::remove_all(content + "-data");
 }

@@ -39,9 +39,9 @@ TEST_P(DialogSysUtilityWalk, FetchAndPath) {
     EXPECT_EQ(DialogSysUtility::LastConditionError(), "");
 }
 
-// Entries: {id, actor, links, condition, script, fields}. The path drops its first element as
-// the start entry; from an actor-less start (entry 0, a pass-through) that element is the first
-// line behind it, which the path therefore does not hold.
+// Entries: {id, actor, links, condition, script, fields}. The path leaves out the start entry
+// itself, and only it: from an actor-less start (entry 0, a pass-through) the first line behind
+// it is the path's first element.
 const WalkCase walkCases[] = {
     {"PlayerReplyBlocksEvenWithCharacterLineAfterIt",
      {{0, None, {1, 2}}, {1, P}, {2, M}},
@@ -54,7 +54,7 @@ const WalkCase walkCases[] = {
      0,
      1,
      -1,
-     {1}},
+     {2, 1}},
     {"FalseConditionIsPassedOver",
      {{0, M, {1, 2}}, {1, M, {}, "false"}, {2, M, {}, "Variable['missing'] == nil"}},
      0,
@@ -66,7 +66,7 @@ const WalkCase walkCases[] = {
      0,
      2,
      -1,
-     {3}},
+     {2, 3}},
     {"ScriptEntryIsFetchedButEndsThePath",
      {{5, M, {6}}, {6, M, {7}}, {7, M, {8}, "", "Variable['x'] = 1"}, {8, M}},
      6,
@@ -80,13 +80,21 @@ const WalkCase walkCases[] = {
      -1,
      {6}},
     {"DepthLimitsThePath", {{5, M, {6}}, {6, M, {7}}, {7, M, {8}}, {8, M}}, 5, 6, 3, {6, 7}},
+    // An actor-less start counts towards the depth as a line would.
+    {"DepthCountsAnActorLessStart",
+     {{0, None, {1}}, {1, M, {2}}, {2, M, {3}}, {3, M}},
+     0,
+     1,
+     3,
+     {1, 2}},
+    {"DepthOneFromAnActorLessStartIsEmpty", {{0, None, {1}}, {1, M}}, 0, 1, 1, {}},
     {"NoDepthLimitWalksToTheEnd",
      {{5, M, {6}}, {6, M, {7}}, {7, M, {8}}, {8, M}},
      5,
      6,
      -1,
      {6, 7, 8}},
-    {"NegativeStartIsEntryZero", {{0, None, {1}}, {1, M, {2}}, {2, M}}, -1, 1, -1, {2}},
+    {"NegativeStartIsEntryZero", {{0, None, {1}}, {1, M, {2}}, {2, M}}, -1, 1, -1, {1, 2}},
     {"LastPassingLinkIsFollowedFirst", {{5, M, {6, 7}}, {6, M}, {7, M}}, 5, 6, -1, {7, 6}},
     {"PlayerChoiceEndsThePath", {{5, M, {6}}, {6, M, {7}}, {7, P}}, 5, 6, -1, {6}},
     {"CycleIsVisitedOnce",
@@ -94,7 +102,7 @@ const WalkCase walkCases[] = {
      0,
      2,
      -1,
-     {3}},
+     {2, 3}},
     {"UnknownStartEntry", {{0, None, {1}}, {1, M}}, 9, -1, -1, {}},
     {"AllLinksFail", {{0, None, {1, 4}}, {1, M, {}, "1 > 2"}}, 0, -1, -1, {}},
 };

@@ -88,6 +88,28 @@ TEST_F(FriendListTest, EntriesShowInTheListsOrderAndOpenTheChat) {
     EXPECT_EQ(h.Ui().messager->viewTitleLabel->GetText(), h.Ui().messager->viewTitle);
 }
 
+TEST_F(FriendListTest, StatusDotsFollowTheCharactersHours) {
+    // 10:00 on the manual clock: Amy's hours hold it, the others have none.
+    Character(10).intervals = {{DayMode::Everyday, "0900-1100"}};
+    h.Pass();
+    Frames(1);
+    auto dot = [&](int conversation) {
+        return List().EntryOf(Character(conversation))->statusIndicator->GetColor();
+    };
+    EXPECT_EQ(Character(10).status, CharacterData::Status::Online);
+    EXPECT_EQ(dot(10), theme::kOnline);
+    EXPECT_EQ(Character(11).status, CharacterData::Status::Offline);
+    EXPECT_EQ(dot(11), theme::kOffline);
+    EXPECT_TRUE(CharacterManager::Instance().isCharacterOnline(2));
+    EXPECT_FALSE(CharacterManager::Instance().isCharacterOnline(3));
+
+    h.Clock().Advance(3600 * 1.5); // 11:30, past Amy's hours
+    h.Pass();
+    Frames(1);
+    EXPECT_EQ(Character(10).status, CharacterData::Status::Offline);
+    EXPECT_EQ(dot(10), theme::kOffline);
+}
+
 class NotificationListTest : public PhoneTest {
 protected:
     NotificationListCtrler& List() { return *h.Ui().notifications; }
@@ -169,4 +191,26 @@ TEST_F(NotificationListTest, AnEntryOpensThePageOfItsConversation) {
         ASSERT_EQ(btn->showTargets.size(), 1u);
         EXPECT_EQ(btn->showTargets[0].second, c.page);
     }
+}
+
+TEST_F(NotificationListTest, ATappedEntryIsReadInTheStoreAndStaysReadAfterARestart) {
+    view->ShowTab(MainUIView::Tab::Notifications);
+    Frames(2);
+    const auto& records = h.Store().notificationMsgList.msgList;
+    ASSERT_GE(records.size(), 2u);
+    for (const NotificationMessage& m : records)
+        ASSERT_FALSE(m.hasRead);
+    NotificationEntryCtrler& newest = *List().msgBoxGOs.back(); // shown on top
+    canvas->ClickAt(newest.selfNode->WorldRect().Center());
+    EXPECT_EQ(newest.backgroundColor, kWhite);
+    EXPECT_TRUE(records.back().hasRead);
+    EXPECT_FALSE(records.front().hasRead); // only the tapped one
+    const size_t count = records.size();
+
+    h.Restart(); // quitting saves; the opened chat may have brought a new record since
+    const auto& again = h.Store().notificationMsgList.msgList;
+    ASSERT_GE(again.size(), count);
+    EXPECT_TRUE(again[count - 1].hasRead);
+    EXPECT_EQ(h.Ui().notifications->msgBoxGOs[count - 1]->backgroundColor, kWhite);
+    EXPECT_EQ(h.Ui().notifications->msgBoxGOs.front()->backgroundColor, kUnreadBlue);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 using namespace ghostline;
 using ghostline::testing::StoreHarness;
@@ -107,6 +108,27 @@ TEST(ForumTest, CommentsTrickleInOneOrTwoAtATimeNeverAllPending) {
     EXPECT_EQ(h.Store().GetDialogHistory(kAmyPost), (History{1, 2, 3}));
 }
 
+TEST(ForumTest, APostWhoseStartHasNoActorKeepsItsFirstComment) {
+    // The post as the content docs write it: an actor-less START, then the comments.
+    StoreHarness h({R"json({"actors": [{"id": 1, "name": "Player", "isPlayer": true},
+        {"id": 2, "name": "Amy"}, {"id": 3, "name": "Ben"}, {"id": 4, "name": "Cat"}],
+      "conversations": [{"id": 50, "title": "S5 Night bus", "actor": 2, "conversant": 1,
+        "entries": [{"id": 0, "title": "START", "actor": null, "text": "the post", "links": [1]},
+                    {"id": 1, "actor": 3, "text": "first", "links": [2]},
+                    {"id": 2, "actor": 4, "text": "second"}]}]})json",
+                    {}});
+    Dice dice;
+    h.Store().randomSource = dice.Source();
+    ASSERT_TRUE(h.Store().publishedPosts.count(50));
+    dice.numbers = {0.9, 0.99}; // comments this pass; one of the two pending
+    h.Pass();
+    EXPECT_EQ(h.Store().GetDialogHistory(50), (History{1}));
+    EXPECT_EQ(h.Store().notificationMsgList.msgList.back().content, "Ben commented");
+    dice.numbers = {0.9};
+    h.Pass();
+    EXPECT_EQ(h.Store().GetDialogHistory(50), (History{1, 2}));
+}
+
 TEST(ForumTest, ACommentedOlderPostMovesToTheTop) {
     StoreHarness h;
     Dice dice;
@@ -139,6 +161,31 @@ TEST(SavingTest, SavesWithinThreeSecondsOfTheLastAreDropped) {
     h.Run(2.1);
     store.SaveData(); // 3 s after the first: written
     EXPECT_EQ(savedHistory(), (History{1, 2}));
+}
+
+TEST(SavingTest, ThePauseAndTheResetSaveWithinThreeSecondsOfTheLast) {
+    struct Case {
+        const char* what;
+        std::function<void(StoreHarness&)> act;
+        History saved; // conversation 30's history in the file afterwards
+    };
+    const Case cases[] = {
+        {"pause", [](StoreHarness& h) { h.Engine().SetPaused(true); }, History{1, 2}},
+        {"reset", [](StoreHarness& h) { h.Store().ResetGame(); }, History{}},
+    };
+    for (const Case& c : cases) {
+        StoreHarness h;
+        DialogDataManager& store = h.Store();
+        h.Run(1);
+        store.SaveData();
+        store.GetDialogHistory(30).push_back(2);
+        h.Run(1);
+        c.act(h);
+        auto file = plat::SaveStore::Open(h.Dir(), ESCacheMgr::SaveFileName);
+        History saved;
+        file->Get(store.GetConversationKey(30), saved, false);
+        EXPECT_EQ(saved, c.saved) << c.what;
+    }
 }
 
 TEST(SavingTest, ARestartGivesBackHistoriesTimesOrderNotificationsAndVariables) {
@@ -223,6 +270,29 @@ TEST(ResetTest, KeepsEndingsAndOrderAndClearsTheRest) {
     EXPECT_FALSE(store.isResetting);
     h.Pass();
     EXPECT_EQ(store.GetDialogHistory(10), (History{1}));
+}
+
+TEST(ResetTest, KeepsTheFriendListOrderAsItStandsNotAsLastSaved) {
+    StoreHarness h;
+    CharacterDataCollection& chars = *CharacterManager::Instance().charDataCollection;
+    auto order = [&] {
+        std::vector<int32_t> out;
+        for (const CharacterData* c : chars.charDataList)
+            out.push_back(c->defaultOrder);
+        return out;
+    };
+    chars.SetOrder(*chars.GetCharData(10), 0);
+    CharacterManager::Instance().SaveData();   // Amy on top in the save
+    chars.SetOrder(*chars.GetCharData(30), 0); // Dan wrote last, after that save
+    const std::vector<int32_t> seen = order();
+    ASSERT_EQ(seen.front(), 3);
+    FunctionsManager::Instance().RegisterOperation("ShowPage",
+                                                   [](const std::vector<std::string>&) {});
+    h.Store().ResetGame();
+    EXPECT_EQ(order(), seen);
+    EXPECT_EQ(
+        ESCacheMgr::Instance().Load<std::vector<int32_t>>(CharacterManager::CharacterOrderKey, {}),
+        seen); // the reset's own save holds it
 }
 
 TEST(ResetTest, WithoutAPageSequenceTheStoryRestartsAtOnce) {

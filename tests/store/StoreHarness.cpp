@@ -3,8 +3,6 @@
 #include "narrative/DialogDataManager.h"
 #include "platform/localization/Localization.h"
 
-#include "tests/support/TestContent.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,18 +29,16 @@ void LoadTerms() {
     ASSERT_TRUE(result.Ok());
 }
 
-std::unique_ptr<GameContent> MakeContent() {
-    return MakeTestContent(kStoreFixture, "store.json",
-                           {{2, 10, 0}, {3, 11, 1}, {4, 12, 2}, {5, 30, 3}});
-}
-
 } // namespace
 
 StoreHarness::StoreHarness(plat::DateTime start)
-    : dir((std::filesystem::temp_directory_path() /
-           ("ghostline-store-" + std::to_string(::getpid()) + "-" +
-            std::to_string(reinterpret_cast<uintptr_t>(this))))
-              .string()),
+    : StoreHarness({kStoreFixture, {{2, 10, 0}, {3, 11, 1}, {4, 12, 2}, {5, 30, 3}}}, start) {}
+
+StoreHarness::StoreHarness(StoreContent content, plat::DateTime start)
+    : source(std::move(content)), dir((std::filesystem::temp_directory_path() /
+                                       ("ghostline-store-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(reinterpret_cast<uintptr_t>(this))))
+                                          .string()),
       clock(std::make_shared<plat::ManualClock>(start)), scoped(clock) {
     std::filesystem::remove_all(dir);
     LoadTerms();
@@ -65,7 +61,7 @@ void StoreHarness::Stop() {
 
 void StoreHarness::Restart() {
     Stop();
-    content = MakeContent();
+    content = MakeTestContent(source.json, "store.json", source.characters);
     engine = std::make_unique<plat::Engine>();
     ui = BuildMainUI(*engine, *content, {dir});
     // No comments unless a test asks for them: every run is exact.

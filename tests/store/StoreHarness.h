@@ -4,10 +4,12 @@
 
 #include "app/scene/MainUIScene.h"
 #include "platform/time/Clock.h"
+#include "tests/support/TestContent.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ghostline::testing {
 
@@ -20,11 +22,19 @@ namespace ghostline::testing {
 //   30 Long   60 lines of Dan in a row (history sizes)
 extern const char* kStoreFixture;
 
+// Other content for a harness: a conversation database and its characters.
+struct StoreContent {
+    const char* json;
+    std::vector<TestCharacter> characters;
+};
+
 class StoreHarness {
 public:
     static constexpr double kFrame = 0.1;
 
     explicit StoreHarness(plat::DateTime start = plat::DateTime::FromFields(2026, 12, 24, 10));
+    explicit StoreHarness(StoreContent content,
+                          plat::DateTime start = plat::DateTime::FromFields(2026, 12, 24, 10));
     ~StoreHarness();
 
     // A new process on the same data folder: engine, content and scene built anew.
@@ -42,6 +52,7 @@ public:
     const std::string& Dir() const { return dir; }
 
 private:
+    StoreContent source;
     std::string dir;
     std::shared_ptr<plat::ManualClock> clock;
     plat::ScopedClock scoped;
