@@ -117,11 +117,11 @@ int main(int argc, char** argv) {
     });
     engine.RegisterScene("Gallery", BuildGalleryScene);
     // The services' player-facing errors open the phone's error window.
-    ServiceMessages::SetErrorMessageHandler([](ServiceErrorKind kind) {
+    ServiceMessages::SetErrorMessageHandler([](ServiceErrorKind kind, const std::string& detail) {
         UIUtility::ShowErrorMessage(kind == ServiceErrorKind::Location
                                         ? UIUtility::ErrorType::GPSError
                                         : UIUtility::ErrorType::NetworkError,
-                                    "", nullptr);
+                                    detail, nullptr);
     });
     ScreenshotManager::SetCaptureSource(
         [&host] { return host.GetWindow().GetRenderer().CaptureFrame(); });

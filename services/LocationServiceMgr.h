@@ -41,10 +41,11 @@ public:
     // Called with an error text, or empty on success.
     using ErrorCallback = std::function<void(const std::optional<std::string>& error)>;
 
-    // True exactly while the location service runs.
+    // True while the location service runs and its fix is being polled into latestData.
     bool isServiceUsable() const;
-    // Runs the enable routine; a call while one runs waits its turn, so every caller is
-    // answered once (unless the service is disabled first).
+    // Starts the service unless it is usable. One start-up runs at a time: a call made while
+    // one is under way waits for that one's outcome, so every caller is answered once (unless
+    // the service is disabled first) and checks made during a slow start add no attempts.
     void EnableService(ErrorCallback callback);
     // Cancels the enable and poll routines (their callbacks never run) and stops the service.
     void DisableService();
@@ -72,11 +73,19 @@ protected:
     void OnDisable() override;
 
 private:
-    plat::Routine EnableRoutine(plat::RoutineHandle previous, ErrorCallback callback);
+    plat::Routine EnableRoutine();
     plat::Routine PollRoutine();
+    void StartPolling();
+    // Ends the start-up under way: answers everyone waiting for it.
+    void FinishStart(const std::optional<std::string>& error);
+    // A start that did not come up: the service is stopped, so that a fix arriving late is
+    // not mistaken for a running service; the next start begins afresh.
+    void FailStart(const char* error);
     void Report(const ErrorCallback& callback, const std::optional<std::string>& error);
 
-    std::vector<plat::RoutineHandle> enableRoutines; // in start order
+    plat::RoutineHandle enableRoutine;
+    bool starting = false;                      // a start-up is under way
+    std::vector<ErrorCallback> waitingForStart; // in call order
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

@@ -37,7 +37,7 @@ protected:
         s.networkReachable = true;
         HttpUtility::SetSettings(s);
         ServiceMessages::SetErrorMessageHandler(
-            [this](ServiceErrorKind kind) { shown.push_back(kind); });
+            [this](ServiceErrorKind kind, const std::string&) { shown.push_back(kind); });
     }
     void TearDown() override {
         ServiceMessages::SetErrorMessageHandler(nullptr);

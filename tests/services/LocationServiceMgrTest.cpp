@@ -152,6 +152,66 @@ TEST_F(LocationTest, CallsMadeDuringStartUpAreAnsweredInTurn) {
     EXPECT_EQ(provider->starts, 1);
 }
 
+TEST_F(LocationTest, ChecksDuringASlowStartJoinItInsteadOfQueueingAttempts) {
+    // A receiver without a fix, checked every 3 s for 93 s as the Lua conditions do.
+    provider->afterStart = plat::LocationStatus::Initializing;
+    Answers a;
+    for (int i = 0; i < 32; ++i) {
+        mgr->EnableService(a.Callback());
+        Seconds(3);
+    }
+    Seconds(20); // the last start-up under way gives up
+    // Start-ups at 0, 21, 42, 63 and 84 s; every other check waited for the one running.
+    EXPECT_EQ(provider->starts, 5);
+    ASSERT_EQ(a.errors.size(), 32u);
+    for (const auto& e : a.errors)
+        EXPECT_EQ(e, LocationServiceMgr::InitTimeoutError);
+    // Nothing is left queued once the checks have stopped.
+    Seconds(120);
+    EXPECT_EQ(provider->starts, 5);
+    EXPECT_EQ(a.errors.size(), 32u);
+}
+
+TEST_F(LocationTest, AnAnswerThatEnablesAgainStartsAFreshStartUp) {
+    provider->SetEnabledByUser(false);
+    int answers = 0;
+    mgr->EnableService([&](const std::optional<std::string>&) {
+        ++answers;
+        provider->SetEnabledByUser(true);
+        mgr->EnableService([&](const std::optional<std::string>& e) {
+            ++answers;
+            EXPECT_EQ(e, std::nullopt);
+        });
+    });
+    EXPECT_EQ(answers, 2);
+    EXPECT_TRUE(mgr->isServiceUsable());
+}
+
+TEST_F(LocationTest, AFixAfterTheTimeOutIsNotTakenForAUsableService) {
+    provider->afterStart = plat::LocationStatus::Initializing;
+    Answers a;
+    mgr->EnableService(a.Callback());
+    Seconds(21);
+    ASSERT_EQ(a.errors,
+              std::vector<std::optional<std::string>>{LocationServiceMgr::InitTimeoutError});
+    // The timed-out start is stopped: nothing runs behind the error.
+    EXPECT_EQ(provider->stops, 1);
+    // A receiver that comes up late anyway is not used until something starts the service.
+    provider->status = plat::LocationStatus::Running;
+    provider->fix = {25.0339, 121.5645, 2000};
+    Seconds(10);
+    EXPECT_FALSE(mgr->isServiceUsable());
+    EXPECT_EQ(mgr->latestData.timestamp, -1);
+    mgr->targetLoc = {1, 25.0339f, 121.5645f};
+    EXPECT_FALSE(mgr->isCloseToTargetLoc()); // starts it: the fix is read and polled
+    EXPECT_TRUE(mgr->isServiceUsable());
+    EXPECT_EQ(mgr->latestData.timestamp, 2000);
+    EXPECT_TRUE(mgr->isCloseToTargetLoc());
+    provider->fix = {25.5, 121.0, 2001};
+    Seconds(5.5);
+    EXPECT_EQ(mgr->latestData.timestamp, 2001);
+}
+
 TEST_F(LocationTest, AFixWithAnEqualTimestampChangesNothing) {
     mgr->EnableService(nullptr);
     ASSERT_EQ(mgr->latestData.timestamp, 1000);
