@@ -5,6 +5,7 @@
 #include "platform/location/LocationProvider.h"
 #include "services/BackendAPI.h"
 #include "services/BackendRecords.h"
+#include "services/HttpUtility.h"
 #include "services/ServiceMessages.h"
 #include "services/ServiceTextUtility.h"
 
@@ -156,11 +157,12 @@ void LocationServiceMgr::SetTargetLocation(ErrorCallback callback, bool forceRes
                 Report(callback, error);
                 return;
             }
-            std::optional<PlaceData> place = PlaceData::FromJson(body.value_or(""));
+            std::string why;
+            std::optional<PlaceData> place = PlaceData::FromJson(body.value_or(""), &why);
             if (!place) {
-                plat::Log::Error("nearest store: the answer is no place: " +
-                                 body.value_or("").substr(0, 200));
-                Report(callback, std::string(UnreadableTargetError));
+                // Nothing is saved: a made-up target could never be walked to.
+                plat::Log::Error("nearest store: the answer is no place: " + why);
+                Report(callback, HttpUtility::ServerErrorPrefix + why);
                 return;
             }
             targetLoc.latitude = place->lat;

@@ -25,8 +25,6 @@ public:
     static constexpr const char* TurnedOffError = "位置查詢服務未被啟動";
     static constexpr const char* InitTimeoutError = "位置服務初始化超時";
     static constexpr const char* StartFailedError = "位置服務啟動失敗";
-    // Given when the nearest-store answer cannot be read as a place.
-    static constexpr const char* UnreadableTargetError = "server error:unreadable answer";
     static constexpr float earthRadius = 6371; // kilometres
     static constexpr int InitWaitSeconds = 20;
     static constexpr float CloseToTargetKm = 0.1f;
@@ -53,7 +51,8 @@ public:
     bool UpdateLocInfo();
 
     // Makes sure targetLoc is set: from memory, from the save cache, or (and always with
-    // forceReset) from the backend's nearest store.
+    // forceReset) from the backend's nearest store. An answer that is no place with both
+    // coordinates is an error ("server error:" and what was wrong); nothing is set or saved.
     void SetTargetLocation(ErrorCallback callback, bool forceReset);
     void ResetTargetLoc();
     const LocInfo& TargetLoc() const { return targetLoc; }

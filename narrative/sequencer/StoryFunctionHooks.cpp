@@ -25,10 +25,10 @@ void CheckPlace(PlaceType type, StoryHooks::PlaceAnswer answer) {
                     ServiceMessages::ShowErrorMessage(ServiceErrorKind::Network);
                     return;
                 }
-                auto response = CheckTypeResponse::FromJson(body.value_or(""));
+                std::string why;
+                auto response = CheckTypeResponse::FromJson(body.value_or(""), &why);
                 if (!response) {
-                    plat::Log::Error("place check: the answer is no type check: " +
-                                     body.value_or("").substr(0, 200));
+                    plat::Log::Error("place check: the answer is no type check: " + why);
                     ServiceMessages::ShowErrorMessage(ServiceErrorKind::Network);
                     return;
                 }

@@ -2,6 +2,7 @@
 // backend's type check on a loopback server, and the IsAtPlace command waiting on it.
 #include "LuaFnHarness.h"
 
+#include "platform/core/Log.h"
 #include "platform/location/FixedLocationProvider.h"
 #include "services/BackendAPI.h"
 #include "services/HttpUtility.h"
@@ -107,4 +108,17 @@ TEST_F(PlaceCheckBackendTest, AServerErrorShowsTheNetworkMessageOnceAndTheComman
     EXPECT_EQ(shown, std::vector<ServiceErrorKind>{ServiceErrorKind::Network});
     EXPECT_FALSE(*ended);
     EXPECT_NE(h.Lua().GetVariable("atLibrary"), plat::DynValue(true));
+}
+
+TEST_F(PlaceCheckBackendTest, AWronglyTypedAnswerIsAFailureNamingTheField) {
+    Serve(200, R"({"result":"true","place":{"lat":25.034,"lng":121.565}})");
+    LuaFnHarness h;
+    PointBackendAtServer();
+    plat::LogCapture log;
+    auto ended = std::make_shared<bool>(false);
+    h.Play("IsAtPlace(30, Library, atLibrary, libraryName)", ended);
+    ASSERT_TRUE(Pump(h, [&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, std::vector<ServiceErrorKind>{ServiceErrorKind::Network});
+    EXPECT_TRUE(log.Contains(R"(result is "true", not true or false)"));
+    EXPECT_FALSE(*ended);
 }

@@ -286,21 +286,46 @@ TEST_F(CloudVisionTest, DisablingCancelsAndFreesTheManager) {
     EXPECT_EQ(o.error, std::nullopt);
 }
 
-TEST(CloudVisionRecords, AnswersAreReadLeniently) {
+TEST(CloudVisionRecords, AnswersAreReadWithTheirRequiredFields) {
     auto r = AnnotateImageResponse::FromJson(R"({"responses":[
-        {"faceAnnotations":[{"detectionConfidence":0.93,"joyLikelihood":"VERY_LIKELY"},{}],
-         "textAnnotations":[{"description":"A-12\n"},{"locale":"en"}]},
+        {"faceAnnotations":[{"detectionConfidence":0.93,"joyLikelihood":"VERY_LIKELY"}],
+         "textAnnotations":[{"description":"A-12\n","locale":"en"}]},
         {"error":{"code":3,"message":"Bad image data."}}]})");
     ASSERT_TRUE(r);
     ASSERT_EQ(r->responses.size(), 2u);
-    ASSERT_EQ(r->responses[0].faceAnnotations.size(), 2u);
+    ASSERT_EQ(r->responses[0].faceAnnotations.size(), 1u);
     EXPECT_FLOAT_EQ(r->responses[0].faceAnnotations[0].detectionConfidence, 0.93f);
-    EXPECT_EQ(r->responses[0].faceAnnotations[1].detectionConfidence, 0.0f);
     EXPECT_EQ(r->responses[0].textAnnotations[0].description, "A-12\n");
-    EXPECT_EQ(r->responses[0].textAnnotations[1].description, "");
     EXPECT_TRUE(r->responses[1].faceAnnotations.empty()); // an error inside: nothing found
-    EXPECT_TRUE(AnnotateImageResponse::FromJson("{}")->responses.empty());
-    for (const char* bad : {"", "[]", "null", "{\"responses\":"})
+    EXPECT_TRUE(AnnotateImageResponse::FromJson(R"({"responses":[{}]})")
+                    ->responses[0]
+                    .textAnnotations.empty());
+
+    struct Case {
+        const char* body;
+        const char* why;
+    } cases[] = {
+        {"{}", "responses is missing"},
+        {R"({"responses":{}})", "responses is {}, not an array"},
+        {R"({"responses":[7]})", "responses[0] is 7, not an object"},
+        {R"({"responses":[{"faceAnnotations":[{}]}]})",
+         "responses[0].faceAnnotations[0].detectionConfidence is missing"},
+        {R"({"responses":[{"faceAnnotations":[{"detectionConfidence":"0.9"}]}]})",
+         R"(responses[0].faceAnnotations[0].detectionConfidence is "0.9", not a number)"},
+        {R"({"responses":[{"faceAnnotations":[{"detectionConfidence":3}]}]})",
+         "responses[0].faceAnnotations[0].detectionConfidence is 3, outside 0 to 1"},
+        {R"({"responses":[{"textAnnotations":[{"locale":"en"}]}]})",
+         "responses[0].textAnnotations[0].description is missing"},
+        {R"({"responses":[{"faceAnnotations":"none"}]})",
+         R"(responses[0].faceAnnotations is "none", not an array)"},
+        {"[]", "the answer is [], not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(AnnotateImageResponse::FromJson(c.body, &why)) << c.body;
+        EXPECT_EQ(why, c.why) << c.body;
+    }
+    for (const char* bad : {"", "null", "{\"responses\":"})
         EXPECT_FALSE(AnnotateImageResponse::FromJson(bad)) << bad;
 }
 

@@ -434,11 +434,17 @@ TEST_F(TargetTest, FailedOrUnreadableAnswersLeaveTheTargetUnset) {
     struct Case {
         int status;
         std::string body;
-        std::string error;
+        std::string error; // the whole text, or its start for a parser's own words
     } cases[] = {
         {404, "{}", "server error:HTTP/1.1 404 Not Found"},
-        {200, "[]", LocationServiceMgr::UnreadableTargetError},
-        {200, "not json", LocationServiceMgr::UnreadableTargetError},
+        {200, "{}", "server error:lat is missing"},
+        {200, R"({"lat":"25.1","lng":"121.6"})", R"(server error:lat is "25.1", not a number)"},
+        {200, R"({"lat":25.1})", "server error:lng is missing"},
+        {200, R"({"lat":25.1,"lng":null})", "server error:lng is missing"},
+        {200, R"({"lat":95,"lng":121.6})", "server error:lat is 95, outside -90 to 90"},
+        {200, R"({"lat":25.1,"lng":121.6,"name":7})", "server error:name is 7, not a text"},
+        {200, "[]", "server error:the answer is [], not a JSON object"},
+        {200, "not json", "server error:the answer is no JSON ("},
     };
     for (const Case& c : cases) {
         {
@@ -446,11 +452,16 @@ TEST_F(TargetTest, FailedOrUnreadableAnswersLeaveTheTargetUnset) {
             status = c.status;
             answer = c.body;
         }
+        plat::LogCapture log;
         Answers a = SetTarget(false);
         ASSERT_EQ(a.errors.size(), 1u);
-        EXPECT_EQ(a.errors[0], c.error);
-        EXPECT_EQ(mgr->TargetLoc().timestamp, -1);
-        EXPECT_FALSE(Cache().KeyExists(LocationServiceMgr::BlackScreenTargetInfoKey));
+        ASSERT_TRUE(a.errors[0]) << c.body;
+        EXPECT_EQ(a.errors[0]->substr(0, c.error.size()), c.error) << c.body;
+        EXPECT_EQ(mgr->TargetLoc().timestamp, -1) << c.body;
+        EXPECT_FALSE(Cache().KeyExists(LocationServiceMgr::BlackScreenTargetInfoKey)) << c.body;
+        if (c.status == 200) { // what was wrong is in the log too
+            EXPECT_TRUE(log.Contains(c.error.substr(std::strlen("server error:")))) << c.body;
+        }
     }
 }
 
