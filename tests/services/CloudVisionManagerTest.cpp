@@ -6,6 +6,7 @@
 
 #include "ServiceTestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -255,6 +256,33 @@ TEST_F(CloudVisionTest, TheKeyNeverReachesTheLog) {
     }
     EXPECT_TRUE(masked);
     EXPECT_GE(log.Count(plat::LogLevel::Warning), 1u); // the failed request was logged
+}
+
+TEST_F(CloudVisionTest, ARedirectIsNotFollowedWithThePhotoAndTheKey) {
+    std::atomic<int> elsewhere{0};
+    server.server.Post("/v1/images:annotate2",
+                       [&](const httplib::Request&, httplib::Response& res) {
+                           ++elsewhere;
+                           res.set_content(answer, "application/json");
+                       });
+    cv->baseAddress = server.Url("/moved");
+    server.server.Post(
+        "/moved/v1/images:annotate", [this](const httplib::Request& req, httplib::Response& res) {
+            res.status = 307;
+            res.set_header("Location", server.Url("/v1/images:annotate2?" +
+                                                  req.target.substr(req.target.find('?') + 1)));
+        });
+    plat::LogCapture log;
+    Outcome o;
+    ASSERT_TRUE(cv->DoFaceDetection(photo, o.Callback()));
+    ASSERT_TRUE(Pump([&] { return o.calls > 0; }));
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(*o.error, "server error:redirect to " + server.Url("/v1/images:annotate2?key=***") +
+                            " refused");
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_FALSE(cv->isRequesting());
+    for (const plat::LogLine& line : log.Lines())
+        EXPECT_EQ(line.text.find(kKey), std::string::npos) << line.text;
 }
 
 TEST_F(CloudVisionTest, TheKeyIsEscapedAsOneQueryValue) {
