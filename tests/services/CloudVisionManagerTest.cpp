@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 using namespace ghostline;
@@ -355,6 +357,20 @@ TEST(CloudVisionRecords, AnswersAreReadWithTheirRequiredFields) {
     }
     for (const char* bad : {"", "null", "{\"responses\":"})
         EXPECT_FALSE(AnnotateImageResponse::FromJson(bad)) << bad;
+}
+
+TEST_F(CloudVisionTest, AFaultySettingsFileIsReportedByPlaceNeverByItsText) {
+    std::filesystem::create_directories(plat::Paths::ConfigDir() + "/settings");
+    {
+        std::ofstream out(plat::Paths::ConfigDir() + "/settings/cloud_vision.json");
+        // The closing quote of the key is missing: the parser reads the key as it goes.
+        out << "{\n  \"configs\": [ { \"APIKey\": \"file-key-SECRET456 } ]\n}\n";
+    }
+    plat::LogCapture log;
+    cv->LoadSettings();
+    EXPECT_TRUE(log.Contains("settings/cloud_vision.json: line 2, column 51: not valid JSON"));
+    for (const plat::LogLine& line : log.Lines())
+        EXPECT_EQ(line.text.find("SECRET456"), std::string::npos) << line.text;
 }
 
 TEST(CloudVisionSettings, TheShippedFileHasBothTemplatesAndNoKey) {
