@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
         plat::Clock::Install(std::make_shared<plat::RunningClock>(
             options->clockStart.value_or(plat::Clock::Current().Now()), options->timeScale));
 
-    if (!LocationProviderSetup::Install(location, error))
-        plat::Log::Error("location: " + error); // the game reports the service as failed
+    // A source chosen by the settings that cannot be used is logged by Install; the game
+    // then reports the location service as failed.
+    LocationProviderSetup::Install(location, error);
     BackendAPI::SetLanguageCodeSource(
         [] { return plat::Localization::Shared().CurrentLanguageCode(); });
 

@@ -89,3 +89,28 @@ TEST(GameBinaryTest, FaultyContentIsShownAndExitsWithStatusOne) {
     std::filesystem::remove_all(content);
     std::filesystem::remove_all(dir);
 }
+
+TEST(GameBinaryTest, ABadLocationOnTheCommandLineStopsWithOneMessage) {
+    std::string dir = std::filesystem::temp_directory_path() /
+                      ("ghostline-app-location-" + std::to_string(::getpid()));
+    struct Case {
+        const char* option;
+        const char* says;
+    } cases[] = {
+        {"--location north", "--location wants LAT,LNG"},
+        {"--location-track /nonexistent/walk.gpx",
+         "--location-track wants a GPX or NMEA track: /nonexistent/walk.gpx: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        GameRun r = RunGame("--headless --frames 5 --data-dir " + dir + " " + c.option);
+        EXPECT_EQ(r.status, 2) << r.output;
+        size_t first = r.output.find(c.says);
+        EXPECT_NE(first, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(c.says, first + 1), std::string::npos) << "said twice:\n"
+                                                                       << r.output;
+        EXPECT_EQ(r.output.find("/nonexistent/walk.gpx", r.output.find('\n')), std::string::npos)
+            << "more than one message:\n"
+            << r.output;
+    }
+    std::filesystem::remove_all(dir);
+}
