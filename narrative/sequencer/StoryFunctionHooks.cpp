@@ -13,13 +13,21 @@ namespace ghostline {
 namespace {
 
 // A location-gated type check: with the latest fix, ask the backend; an error shows the
-// network error message and leaves the caller waiting.
+// network error message and leaves the caller waiting. Without a backend there is nothing the
+// player could mend: the check is logged and left waiting, with no window, so that a story
+// goes on by its other branches (a meeting time running out, for instance).
 void CheckPlace(PlaceType type, StoryHooks::PlaceAnswer answer) {
     LocationServiceMgr::Instance().CallWithLocation([type, answer](const LocInfo& fix) {
         BackendAPI::Instance().DoCheckTypeReq(
             type, fix.latitude, fix.longitude,
-            [answer](const std::optional<std::string>& error,
-                     const std::optional<std::string>& body) {
+            [type, answer](const std::optional<std::string>& error,
+                           const std::optional<std::string>& body) {
+                if (error && *error == BackendAPI::NoBackendError) {
+                    plat::Log::Warning("place check: no backend is set; " +
+                                       std::string(BackendConfig::PlaceTypeName(type)) +
+                                       " is not checked");
+                    return;
+                }
                 if (error) {
                     plat::Log::Warning("place check: " + *error);
                     ServiceMessages::ShowErrorMessage(ServiceErrorKind::Network);

@@ -70,6 +70,10 @@ TEST(GameBinaryTest, RunsHeadlessOnTheBuiltInContentAndSavesOnQuit) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(dir + "/SaveData.json"));
     EXPECT_TRUE(std::filesystem::exists(dir + "/ghostline.log"));
+    // The shipped settings name no backend, and the start says so.
+    std::ifstream in(dir + "/ghostline.log");
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("backend: no backend is set"), std::string::npos) << log;
     std::filesystem::remove_all(dir);
 }
 

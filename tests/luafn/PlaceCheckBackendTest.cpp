@@ -122,3 +122,17 @@ TEST_F(PlaceCheckBackendTest, AWronglyTypedAnswerIsAFailureNamingTheField) {
     EXPECT_TRUE(log.Contains(R"(result is "true", not true or false)"));
     EXPECT_FALSE(*ended);
 }
+
+TEST_F(PlaceCheckBackendTest, WithTheShippedSettingsThereIsNoBackendAndNoNetworkWindow) {
+    LuaFnHarness h; // the shipped settings: no server address
+    ASSERT_FALSE(BackendAPI::Instance().HasBackend());
+    plat::LogCapture log;
+    auto ended = std::make_shared<bool>(false);
+    h.Play("IsAtPlace(30, Library, atLibrary, libraryName)", ended);
+    h.Run(65);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(log.Contains("place check: no backend is set; Library is not checked",
+                             plat::LogLevel::Warning));
+    EXPECT_EQ(log.Count(plat::LogLevel::Error), 0u);
+    EXPECT_FALSE(*ended); // the story goes on by its other branches
+}

@@ -6,6 +6,7 @@
 
 #include "ServiceTestSupport.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -251,11 +252,37 @@ TEST_F(BackendAPITest, DisablingTheClientCancelsItsRequests) {
     EXPECT_EQ(o.error->rfind("server error:", 0), 0u);
 }
 
+TEST_F(BackendAPITest, WithoutABackendNothingIsSentAndEveryOperationSaysSo) {
+    LoopbackServer server;
+    std::atomic<int> requests{0};
+    server.server.Get(R"(/.*)", [&](const httplib::Request&, httplib::Response&) { ++requests; });
+    server.Start();
+    api.backendConfig = TestConfig("");
+    api.backendConfig.checkTypeRoute = server.Url("/check/{0}"); // routes alone reach nothing
+    std::vector<Outcome> o(7);
+    api.DoNearBySearch(PlaceType::Library, 25.06f, 121.5f, o[0].Callback());
+    api.DoCheckTypeReq(PlaceType::Library, 25.06f, 121.5f, o[1].Callback());
+    api.SearchNearestStore(25.06f, 121.5f, o[2].Callback());
+    api.SearchNearestHospital(25.06f, 121.5f, o[3].Callback());
+    api.DoGetCurCityReq(25.06f, 121.5f, o[4].Callback());
+    api.ScheduleLocationPush("d", "l", "t", "m", o[5].Callback());
+    api.TestPushNotification(o[6].Callback());
+    Frames(10);
+    for (size_t i = 0; i < o.size(); ++i) {
+        EXPECT_EQ(o[i].calls, 1) << i;
+        EXPECT_EQ(o[i].error, "no backend") << i;
+        EXPECT_EQ(o[i].body, std::nullopt) << i;
+    }
+    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(shownErrors.empty()); // no network window: the network is not at fault
+}
+
 TEST(BackendSettings, TheShippedFileHasEveryRouteWithItsPlaceholders) {
     plat::Paths::SetDataDirOverride("/nonexistent-ghostline-config");
     BackendConfig c = BackendConfig::FromSettingsFile();
     plat::Paths::SetDataDirOverride("");
-    EXPECT_EQ(c.serverDomain.rfind("https://", 0), 0u);
+    // No backend until an offline places service exists: no address that cannot resolve.
+    EXPECT_EQ(c.serverDomain, "");
     for (const std::string* route : {&c.nearBySearchRoute, &c.nearestQueryRoute, &c.checkTypeRoute})
         for (const char* p : {"{0}", "{1}", "{2}"})
             EXPECT_NE(route->find(p), std::string::npos) << *route << " lacks " << p;
