@@ -7,6 +7,7 @@
 #include "services/LocationServiceMgr.h"
 #include "services/ServiceMessages.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 namespace ghostline {
 
@@ -58,18 +59,20 @@ void ConnectStoryFunctions(FunctionsManager& story) {
         return lua ? lua->GetVariable(name) : plat::DynValue();
     };
     story.hooks.checkPlace = CheckPlace;
-    story.RegisterOperation("SetMeetAtLibraryTimeIn", [](const std::vector<std::string>& args) {
-        if (FunctionsManager* self = FunctionsManager::GetInstanceDirectly())
-            self->SetMeetAtLibraryTimeIn(args.empty() ? std::string() : args[0]);
-    });
+    story.RegisterOperation(
+        StoryOperations::SetMeetAtLibraryTimeIn, [](const std::vector<std::string>& args) {
+            if (FunctionsManager* self = FunctionsManager::GetInstanceDirectly())
+                self->SetMeetAtLibraryTimeIn(args.empty() ? std::string() : args[0]);
+        });
     // Small operations the modes and the game reset send by name.
-    story.RegisterOperation("ResetTargetLoc", [](const std::vector<std::string>&) {
+    story.RegisterOperation(StoryOperations::ResetTargetLoc, [](const std::vector<std::string>&) {
         LocationServiceMgr::Instance().ResetTargetLoc();
     });
-    story.RegisterOperation("RescheduleDialogUpdate", [](const std::vector<std::string>&) {
-        if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
-            store->RescheduleDialogUpdate();
-    });
+    story.RegisterOperation(
+        StoryOperations::RescheduleDialogUpdate, [](const std::vector<std::string>&) {
+            if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
+                store->RescheduleDialogUpdate();
+        });
     story.hooks.resetGame = [] {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->ResetGame();
