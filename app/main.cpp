@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
         plat::Clock::Install(std::make_shared<plat::RunningClock>(
             options->clockStart.value_or(plat::Clock::Current().Now()), options->timeScale));
 
-    if (!LocationProviderSetup::Install(location, error))
-        plat::Log::Error("location: " + error); // the game reports the service as failed
+    // A source chosen by the settings that cannot be used is logged by Install; the game
+    // then reports the location service as failed.
+    LocationProviderSetup::Install(location, error);
     BackendAPI::SetLanguageCodeSource(
         [] { return plat::Localization::Shared().CurrentLanguageCode(); });
 
@@ -117,11 +118,11 @@ int main(int argc, char** argv) {
     });
     engine.RegisterScene("Gallery", BuildGalleryScene);
     // The services' player-facing errors open the phone's error window.
-    ServiceMessages::SetErrorMessageHandler([](ServiceErrorKind kind) {
+    ServiceMessages::SetErrorMessageHandler([](ServiceErrorKind kind, const std::string& detail) {
         UIUtility::ShowErrorMessage(kind == ServiceErrorKind::Location
                                         ? UIUtility::ErrorType::GPSError
                                         : UIUtility::ErrorType::NetworkError,
-                                    "", nullptr);
+                                    detail, nullptr);
     });
     ScreenshotManager::SetCaptureSource(
         [&host] { return host.GetWindow().GetRenderer().CaptureFrame(); });

@@ -173,7 +173,7 @@ void LuaFunctionsManager::ShowGpsError(const std::string& errorText) const {
         return;
     }
     plat::Log::Warning("isCloseToLoc: the location service did not start: " + errorText);
-    ServiceMessages::ShowErrorMessage(ServiceErrorKind::Location);
+    ServiceMessages::ShowErrorMessage(ServiceErrorKind::Location, errorText);
 }
 
 std::string LuaFunctionsManager::compareToTime(const std::string& timeKey, double range) const {

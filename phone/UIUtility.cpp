@@ -67,7 +67,7 @@ void UIUtility::ShowYesNoDialog(const std::string& messageKey, ButtonCallback cb
         plat::Log::Warning("no message window for: " + text);
 }
 
-void UIUtility::ShowErrorMessage(ErrorType type, const std::string&, Callback cb) {
+void UIUtility::ShowErrorMessage(ErrorType type, const std::string& errorText, Callback cb) {
     const char* key = nullptr;
     switch (type) {
     case ErrorType::GPSError:
@@ -81,7 +81,16 @@ void UIUtility::ShowErrorMessage(ErrorType type, const std::string&, Callback cb
         return;
     if (!cb)
         cb = [] {};
-    ShowLocalizedMsg("", key, std::move(cb), DialogWindowCtrler::DialogType::normal);
+    std::string message =
+        plat::Localization::Shared().Translate(MessageCategory + std::string(key));
+    // The location service's reason tells the player what to fix (location off, no fix).
+    if (type == ErrorType::GPSError && !errorText.empty())
+        message += "\n" + errorText;
+    // Checks repeat every few seconds while a cause lasts: one window for it until closed.
+    if (DialogWindowCtrler* w = DialogWindowCtrler::GetInstanceDirectly();
+        w && w->IsShowing() && w->ShownText() == message)
+        return;
+    ShowMessage(DialogWindowCtrler::DialogType::normal, message, std::move(cb));
 }
 
 } // namespace ghostline

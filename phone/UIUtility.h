@@ -39,6 +39,9 @@ public:
                      DialogWindowCtrler::DialogType type = DialogWindowCtrler::DialogType::normal);
     // The callback gets 0 for yes, 1 for no.
     static void ShowYesNoDialog(const std::string& messageKey, ButtonCallback cb);
+    // The GPS window shows errorText under the message; the network window shows the message
+    // alone. While the same window is open, showing it again does nothing (its callback is
+    // dropped).
     static void ShowErrorMessage(ErrorType type, const std::string& errorText, Callback cb);
 };
 

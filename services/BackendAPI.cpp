@@ -58,16 +58,33 @@ void BackendAPI::Awake() {
         return;
     if (backendConfig.serverDomain.empty())
         backendConfig = BackendConfig::FromSettingsFile();
-    if (backendConfig.serverDomain.empty())
-        plat::Log::Warning("backend: no serverDomain in settings/backend.json");
+    if (!HasBackend())
+        plat::Log::Warning(
+            "backend: no backend is set (settings/backend.json has no serverDomain): place "
+            "checks, place lists and the nearest store send nothing and answer \"no backend\"");
+    else
+        plat::Log::Info("backend: " + backendConfig.serverDomain);
 }
 
 void BackendAPI::OnDisable() {
     StopAllRoutines();
 }
 
-void BackendAPI::Send(plat::Routine request) {
-    StartRoutine(std::move(request)); // logs when this object cannot run routines
+namespace {
+plat::Routine AnswerNoBackend(HttpResultCallback callback) {
+    if (callback)
+        callback(std::string(BackendAPI::NoBackendError), std::nullopt);
+    co_return;
+}
+} // namespace
+
+void BackendAPI::Send(const std::function<plat::Routine()>& request, HttpResultCallback callback) {
+    // Answered through a routine like a request, so that disabling this object cancels it too.
+    // StartRoutine logs when this object cannot run routines.
+    if (!HasBackend())
+        StartRoutine(AnswerNoBackend(std::move(callback)));
+    else
+        StartRoutine(request());
 }
 
 std::string BackendAPI::NearBySearchUri(PlaceType placeType, float lat, float lng) const {
@@ -116,36 +133,49 @@ HttpForm BackendAPI::ScheduleForm(const std::string& deviceID, const std::string
 
 void BackendAPI::DoNearBySearch(PlaceType placeType, float lat, float lng,
                                 HttpResultCallback callback) {
-    Send(HttpUtility::SendGetRequest(NearBySearchUri(placeType, lat, lng), std::move(callback)));
+    Send(
+        [&] { return HttpUtility::SendGetRequest(NearBySearchUri(placeType, lat, lng), callback); },
+        callback);
 }
 
 void BackendAPI::DoCheckTypeReq(PlaceType placeType, float lat, float lng,
                                 HttpResultCallback callback) {
-    Send(HttpUtility::SendGetRequest(CheckTypeUri(placeType, lat, lng), std::move(callback)));
+    Send([&] { return HttpUtility::SendGetRequest(CheckTypeUri(placeType, lat, lng), callback); },
+         callback);
 }
 
 void BackendAPI::SearchNearestStore(float lat, float lng, HttpResultCallback callback) {
-    Send(HttpUtility::SendGetRequest(NearestStoreUri(lat, lng), std::move(callback)));
+    Send([&] { return HttpUtility::SendGetRequest(NearestStoreUri(lat, lng), callback); },
+         callback);
 }
 
 void BackendAPI::SearchNearestHospital(float lat, float lng, HttpResultCallback callback) {
-    Send(HttpUtility::SendGetRequest(NearestHospitalUri(lat, lng), std::move(callback)));
+    Send([&] { return HttpUtility::SendGetRequest(NearestHospitalUri(lat, lng), callback); },
+         callback);
 }
 
 void BackendAPI::DoGetCurCityReq(float lat, float lng, HttpResultCallback callback) {
-    Send(HttpUtility::SendGetRequest(CurCityUri(lat, lng), std::move(callback)));
+    Send([&] { return HttpUtility::SendGetRequest(CurCityUri(lat, lng), callback); }, callback);
 }
 
 void BackendAPI::ScheduleLocationPush(const std::string& deviceID, const std::string& location,
                                       const std::string& timeStr, const std::string& message,
                                       HttpResultCallback callback) {
-    Send(HttpUtility::SendPostRequestWithForm(
-        ScheduleUri(), ScheduleForm(deviceID, location, timeStr, message), std::move(callback)));
+    Send(
+        [&] {
+            return HttpUtility::SendPostRequestWithForm(
+                ScheduleUri(), ScheduleForm(deviceID, location, timeStr, message), callback);
+        },
+        callback);
 }
 
 void BackendAPI::TestPushNotification(HttpResultCallback callback) {
-    Send(HttpUtility::SendPostRequestWithForm(
-        TestPushUri(), {{"device_id", DeviceUniqueIdentifier()}}, std::move(callback)));
+    Send(
+        [&] {
+            return HttpUtility::SendPostRequestWithForm(
+                TestPushUri(), {{"device_id", DeviceUniqueIdentifier()}}, callback);
+        },
+        callback);
 }
 
 void BackendAPI::SetLanguageCodeSource(std::function<std::string()> source) {

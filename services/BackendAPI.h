@@ -2,6 +2,9 @@
 // a coordinate. Every operation sends one request bound to this object and hands the raw
 // outcome to the caller's callback; the callers parse the body (see BackendRecords.h).
 // Disabling the object cancels every request it started; their callbacks never run.
+//
+// Without a server address (the shipped settings have none until an offline places service
+// exists) nothing is sent: every operation answers "no backend", and the start-up log says so.
 #pragma once
 
 #include "foundation/SceneSingleton.h"
@@ -18,9 +21,13 @@ public:
     static constexpr const char* TraditionalChineseCode = "zh-TW";
     static constexpr const char* EnglishSuffix = "&language=en";
     static constexpr const char* HospitalWord = "hospital";
+    // The error text of every operation while no server address is set.
+    static constexpr const char* NoBackendError = "no backend";
 
     // Read from the settings file when the object awakes with no server address set.
     BackendConfig backendConfig;
+
+    bool HasBackend() const { return !backendConfig.serverDomain.empty(); }
 
     void DoNearBySearch(PlaceType placeType, float lat, float lng, HttpResultCallback callback);
     void DoCheckTypeReq(PlaceType placeType, float lat, float lng, HttpResultCallback callback);
@@ -61,7 +68,8 @@ protected:
     void OnDisable() override;
 
 private:
-    void Send(plat::Routine request);
+    // Starts the request made by `request`, or answers "no backend" without one.
+    void Send(const std::function<plat::Routine()>& request, HttpResultCallback callback);
 };
 
 } // namespace ghostline

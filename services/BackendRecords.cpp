@@ -1,96 +1,114 @@
 #include "services/BackendRecords.h"
 
-#include <cfloat>
-#include <cmath>
+#include "services/RecordFields.h"
 
 namespace ghostline {
 
 namespace {
 
-std::optional<plat::JsonValue> ParseObject(std::string_view body) {
-    auto v = plat::JsonValue::Parse(body);
-    if (!v || !v->IsObject())
+std::optional<PlaceData> ReadPlace(RecordFields& f, const plat::JsonValue& v,
+                                   std::string_view path) {
+    if (!v.IsObject()) {
+        f.Fail((path.empty() ? std::string("the place") : std::string(path)) + " is " +
+               RecordFields::Describe(v) + ", not an object");
         return std::nullopt;
-    return v;
+    }
+    PlaceData p;
+    auto lat = f.Number(v, path, "lat", true, -90, 90);
+    auto lng = f.Number(v, path, "lng", true, -180, 180);
+    auto name = f.Text(v, path, "name", false);
+    if (!f.Ok())
+        return std::nullopt;
+    p.lat = float(*lat);
+    p.lng = float(*lng);
+    p.name = name.value_or("");
+    return p;
 }
 
 } // namespace
 
-float JsonFloat(const plat::JsonValue& v, float def) {
-    std::optional<double> d = v.Number();
-    if (!d)
-        return def;
-    if (*d > FLT_MAX)
-        return INFINITY;
-    if (*d < -FLT_MAX)
-        return -INFINITY;
-    return float(*d);
+std::optional<PlaceData> PlaceData::FromJsonValue(const plat::JsonValue& v, std::string* error,
+                                                  std::string_view path) {
+    RecordFields f(error);
+    return ReadPlace(f, v, path);
 }
 
-PlaceData PlaceData::FromJsonValue(const plat::JsonValue& v) {
-    PlaceData p;
-    p.lat = JsonFloat(v["lat"], p.lat);
-    p.lng = JsonFloat(v["lng"], p.lng);
-    p.name = v["name"].String().value_or(p.name);
-    return p;
-}
-
-std::optional<PlaceData> PlaceData::FromJson(std::string_view body) {
-    auto v = ParseObject(body);
+std::optional<PlaceData> PlaceData::FromJson(std::string_view body, std::string* error) {
+    RecordFields f(error);
+    auto v = f.Object(body);
     if (!v)
         return std::nullopt;
-    return FromJsonValue(*v);
+    return ReadPlace(f, *v, "");
 }
 
-std::optional<NearBySearchResponse> NearBySearchResponse::FromJson(std::string_view body) {
-    auto v = ParseObject(body);
-    if (!v)
+std::optional<NearBySearchResponse> NearBySearchResponse::FromJson(std::string_view body,
+                                                                   std::string* error) {
+    RecordFields f(error);
+    auto v = f.Object(body);
+    auto results = v ? f.Array(*v, "", "results", true) : std::nullopt;
+    if (!results)
         return std::nullopt;
     NearBySearchResponse r;
-    plat::JsonValue results = (*v)["results"];
-    if (results.IsArray()) {
-        for (size_t i = 0; i < results.Size(); ++i)
-            if (results[i].IsObject())
-                r.results.push_back(PlaceData::FromJsonValue(results[i]));
+    for (size_t i = 0; i < results->Size(); ++i) {
+        auto place = ReadPlace(f, (*results)[i], RecordFields::Path("results", i));
+        if (!place)
+            return std::nullopt;
+        r.results.push_back(std::move(*place));
     }
     return r;
 }
 
-std::optional<NearestQueryResult> NearestQueryResult::FromJson(std::string_view body) {
-    auto v = ParseObject(body);
-    if (!v)
+std::optional<NearestQueryResult> NearestQueryResult::FromJson(std::string_view body,
+                                                               std::string* error) {
+    RecordFields f(error);
+    auto v = f.Object(body);
+    auto result = v ? f.Object(*v, "", "result", true) : std::nullopt;
+    if (!result)
         return std::nullopt;
-    NearestQueryResult r;
-    r.result = PlaceData::FromJsonValue((*v)["result"]);
-    return r;
+    auto place = ReadPlace(f, *result, "result");
+    if (!place)
+        return std::nullopt;
+    return NearestQueryResult{std::move(*place)};
 }
 
-std::optional<CheckTypeResponse> CheckTypeResponse::FromJson(std::string_view body) {
-    auto v = ParseObject(body);
+std::optional<CheckTypeResponse> CheckTypeResponse::FromJson(std::string_view body,
+                                                             std::string* error) {
+    RecordFields f(error);
+    auto v = f.Object(body);
     if (!v)
         return std::nullopt;
     CheckTypeResponse r;
-    r.place = PlaceData::FromJsonValue((*v)["place"]);
-    r.result = (*v)["result"].Bool().value_or(r.result);
+    auto result = f.Bool(*v, "", "result", true);
+    auto place = f.Object(*v, "", "place", false);
+    if (!f.Ok())
+        return std::nullopt;
+    r.result = *result;
+    if (place) {
+        auto p = ReadPlace(f, *place, "place");
+        if (!p)
+            return std::nullopt;
+        r.place = std::move(*p);
+    }
     return r;
 }
 
-std::optional<GetCurCityResponse> GetCurCityResponse::FromJson(std::string_view body) {
-    auto v = ParseObject(body);
-    if (!v)
+std::optional<GetCurCityResponse> GetCurCityResponse::FromJson(std::string_view body,
+                                                               std::string* error) {
+    RecordFields f(error);
+    auto v = f.Object(body);
+    auto result = v ? f.Text(*v, "", "result", true) : std::nullopt;
+    if (!result)
         return std::nullopt;
-    GetCurCityResponse r;
-    r.result = (*v)["result"].String().value_or(r.result);
-    return r;
+    return GetCurCityResponse{std::move(*result)};
 }
 
-std::optional<SimpleResponse> SimpleResponse::FromJson(std::string_view body) {
-    auto v = ParseObject(body);
-    if (!v)
+std::optional<SimpleResponse> SimpleResponse::FromJson(std::string_view body, std::string* error) {
+    RecordFields f(error);
+    auto v = f.Object(body);
+    auto result = v ? f.Bool(*v, "", "result", true) : std::nullopt;
+    if (!result)
         return std::nullopt;
-    SimpleResponse r;
-    r.result = (*v)["result"].Bool().value_or(r.result);
-    return r;
+    return SimpleResponse{*result};
 }
 
 } // namespace ghostline

@@ -90,7 +90,9 @@ plat::Routine CloudVisionManager::RequestRoutine(AnnotateImageRequest* request,
     requesting = true;
     std::string uri = RequestUri();
     plat::Log::Info("Cloud Vision: POST " + HttpUtility::MaskedUri(uri));
-    co_await HttpUtility::SendPostRequestWithJsonStr(uri, request->ToJson(), std::move(callback));
+    // The photo and the key in the address go to Cloud Vision's own address or nowhere.
+    co_await HttpUtility::SendPostRequestWithJsonStr(uri, request->ToJson(), std::move(callback),
+                                                     RedirectRule::Never);
 }
 
 } // namespace ghostline

@@ -1,7 +1,7 @@
 #include "services/CloudVisionRecords.h"
 
 #include "platform/net/WireText.h"
-#include "services/BackendRecords.h"
+#include "services/RecordFields.h"
 
 #include <cmath>
 
@@ -48,22 +48,45 @@ std::optional<AnnotateImageRequest> AnnotateImageRequest::FromJson(const plat::J
     return out;
 }
 
-std::optional<AnnotateImageResponse> AnnotateImageResponse::FromJson(std::string_view body) {
-    auto v = plat::JsonValue::Parse(body);
-    if (!v || !v->IsObject())
+std::optional<AnnotateImageResponse> AnnotateImageResponse::FromJson(std::string_view body,
+                                                                     std::string* error) {
+    RecordFields f(error);
+    auto v = f.Object(body);
+    auto list = v ? f.Array(*v, "", "responses", true) : std::nullopt;
+    if (!list)
         return std::nullopt;
     AnnotateImageResponse out;
-    plat::JsonValue list = (*v)["responses"];
-    for (size_t i = 0; list.IsArray() && i < list.Size(); ++i) {
+    for (size_t i = 0; i < list->Size(); ++i) {
+        const std::string at = RecordFields::Path("responses", i);
+        plat::JsonValue item = (*list)[i];
+        if (!item.IsObject()) {
+            f.Fail(at + " is " + RecordFields::Describe(item) + ", not an object");
+            return std::nullopt;
+        }
+        // A response that Cloud Vision marks as an error has no annotations: nothing found.
         Response r;
-        plat::JsonValue faces = list[i]["faceAnnotations"];
-        for (size_t k = 0; faces.IsArray() && k < faces.Size(); ++k)
-            r.faceAnnotations.push_back(
-                FaceAnnotation{JsonFloat(faces[k]["detectionConfidence"], 0)});
-        plat::JsonValue texts = list[i]["textAnnotations"];
-        for (size_t k = 0; texts.IsArray() && k < texts.Size(); ++k)
-            r.textAnnotations.push_back(
-                TextAnnotation{texts[k]["description"].String().value_or("")});
+        if (auto faces = f.Array(item, at, "faceAnnotations", false)) {
+            for (size_t k = 0; k < faces->Size(); ++k) {
+                auto confidence =
+                    f.Number((*faces)[k], RecordFields::Path(at + ".faceAnnotations", k),
+                             "detectionConfidence", true, 0, 1);
+                if (!confidence)
+                    return std::nullopt;
+                r.faceAnnotations.push_back(FaceAnnotation{float(*confidence)});
+            }
+        }
+        if (auto texts = f.Array(item, at, "textAnnotations", false)) {
+            for (size_t k = 0; k < texts->Size(); ++k) {
+                auto description =
+                    f.Text((*texts)[k], RecordFields::Path(at + ".textAnnotations", k),
+                           "description", true);
+                if (!description)
+                    return std::nullopt;
+                r.textAnnotations.push_back(TextAnnotation{std::move(*description)});
+            }
+        }
+        if (!f.Ok())
+            return std::nullopt;
         out.responses.push_back(std::move(r));
     }
     return out;

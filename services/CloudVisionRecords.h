@@ -32,7 +32,9 @@ struct AnnotateImageRequest {
     static std::optional<AnnotateImageRequest> FromJson(const plat::JsonValue& v);
 };
 
-// Other keys are ignored; a body that is no JSON object reads as nothing.
+// Other keys are ignored. A body that is no JSON object, or has no "responses" array, or an
+// annotation without its field (a face without a detectionConfidence from 0 to 1, a text
+// without a description) reads as nothing, with `error` saying what was wrong.
 struct AnnotateImageResponse {
     struct FaceAnnotation {
         float detectionConfidence = 0; // 0 to 1
@@ -46,7 +48,8 @@ struct AnnotateImageResponse {
     };
     std::vector<Response> responses;
 
-    static std::optional<AnnotateImageResponse> FromJson(std::string_view body);
+    static std::optional<AnnotateImageResponse> FromJson(std::string_view body,
+                                                         std::string* error = nullptr);
 };
 
 } // namespace ghostline

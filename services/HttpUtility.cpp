@@ -74,7 +74,10 @@ plat::Routine Run(const char* kind, plat::HttpRequest request, HttpResultCallbac
         co_return;
     }
     if (result->Failed()) {
-        std::string error = result->errorDescription.empty()
+        std::string error = !result->refusedRedirect.empty()
+                                ? HttpUtility::ServerErrorPrefix + std::string("redirect to ") +
+                                      HttpUtility::MaskedUri(result->refusedRedirect) + " refused"
+                            : result->errorDescription.empty()
                                 ? std::string(HttpUtility::ServerError)
                                 : HttpUtility::ServerErrorPrefix + result->errorDescription;
         plat::Log::Warning(std::string(kind) + " " + HttpUtility::MaskedUri(request.url) +
@@ -154,8 +157,11 @@ plat::Routine HttpUtility::SendPostRequestWithForm(std::string uri, HttpForm for
 }
 
 plat::Routine HttpUtility::SendPostRequestWithJsonStr(std::string uri, std::string jsonData,
-                                                      HttpResultCallback callback) {
+                                                      HttpResultCallback callback,
+                                                      RedirectRule redirects) {
     plat::HttpRequest r = BaseRequest(std::move(uri));
+    if (redirects == RedirectRule::Never)
+        r.redirects = plat::HttpRedirects::None;
     r.method = "POST";
     r.body = std::move(jsonData); // std::string holds the UTF-8 bytes as they are
     r.headers.push_back("Content-Type: application/json");

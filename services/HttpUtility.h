@@ -4,7 +4,11 @@
 //
 // Error texts: "no network" (nothing was sent), "server error:" + what failed (an HTTP error
 // status such as "HTTP/1.1 404 Not Found", a network failure, a time-out, a body over the size
-// limit), "server error" when nothing describes the failure.
+// limit, a refused redirect), "server error" when nothing describes the failure.
+//
+// Redirects are followed only to the same scheme, host and port as the request (so never from
+// https to http); any other target ends the request with "server error:redirect to <target>
+// refused", the target's secrets masked. A request may refuse every redirect.
 #pragma once
 
 #include "platform/routine/Routine.h"
@@ -23,6 +27,11 @@ namespace ghostline {
 // on failure error holds one of the error texts and body is empty.
 using HttpResultCallback = std::function<void(const std::optional<std::string>& error,
                                               const std::optional<std::string>& body)>;
+enum class RedirectRule {
+    SameOrigin, // follow within the request's scheme, host and port
+    Never,      // a redirect is an error (for requests that carry a key or a photo elsewhere)
+};
+
 // An ordered list of text fields (name, value), sent URL-encoded.
 using HttpForm = std::vector<std::pair<std::string, std::string>>;
 
@@ -53,8 +62,9 @@ public:
     static plat::Routine SendPostRequestWithForm(std::string uri, HttpForm form,
                                                  HttpResultCallback callback);
     // POSTs the UTF-8 bytes of jsonData with "Content-Type: application/json".
-    static plat::Routine SendPostRequestWithJsonStr(std::string uri, std::string jsonData,
-                                                    HttpResultCallback callback);
+    static plat::Routine
+    SendPostRequestWithJsonStr(std::string uri, std::string jsonData, HttpResultCallback callback,
+                               RedirectRule redirects = RedirectRule::SameOrigin);
 
     // The settings in force (read from the settings file on first use).
     static const HttpSettings& Settings();

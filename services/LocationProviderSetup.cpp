@@ -58,6 +58,12 @@ bool LocationProviderSetup::ParseArgs(const std::vector<std::string>& args,
             auto v = value("--location-track");
             if (!v)
                 return false;
+            std::string why;
+            options.track = plat::LocationTrack::LoadFile(*v, &why);
+            if (!options.track) {
+                error = "--location-track wants a GPX or NMEA track: " + why;
+                return false;
+            }
             options.trackFile = *v;
         } else if (a == "--location-gpsd") {
             // The address is optional: a following flag is not taken for it.
@@ -105,7 +111,10 @@ bool LocationProviderSetup::Install(const LocationOptions& options, std::string&
         else
             error = "location: \"" + position + "\" is no position LAT,LNG";
     } else if (kind == "track") {
-        if (auto track = plat::LocationTrack::LoadFile(trackFile, &error))
+        std::optional<plat::LocationTrack> track = options.track;
+        if (!track)
+            track = plat::LocationTrack::LoadFile(trackFile, &error);
+        if (track)
             provider = std::make_shared<plat::TrackLocationProvider>(std::move(*track));
     } else if (kind == "gpsd") {
         provider = std::make_shared<plat::GpsdLocationProvider>(gpsdHost, gpsdPort);

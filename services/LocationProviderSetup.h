@@ -11,6 +11,8 @@
 // turned off).
 #pragma once
 
+#include "platform/location/LocationTrack.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +22,8 @@ namespace ghostline {
 struct LocationOptions {
     std::optional<std::string> fixedPosition;
     std::optional<std::string> trackFile;
-    std::optional<std::string> gpsd; // "HOST:PORT", "HOST" or "" for the default
+    std::optional<plat::LocationTrack> track; // trackFile, read by ParseArgs
+    std::optional<std::string> gpsd;          // "HOST:PORT", "HOST" or "" for the default
     bool turnedOff = false;
 };
 
@@ -29,7 +32,8 @@ public:
     static constexpr const char* SettingsFileName = "location.json";
 
     // Takes the location options out of args; the other arguments go to `rest` in order.
-    // False (with `error`) for a flag without its value or a position that is none.
+    // False (with `error`) for a flag without its value, a position that is none, or a track
+    // file that cannot be read as a track: a bad command line stops the game before it runs.
     static bool ParseArgs(const std::vector<std::string>& args, LocationOptions& options,
                           std::vector<std::string>& rest, std::string& error);
     // Installs the provider the options (or, where they say nothing, the settings) choose.

@@ -5,11 +5,13 @@
 #include "platform/location/LocationProvider.h"
 #include "services/BackendAPI.h"
 #include "services/BackendRecords.h"
+#include "services/HttpUtility.h"
 #include "services/ServiceMessages.h"
 #include "services/ServiceTextUtility.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ghostline {
 
@@ -20,7 +22,10 @@ plat::LocationProvider& Provider() {
 } // namespace
 
 bool LocationServiceMgr::isServiceUsable() const {
-    return Provider().Status() == plat::LocationStatus::Running;
+    // A running provider whose fix nobody reads would answer every check with a stale
+    // position: usable means polled as well.
+    return Provider().Status() == plat::LocationStatus::Running && plat::Engine::HasCurrent() &&
+           GetEngine().Routines().IsTagRunning(PollRoutineTag);
 }
 
 void LocationServiceMgr::Report(const ErrorCallback& callback,
@@ -30,26 +35,47 @@ void LocationServiceMgr::Report(const ErrorCallback& callback,
 }
 
 void LocationServiceMgr::EnableService(ErrorCallback callback) {
-    std::erase_if(enableRoutines, [](const plat::RoutineHandle& h) { return !h.IsRunning(); });
-    plat::RoutineHandle previous =
-        enableRoutines.empty() ? plat::RoutineHandle() : enableRoutines.back();
-    plat::RoutineHandle started = StartRoutine(EnableRoutine(previous, std::move(callback)));
-    if (started.IsRunning())
-        enableRoutines.push_back(started);
+    waitingForStart.push_back(std::move(callback));
+    if (starting && enableRoutine.IsRunning())
+        return;
+    starting = true;
+    // The routine may finish before StartRoutine returns (location turned off, or running).
+    plat::RoutineHandle started = StartRoutine(EnableRoutine());
+    if (starting)
+        enableRoutine = started;
 }
 
-plat::Routine LocationServiceMgr::EnableRoutine(plat::RoutineHandle previous,
-                                                ErrorCallback callback) {
-    if (previous.IsRunning())
-        co_await plat::WaitRoutine(previous);
+void LocationServiceMgr::FinishStart(const std::optional<std::string>& error) {
+    // Cleared first: a callback that enables again starts a new start-up.
+    starting = false;
+    enableRoutine = {};
+    std::vector<ErrorCallback> callbacks = std::exchange(waitingForStart, {});
+    for (const ErrorCallback& callback : callbacks)
+        Report(callback, error);
+}
+
+void LocationServiceMgr::FailStart(const char* error) {
+    errorMsg = error;
+    Provider().Stop();
+    FinishStart(errorMsg);
+}
+
+void LocationServiceMgr::StartPolling() {
+    UpdateLocInfo();
+    StartRoutine(PollRoutineTag, plat::TagRule::Replace, PollRoutine());
+}
+
+plat::Routine LocationServiceMgr::EnableRoutine() {
     plat::LocationProvider& provider = Provider();
     if (provider.Status() == plat::LocationStatus::Running) {
-        Report(callback, std::nullopt);
+        if (!isServiceUsable())
+            StartPolling();
+        FinishStart(std::nullopt);
         co_return;
     }
     if (!provider.IsEnabledByUser()) {
         errorMsg = TurnedOffError;
-        Report(callback, errorMsg);
+        FinishStart(errorMsg);
         co_return;
     }
     provider.Start(accuracy, updateDistance);
@@ -60,32 +86,30 @@ plat::Routine LocationServiceMgr::EnableRoutine(plat::RoutineHandle previous,
     }
     plat::LocationStatus status = Provider().Status();
     if (status == plat::LocationStatus::Initializing) {
-        errorMsg = InitTimeoutError;
-        Report(callback, errorMsg);
+        FailStart(InitTimeoutError);
         co_return;
     }
     // A service that stopped again by itself did not start either.
     if (status != plat::LocationStatus::Running) {
-        errorMsg = StartFailedError;
-        Report(callback, errorMsg);
+        FailStart(StartFailedError);
         co_return;
     }
-    UpdateLocInfo();
-    StartRoutine(PollRoutineTag, plat::TagRule::Replace, PollRoutine());
-    Report(callback, std::nullopt);
+    StartPolling();
+    FinishStart(std::nullopt);
 }
 
 plat::Routine LocationServiceMgr::PollRoutine() {
-    while (isServiceUsable()) {
+    while (Provider().Status() == plat::LocationStatus::Running) {
         UpdateLocInfo();
         co_await plat::WaitForSeconds(pollingPeriod);
     }
 }
 
 void LocationServiceMgr::DisableService() {
-    for (const plat::RoutineHandle& h : enableRoutines)
-        h.Stop();
-    enableRoutines.clear();
+    enableRoutine.Stop();
+    enableRoutine = {};
+    starting = false;
+    waitingForStart.clear();
     if (plat::Engine::HasCurrent())
         GetEngine().Routines().StopTag(PollRoutineTag);
     Provider().Stop();
@@ -133,11 +157,12 @@ void LocationServiceMgr::SetTargetLocation(ErrorCallback callback, bool forceRes
                 Report(callback, error);
                 return;
             }
-            std::optional<PlaceData> place = PlaceData::FromJson(body.value_or(""));
+            std::string why;
+            std::optional<PlaceData> place = PlaceData::FromJson(body.value_or(""), &why);
             if (!place) {
-                plat::Log::Error("nearest store: the answer is no place: " +
-                                 body.value_or("").substr(0, 200));
-                Report(callback, std::string(UnreadableTargetError));
+                // Nothing is saved: a made-up target could never be walked to.
+                plat::Log::Error("nearest store: the answer is no place: " + why);
+                Report(callback, HttpUtility::ServerErrorPrefix + why);
                 return;
             }
             targetLoc.latitude = place->lat;

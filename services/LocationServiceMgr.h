@@ -25,8 +25,6 @@ public:
     static constexpr const char* TurnedOffError = "位置查詢服務未被啟動";
     static constexpr const char* InitTimeoutError = "位置服務初始化超時";
     static constexpr const char* StartFailedError = "位置服務啟動失敗";
-    // Given when the nearest-store answer cannot be read as a place.
-    static constexpr const char* UnreadableTargetError = "server error:unreadable answer";
     static constexpr float earthRadius = 6371; // kilometres
     static constexpr int InitWaitSeconds = 20;
     static constexpr float CloseToTargetKm = 0.1f;
@@ -41,10 +39,11 @@ public:
     // Called with an error text, or empty on success.
     using ErrorCallback = std::function<void(const std::optional<std::string>& error)>;
 
-    // True exactly while the location service runs.
+    // True while the location service runs and its fix is being polled into latestData.
     bool isServiceUsable() const;
-    // Runs the enable routine; a call while one runs waits its turn, so every caller is
-    // answered once (unless the service is disabled first).
+    // Starts the service unless it is usable. One start-up runs at a time: a call made while
+    // one is under way waits for that one's outcome, so every caller is answered once (unless
+    // the service is disabled first) and checks made during a slow start add no attempts.
     void EnableService(ErrorCallback callback);
     // Cancels the enable and poll routines (their callbacks never run) and stops the service.
     void DisableService();
@@ -52,7 +51,8 @@ public:
     bool UpdateLocInfo();
 
     // Makes sure targetLoc is set: from memory, from the save cache, or (and always with
-    // forceReset) from the backend's nearest store.
+    // forceReset) from the backend's nearest store. An answer that is no place with both
+    // coordinates is an error ("server error:" and what was wrong); nothing is set or saved.
     void SetTargetLocation(ErrorCallback callback, bool forceReset);
     void ResetTargetLoc();
     const LocInfo& TargetLoc() const { return targetLoc; }
@@ -72,11 +72,19 @@ protected:
     void OnDisable() override;
 
 private:
-    plat::Routine EnableRoutine(plat::RoutineHandle previous, ErrorCallback callback);
+    plat::Routine EnableRoutine();
     plat::Routine PollRoutine();
+    void StartPolling();
+    // Ends the start-up under way: answers everyone waiting for it.
+    void FinishStart(const std::optional<std::string>& error);
+    // A start that did not come up: the service is stopped, so that a fix arriving late is
+    // not mistaken for a running service; the next start begins afresh.
+    void FailStart(const char* error);
     void Report(const ErrorCallback& callback, const std::optional<std::string>& error);
 
-    std::vector<plat::RoutineHandle> enableRoutines; // in start order
+    plat::RoutineHandle enableRoutine;
+    bool starting = false;                      // a start-up is under way
+    std::vector<ErrorCallback> waitingForStart; // in call order
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

@@ -17,14 +17,14 @@ void ServiceMessages::SetErrorMessageHandler(Handler handler) {
     Current() = std::move(handler);
 }
 
-void ServiceMessages::ShowErrorMessage(ServiceErrorKind kind) {
+void ServiceMessages::ShowErrorMessage(ServiceErrorKind kind, const std::string& detail) {
     if (Handler handler = Current()) { // a copy: the handler may replace itself
-        handler(kind);
+        handler(kind, detail);
         return;
     }
-    plat::Log::Warning(kind == ServiceErrorKind::Network
-                           ? "network error message requested (no message window installed)"
-                           : "location error message requested (no message window installed)");
+    plat::Log::Warning(std::string(kind == ServiceErrorKind::Network ? "network" : "location") +
+                       " error message requested (no message window installed)" +
+                       (detail.empty() ? "" : ": " + detail));
 }
 
 } // namespace ghostline

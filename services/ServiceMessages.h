@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace ghostline {
 
@@ -11,12 +12,14 @@ enum class ServiceErrorKind { Network, Location };
 
 class ServiceMessages {
 public:
-    using Handler = std::function<void(ServiceErrorKind)>;
+    // The kind of message and its detail text (empty: the message alone).
+    using Handler = std::function<void(ServiceErrorKind, const std::string& detail)>;
 
     // Replaces the handler (empty: log only).
     static void SetErrorMessageHandler(Handler handler);
-    // Shows the error message of this kind, with no detail text and no callback.
-    static void ShowErrorMessage(ServiceErrorKind kind);
+    // Shows the error message of this kind with no callback; a detail text (the location
+    // service's error, for instance) is shown under the message.
+    static void ShowErrorMessage(ServiceErrorKind kind, const std::string& detail = {});
 };
 
 } // namespace ghostline

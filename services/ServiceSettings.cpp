@@ -14,9 +14,16 @@ std::optional<plat::JsonValue> ReadOne(const std::string& path) {
     if (!std::filesystem::exists(path, ec))
         return std::nullopt;
     std::string error;
-    auto v = plat::JsonValue::ParseFile(path, &error);
+    plat::JsonValue::ErrorPlace place;
+    auto v = plat::JsonValue::ParseFile(path, &error, &place);
     if (!v) {
-        plat::Log::Error("settings file " + path + ": " + error);
+        // The parser's own words quote the text around the fault, which may be a key: only
+        // the place is told.
+        if (place.line > 0)
+            plat::Log::Error("settings file " + path + ": line " + std::to_string(place.line) +
+                             ", column " + std::to_string(place.column) + ": not valid JSON");
+        else
+            plat::Log::Error("settings file " + path + ": cannot be read");
         return std::nullopt;
     }
     if (!v->IsObject()) {

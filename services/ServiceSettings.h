@@ -12,8 +12,8 @@ namespace ghostline {
 
 class ServiceSettings {
 public:
-    // The merged object; null when neither file exists or both are faulty (logged with the
-    // file's name and what is wrong).
+    // The merged object; null when neither file exists or both are faulty. A faulty file is
+    // logged by its path, line and column only, never by an excerpt: it may hold a key.
     static plat::JsonValue Load(const std::string& fileName);
 
     // Typed members with a fallback for a missing member or one of another kind.

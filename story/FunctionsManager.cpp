@@ -14,6 +14,13 @@ bool FunctionsManager::HasOperation(const std::string& name) const {
     return operations.count(name) != 0;
 }
 
+std::vector<std::string> FunctionsManager::OperationNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, operation] : operations)
+        names.push_back(name);
+    return names;
+}
+
 bool FunctionsManager::SendToManager(const std::string& name,
                                      const std::vector<std::string>& args) {
     auto it = operations.find(name);

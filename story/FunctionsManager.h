@@ -1,6 +1,7 @@
 // The story functions: what conversations make happen in the world and on the phone. Other
 // parts reach them by operation name (as a sequence's SendToManager does); each feature plugs
-// its operations in here. An operation nobody handles does nothing.
+// its operations in here (their names are in StoryOperations.h). An operation nobody handles
+// does nothing; a conversation that sends one has its sequence command log it.
 #pragma once
 
 #include "foundation/SceneSingleton.h"
@@ -37,6 +38,8 @@ public:
     void RegisterOperation(const std::string& name, Operation operation);
     void UnregisterOperation(const std::string& name);
     bool HasOperation(const std::string& name) const;
+    // The registered operation names, in order.
+    std::vector<std::string> OperationNames() const;
     // Runs the named operation; false when none is registered under that name.
     bool SendToManager(const std::string& name, const std::vector<std::string>& args = {});
     bool ReceiveOperation(const std::string& name, const std::vector<std::string>& args) override {

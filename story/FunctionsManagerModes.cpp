@@ -4,6 +4,7 @@
 #include "foundation/ESCacheMgr.h"
 #include "platform/core/Log.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 namespace ghostline {
 
@@ -37,10 +38,10 @@ void FunctionsManager::SetBlackScreenMode(bool enable, Completion callback) {
             SetVariable(HasBeenBlackScreenVariable, true);
         } else {
             SetVariable(EyeOpenVariable, true);
-            SendToManager("SetUpdateEntry", {"showSchool"});
-            SendToManager("UpdateSchoolListIfNeeded");
-            SendToManager("RescheduleDialogUpdate");
-            SendToManager("ResetTargetLoc");
+            SendToManager(StoryOperations::SetUpdateEntry, {"showSchool"});
+            SendToManager(StoryOperations::UpdateSchoolListIfNeeded);
+            SendToManager(StoryOperations::RescheduleDialogUpdate);
+            SendToManager(StoryOperations::ResetTargetLoc);
         }
         if (callback)
             callback();

@@ -23,6 +23,7 @@
 #include "phone/UISoundEffectManager.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
+#include "services/BackendAPI.h"
 #include "story/FunctionsManager.h"
 
 namespace ghostline {
@@ -62,6 +63,9 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     managers.AddComponent<TimeManager>();
     managers.AddComponent<AppDataManager>();
     managers.AddComponent<FunctionsManager>();
+    // The backend client wakes with the scene, so that the start-up log says which backend
+    // (or that none) is set.
+    BackendAPI::Instance();
     CharacterManager& characters = managers.AddComponent<CharacterManager>();
     characters.charDataCollection = content.characters.get(); // checked when it wakes up
     managers.AddComponent<SoundMgr>(); // reads the sound settings; writes them when it ends

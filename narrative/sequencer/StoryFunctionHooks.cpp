@@ -7,28 +7,37 @@
 #include "services/LocationServiceMgr.h"
 #include "services/ServiceMessages.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 namespace ghostline {
 
 namespace {
 
 // A location-gated type check: with the latest fix, ask the backend; an error shows the
-// network error message and leaves the caller waiting.
+// network error message and leaves the caller waiting. Without a backend there is nothing the
+// player could mend: the check is logged and left waiting, with no window, so that a story
+// goes on by its other branches (a meeting time running out, for instance).
 void CheckPlace(PlaceType type, StoryHooks::PlaceAnswer answer) {
     LocationServiceMgr::Instance().CallWithLocation([type, answer](const LocInfo& fix) {
         BackendAPI::Instance().DoCheckTypeReq(
             type, fix.latitude, fix.longitude,
-            [answer](const std::optional<std::string>& error,
-                     const std::optional<std::string>& body) {
+            [type, answer](const std::optional<std::string>& error,
+                           const std::optional<std::string>& body) {
+                if (error && *error == BackendAPI::NoBackendError) {
+                    plat::Log::Warning("place check: no backend is set; " +
+                                       std::string(BackendConfig::PlaceTypeName(type)) +
+                                       " is not checked");
+                    return;
+                }
                 if (error) {
                     plat::Log::Warning("place check: " + *error);
                     ServiceMessages::ShowErrorMessage(ServiceErrorKind::Network);
                     return;
                 }
-                auto response = CheckTypeResponse::FromJson(body.value_or(""));
+                std::string why;
+                auto response = CheckTypeResponse::FromJson(body.value_or(""), &why);
                 if (!response) {
-                    plat::Log::Error("place check: the answer is no type check: " +
-                                     body.value_or("").substr(0, 200));
+                    plat::Log::Error("place check: the answer is no type check: " + why);
                     ServiceMessages::ShowErrorMessage(ServiceErrorKind::Network);
                     return;
                 }
@@ -50,18 +59,20 @@ void ConnectStoryFunctions(FunctionsManager& story) {
         return lua ? lua->GetVariable(name) : plat::DynValue();
     };
     story.hooks.checkPlace = CheckPlace;
-    story.RegisterOperation("SetMeetAtLibraryTimeIn", [](const std::vector<std::string>& args) {
-        if (FunctionsManager* self = FunctionsManager::GetInstanceDirectly())
-            self->SetMeetAtLibraryTimeIn(args.empty() ? std::string() : args[0]);
-    });
+    story.RegisterOperation(
+        StoryOperations::SetMeetAtLibraryTimeIn, [](const std::vector<std::string>& args) {
+            if (FunctionsManager* self = FunctionsManager::GetInstanceDirectly())
+                self->SetMeetAtLibraryTimeIn(args.empty() ? std::string() : args[0]);
+        });
     // Small operations the modes and the game reset send by name.
-    story.RegisterOperation("ResetTargetLoc", [](const std::vector<std::string>&) {
+    story.RegisterOperation(StoryOperations::ResetTargetLoc, [](const std::vector<std::string>&) {
         LocationServiceMgr::Instance().ResetTargetLoc();
     });
-    story.RegisterOperation("RescheduleDialogUpdate", [](const std::vector<std::string>&) {
-        if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
-            store->RescheduleDialogUpdate();
-    });
+    story.RegisterOperation(
+        StoryOperations::RescheduleDialogUpdate, [](const std::vector<std::string>&) {
+            if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
+                store->RescheduleDialogUpdate();
+        });
     story.hooks.resetGame = [] {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->ResetGame();

@@ -5,7 +5,9 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 namespace plat {
@@ -18,6 +20,9 @@ struct HttpClient::Transfer {
     std::string response;
     std::string statusLine;
     size_t maxBodyBytes = 0;
+    HttpRedirects redirects = HttpRedirects::SameOrigin;
+    long headerStatus = 0; // of the response whose headers are arriving
+    std::string refusedRedirect;
     bool tooLarge = false;
     bool done = false;
     HttpResult result;
@@ -66,16 +71,81 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// Scheme, host and port of an address (relative ones resolved against `base`); empty when
+// it cannot be read.
+struct Origin {
+    std::string url, scheme, host, port;
+};
+
+std::optional<Origin> ReadOrigin(const char* base, const std::string& location) {
+    CURLU* u = curl_url();
+    if (!u)
+        return std::nullopt;
+    std::optional<Origin> out;
+    if ((!base || curl_url_set(u, CURLUPART_URL, base, 0) == CURLUE_OK) &&
+        curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+        Origin o;
+        char *url = nullptr, *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(u, CURLUPART_URL, &url, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            o.url = url;
+            o.scheme = scheme;
+            o.host = host;
+            o.port = port;
+            for (std::string* part : {&o.scheme, &o.host})
+                for (char& c : *part)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
+            out = std::move(o);
+        }
+        curl_free(url);
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+// Decides on a redirect before libcurl follows it; false refuses it (the transfer ends).
+bool RedirectAllowed(HttpClient::Transfer& t, const std::string& location) {
+    char* current = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+    std::optional<Origin> from = ReadOrigin(nullptr, current ? current : "");
+    std::optional<Origin> to = ReadOrigin(current, location);
+    t.refusedRedirect = to ? to->url : location;
+    if (t.redirects == HttpRedirects::None || !from || !to)
+        return false;
+    if (to->scheme != from->scheme || to->host != from->host || to->port != from->port)
+        return false;
+    t.refusedRedirect.clear();
+    return true;
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<HttpClient::Transfer*>(user);
     size_t n = size * count;
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
     // Every response of a redirect chain (and an interim 100) starts with its status line;
     // the last one wins.
-    if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
-        std::string line(data, n);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
-            line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        size_t blank = line.find(' ');
+        t.headerStatus = blank == std::string::npos ? 0 : std::atol(line.c_str() + blank + 1);
         t.statusLine = std::move(line);
+        return n;
+    }
+    constexpr std::string_view LocationHeader = "location:";
+    bool isLocation = line.size() > LocationHeader.size();
+    for (size_t i = 0; isLocation && i < LocationHeader.size(); ++i)
+        isLocation = std::tolower(static_cast<unsigned char>(line[i])) == LocationHeader[i];
+    if (isLocation && t.headerStatus >= 300 && t.headerStatus < 400 && t.headerStatus != 304) {
+        size_t start = line.find_first_not_of(" \t", LocationHeader.size());
+        std::string target = start == std::string::npos ? "" : line.substr(start);
+        if (!RedirectAllowed(t, target))
+            return 0; // aborts the transfer before anything is sent to the target
     }
     return n;
 }
@@ -166,6 +236,7 @@ HttpClient::TransferId HttpClient::Start(const HttpRequest& request) {
     Transfer& t = *owned;
     t.id = impl->nextId++;
     t.maxBodyBytes = request.maxBodyBytes;
+    t.redirects = request.redirects;
     impl->transfers.emplace(t.id, std::move(owned));
 
     auto failNow = [&](const std::string& why) {
@@ -247,7 +318,10 @@ void HttpClient::Poll() {
                 r.errorDescription = DescribeStatus(r.statusLine, r.status);
         } else {
             r.transferOk = false;
-            if (t->tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+            r.refusedRedirect = t->refusedRedirect;
+            if (!t->refusedRedirect.empty())
+                r.errorDescription = "redirect to " + t->refusedRedirect + " refused";
+            else if (t->tooLarge || code == CURLE_FILESIZE_EXCEEDED)
                 r.errorDescription =
                     "response body larger than " + std::to_string(t->maxBodyBytes) + " bytes";
             else if (t->errorBuffer[0])

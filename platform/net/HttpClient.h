@@ -2,8 +2,10 @@
 //
 // Nothing here runs on a thread of its own: Start queues a transfer, Poll does whatever
 // network work is ready without blocking, and a finished transfer waits until its result is
-// taken. Only http and https are allowed (also on redirects), and TLS peers are verified
-// against the system's certificate store.
+// taken. Only http and https are allowed, and TLS peers are verified against the system's
+// certificate store. Redirects are followed only within the request's own origin (scheme,
+// host and port), so that a body or a key in the address never goes to another server and
+// https never falls back to http; a request may also refuse every redirect.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,11 @@
 
 namespace plat {
 
+enum class HttpRedirects {
+    SameOrigin, // followed to the same scheme, host and port; any other target is refused
+    None,       // every redirect is refused
+};
+
 struct HttpRequest {
     std::string method = "GET"; // "GET" or "POST"
     std::string url;
@@ -23,6 +30,7 @@ struct HttpRequest {
     double connectTimeoutSeconds = 15; // 0: no limit
     double totalTimeoutSeconds = 60;   // 0: no limit
     size_t maxBodyBytes = size_t(8) << 20;
+    HttpRedirects redirects = HttpRedirects::SameOrigin;
 };
 
 struct HttpResult {
@@ -31,6 +39,8 @@ struct HttpResult {
     std::string statusLine;  // "HTTP/1.1 404 Not Found"
     std::string body;
     std::string errorDescription; // what failed; empty on success
+    // The redirect target that ended the transfer (not requested); empty when none did.
+    std::string refusedRedirect;
 
     bool Failed() const { return !transferOk || status >= 400; }
 };

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -31,20 +32,36 @@ JsonValue::JsonValue() = default;
 JsonValue::JsonValue(std::shared_ptr<const Document> d, const void* n)
     : doc(std::move(d)), node(n) {}
 
-std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* error) {
+std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* error,
+                                          ErrorPlace* place) {
     auto d = std::make_shared<Document>();
     try {
         d->root = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) {
         if (error)
             *error = e.what();
+        if (place) {
+            // The parser counts bytes up to and including the one it stopped at.
+            size_t end = text.size();
+            if (const auto* p = dynamic_cast<const json::parse_error*>(&e); p && p->byte > 0)
+                end = std::min(text.size(), size_t(p->byte - 1));
+            *place = {1, 1};
+            for (size_t i = 0; i < end; ++i) {
+                unsigned char c = static_cast<unsigned char>(text[i]);
+                if (c == '\n')
+                    *place = {place->line + 1, 1};
+                else if ((c & 0xC0) != 0x80) // UTF-8 continuation bytes are no characters
+                    ++place->column;
+            }
+        }
         return std::nullopt;
     }
     const void* root = &d->root;
     return JsonValue(std::move(d), root);
 }
 
-std::optional<JsonValue> JsonValue::ParseFile(const std::string& path, std::string* error) {
+std::optional<JsonValue> JsonValue::ParseFile(const std::string& path, std::string* error,
+                                              ErrorPlace* place) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error)
@@ -53,7 +70,7 @@ std::optional<JsonValue> JsonValue::ParseFile(const std::string& path, std::stri
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return Parse(text.str(), error);
+    return Parse(text.str(), error, place);
 }
 
 JsonValue::Kind JsonValue::Type() const {

@@ -20,10 +20,20 @@ public:
 
     JsonValue(); // null
 
-    // Parses a whole text; empty on a syntax error (`error`, when given, says where and what).
-    static std::optional<JsonValue> Parse(std::string_view text, std::string* error = nullptr);
-    // Reads and parses a file; empty when it cannot be read or parsed (see `error`).
-    static std::optional<JsonValue> ParseFile(const std::string& path, std::string* error);
+    // Where a text stops being JSON, counted from 1 (columns in characters).
+    struct ErrorPlace {
+        int line = 0;
+        int column = 0;
+    };
+
+    // Parses a whole text; empty on a syntax error (`error`, when given, says where and what,
+    // quoting the text just read; `place`, when given, gets the line and column alone).
+    static std::optional<JsonValue> Parse(std::string_view text, std::string* error = nullptr,
+                                          ErrorPlace* place = nullptr);
+    // Reads and parses a file; empty when it cannot be read or parsed (see `error`; `place`
+    // stays 0 when the file cannot be read).
+    static std::optional<JsonValue> ParseFile(const std::string& path, std::string* error,
+                                              ErrorPlace* place = nullptr);
 
     Kind Type() const;
     bool IsNull() const { return Type() == Kind::Null; }

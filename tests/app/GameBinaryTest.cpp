@@ -71,6 +71,10 @@ TEST(GameBinaryTest, RunsHeadlessOnTheBuiltInContentAndSavesOnQuit) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(dir + "/SaveData.json"));
     EXPECT_TRUE(std::filesystem::exists(dir + "/ghostline.log"));
+    // The shipped settings name no backend, and the start says so.
+    std::ifstream in(dir + "/ghostline.log");
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("backend: no backend is set"), std::string::npos) << log;
     std::filesystem::remove_all(dir);
 }
 
@@ -139,4 +143,29 @@ TEST(GameBinaryTest, ContentTheStoreCannotPlayExitsWithStatusOne) {
     }
     std::filesystem::remove_all(content);
     std::filesystem::remove_all(content + "-data");
+}
+
+TEST(GameBinaryTest, ABadLocationOnTheCommandLineStopsWithOneMessage) {
+    std::string dir = std::filesystem::temp_directory_path() /
+                      ("ghostline-app-location-" + std::to_string(::getpid()));
+    struct Case {
+        const char* option;
+        const char* says;
+    } cases[] = {
+        {"--location north", "--location wants LAT,LNG"},
+        {"--location-track /nonexistent/walk.gpx",
+         "--location-track wants a GPX or NMEA track: /nonexistent/walk.gpx: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        GameRun r = RunGame("--headless --frames 5 --data-dir " + dir + " " + c.option);
+        EXPECT_EQ(r.status, 2) << r.output;
+        size_t first = r.output.find(c.says);
+        EXPECT_NE(first, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(c.says, first + 1), std::string::npos) << "said twice:\n"
+                                                                       << r.output;
+        EXPECT_EQ(r.output.find("/nonexistent/walk.gpx", r.output.find('\n')), std::string::npos)
+            << "more than one message:\n"
+            << r.output;
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/location/FixedLocationProvider.h"
 #include "services/LocationServiceMgr.h"
+#include "services/ServiceMessages.h"
 #include "services/ServiceTextUtility.h"
 #include "story/FunctionsManager.h"
 
@@ -164,6 +165,24 @@ TEST(IsCloseToLoc, LocationTurnedOffShowsTheGpsErrorWithItsText) {
     EXPECT_EQ(h.Eval("isCloseToLoc(\"LibraryLoc\")").value, plat::DynValue(false));
     h.Frame();
     EXPECT_EQ(shown, std::vector<std::string>{LocationServiceMgr::TurnedOffError});
+}
+
+TEST(IsCloseToLoc, TheGameShowsTheGpsErrorWindowWithTheErrorText) {
+    auto fixed = std::make_shared<plat::FixedLocationProvider>(kLat, kLng);
+    fixed->SetEnabledByUser(false);
+    ScopedProvider provider(fixed);
+    LuaFnHarness h;
+    std::vector<std::pair<ServiceErrorKind, std::string>> shown;
+    ServiceMessages::SetErrorMessageHandler([&](ServiceErrorKind kind, const std::string& detail) {
+        shown.emplace_back(kind, detail);
+    });
+    ESCacheMgr::Instance().Save("LibraryLoc", std::string("25.0339,121.5645"));
+    EXPECT_EQ(h.Eval("isCloseToLoc(\"LibraryLoc\")").value, plat::DynValue(false));
+    h.Frame();
+    ServiceMessages::SetErrorMessageHandler(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, ServiceErrorKind::Location);
+    EXPECT_EQ(shown[0].second, LocationServiceMgr::TurnedOffError);
 }
 
 TEST(SetBlackScreenModeFromLua, SwitchesTheModeWithoutACallback) {

@@ -2,6 +2,7 @@
 // backend's type check on a loopback server, and the IsAtPlace command waiting on it.
 #include "LuaFnHarness.h"
 
+#include "platform/core/Log.h"
 #include "platform/location/FixedLocationProvider.h"
 #include "services/BackendAPI.h"
 #include "services/HttpUtility.h"
@@ -37,7 +38,7 @@ protected:
         s.networkReachable = true;
         HttpUtility::SetSettings(s);
         ServiceMessages::SetErrorMessageHandler(
-            [this](ServiceErrorKind kind) { shown.push_back(kind); });
+            [this](ServiceErrorKind kind, const std::string&) { shown.push_back(kind); });
     }
     void TearDown() override {
         ServiceMessages::SetErrorMessageHandler(nullptr);
@@ -107,4 +108,31 @@ TEST_F(PlaceCheckBackendTest, AServerErrorShowsTheNetworkMessageOnceAndTheComman
     EXPECT_EQ(shown, std::vector<ServiceErrorKind>{ServiceErrorKind::Network});
     EXPECT_FALSE(*ended);
     EXPECT_NE(h.Lua().GetVariable("atLibrary"), plat::DynValue(true));
+}
+
+TEST_F(PlaceCheckBackendTest, AWronglyTypedAnswerIsAFailureNamingTheField) {
+    Serve(200, R"({"result":"true","place":{"lat":25.034,"lng":121.565}})");
+    LuaFnHarness h;
+    PointBackendAtServer();
+    plat::LogCapture log;
+    auto ended = std::make_shared<bool>(false);
+    h.Play("IsAtPlace(30, Library, atLibrary, libraryName)", ended);
+    ASSERT_TRUE(Pump(h, [&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, std::vector<ServiceErrorKind>{ServiceErrorKind::Network});
+    EXPECT_TRUE(log.Contains(R"(result is "true", not true or false)"));
+    EXPECT_FALSE(*ended);
+}
+
+TEST_F(PlaceCheckBackendTest, WithTheShippedSettingsThereIsNoBackendAndNoNetworkWindow) {
+    LuaFnHarness h; // the shipped settings: no server address
+    ASSERT_FALSE(BackendAPI::Instance().HasBackend());
+    plat::LogCapture log;
+    auto ended = std::make_shared<bool>(false);
+    h.Play("IsAtPlace(30, Library, atLibrary, libraryName)", ended);
+    h.Run(65);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(log.Contains("place check: no backend is set; Library is not checked",
+                             plat::LogLevel::Warning));
+    EXPECT_EQ(log.Count(plat::LogLevel::Error), 0u);
+    EXPECT_FALSE(*ended); // the story goes on by its other branches
 }

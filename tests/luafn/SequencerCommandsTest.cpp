@@ -10,8 +10,11 @@
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ghostline;
 using ghostline::testing::LuaFnHarness;
@@ -150,6 +153,38 @@ TEST(SendToManagerCommand, RunsTheOperationWithItsArgumentAndBroadcastsBelow) {
         EXPECT_EQ(calls, c.calls) << c.sequence;
         EXPECT_EQ(below, c.below) << c.sequence;
     }
+}
+
+TEST(SendToManagerCommand, AnOperationNobodyHandlesIsLoggedWithItsEntry) {
+    LuaFnHarness h;
+    struct Case {
+        const char* sequence;
+        const char* logged; // empty: nothing is logged
+    } cases[] = {
+        {"SendToManager(NobodyHasThis, 1)",
+         "sequence of conversation 10 entry 3: line 1, column 1: SendToManager: no one handles "
+         "the operation \"NobodyHasThis\""},
+        {"SendToManager(SetMeetAtLibraryTimeIn, 20)", ""},
+        {"SendToManager()", ""},
+    };
+    for (const Case& c : cases) {
+        plat::LogCapture log;
+        h.Sequencer().Play(c.sequence, "conversation 10 entry 3");
+        h.Run(0.2);
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.sequence;
+        } else {
+            EXPECT_EQ(log.Count(plat::LogLevel::Error), 0u) << c.sequence;
+        }
+    }
+}
+
+TEST(StoryOperations, TheConnectedNamesAreWhatTheSceneRegisters) {
+    LuaFnHarness h; // the content lint trusts this list
+    std::vector<std::string> connected(StoryOperations::Connected.begin(),
+                                       StoryOperations::Connected.end());
+    std::sort(connected.begin(), connected.end());
+    EXPECT_EQ(h.Story().OperationNames(), connected); // the registry keeps names sorted
 }
 
 TEST(SetHauntedModeCommand, RoutesToTheModeAndEndsWhenItIsComplete) {

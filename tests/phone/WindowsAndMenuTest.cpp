@@ -85,6 +85,26 @@ TEST_F(MessageWindowTest, ErrorMessagesByKindAndNothingForAnUnknownKind) {
     EXPECT_FALSE(called);
 }
 
+TEST_F(MessageWindowTest, TheGpsWindowShowsItsErrorTextOnceWhileOpen) {
+    const std::string gps = plat::Localization::Shared().Translate("WarningAndErrors/GPSErrorMsg");
+    int first = 0, second = 0;
+    UIUtility::ShowErrorMessage(UIUtility::ErrorType::GPSError, "位置查詢服務未被啟動",
+                                [&] { ++first; });
+    EXPECT_EQ(W().ShownText(), gps + "\n位置查詢服務未被啟動");
+    // The same cause again while the window is open: the open window stays, with its callback.
+    UIUtility::ShowErrorMessage(UIUtility::ErrorType::GPSError, "位置查詢服務未被啟動",
+                                [&] { ++second; });
+    Frames(5);
+    W().ConfirmBtnPressed();
+    Frames(6);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    // Another cause replaces it as any message does.
+    UIUtility::ShowErrorMessage(UIUtility::ErrorType::GPSError, "位置服務初始化超時", nullptr);
+    UIUtility::ShowErrorMessage(UIUtility::ErrorType::GPSError, "位置服務啟動失敗", nullptr);
+    EXPECT_EQ(W().ShownText(), gps + "\n位置服務啟動失敗");
+}
+
 TEST(PaginationTest, IndicatorPositionAndPictureFollowThePageCount) {
     struct Case {
         int pages, index;

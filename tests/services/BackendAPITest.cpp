@@ -6,6 +6,7 @@
 
 #include "ServiceTestSupport.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -251,11 +252,37 @@ TEST_F(BackendAPITest, DisablingTheClientCancelsItsRequests) {
     EXPECT_EQ(o.error->rfind("server error:", 0), 0u);
 }
 
+TEST_F(BackendAPITest, WithoutABackendNothingIsSentAndEveryOperationSaysSo) {
+    LoopbackServer server;
+    std::atomic<int> requests{0};
+    server.server.Get(R"(/.*)", [&](const httplib::Request&, httplib::Response&) { ++requests; });
+    server.Start();
+    api.backendConfig = TestConfig("");
+    api.backendConfig.checkTypeRoute = server.Url("/check/{0}"); // routes alone reach nothing
+    std::vector<Outcome> o(7);
+    api.DoNearBySearch(PlaceType::Library, 25.06f, 121.5f, o[0].Callback());
+    api.DoCheckTypeReq(PlaceType::Library, 25.06f, 121.5f, o[1].Callback());
+    api.SearchNearestStore(25.06f, 121.5f, o[2].Callback());
+    api.SearchNearestHospital(25.06f, 121.5f, o[3].Callback());
+    api.DoGetCurCityReq(25.06f, 121.5f, o[4].Callback());
+    api.ScheduleLocationPush("d", "l", "t", "m", o[5].Callback());
+    api.TestPushNotification(o[6].Callback());
+    Frames(10);
+    for (size_t i = 0; i < o.size(); ++i) {
+        EXPECT_EQ(o[i].calls, 1) << i;
+        EXPECT_EQ(o[i].error, "no backend") << i;
+        EXPECT_EQ(o[i].body, std::nullopt) << i;
+    }
+    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(shownErrors.empty()); // no network window: the network is not at fault
+}
+
 TEST(BackendSettings, TheShippedFileHasEveryRouteWithItsPlaceholders) {
     plat::Paths::SetDataDirOverride("/nonexistent-ghostline-config");
     BackendConfig c = BackendConfig::FromSettingsFile();
     plat::Paths::SetDataDirOverride("");
-    EXPECT_EQ(c.serverDomain.rfind("https://", 0), 0u);
+    // No backend until an offline places service exists: no address that cannot resolve.
+    EXPECT_EQ(c.serverDomain, "");
     for (const std::string* route : {&c.nearBySearchRoute, &c.nearestQueryRoute, &c.checkTypeRoute})
         for (const char* p : {"{0}", "{1}", "{2}"})
             EXPECT_NE(route->find(p), std::string::npos) << *route << " lacks " << p;
@@ -267,34 +294,81 @@ TEST(BackendSettings, TheShippedFileHasEveryRouteWithItsPlaceholders) {
     EXPECT_FALSE(c.testPushRoute.empty());
 }
 
-TEST(BackendRecords, AnswersAreReadLeniently) {
+TEST(BackendRecords, AnswersWithTheirFieldsAreRead) {
     auto near = NearBySearchResponse::FromJson(
-        R"({"results":[{"lat":25.06,"lng":121.5,"name":"A"},7,{"name":"B","extra":1},{}]})");
+        R"({"results":[{"lat":25.06,"lng":121.5,"name":"A","extra":1},{"lat":0,"lng":0}]})");
     ASSERT_TRUE(near);
-    ASSERT_EQ(near->results.size(), 3u); // the element that is no object is skipped
+    ASSERT_EQ(near->results.size(), 2u);
     EXPECT_EQ(near->results[0].lat, 25.06f);
     EXPECT_EQ(near->results[0].name, "A");
-    EXPECT_EQ(near->results[1].lat, 0.0f); // missing keys keep the default
-    EXPECT_EQ(near->results[1].name, "B");
-    EXPECT_TRUE(NearBySearchResponse::FromJson(R"({"results":"none"})")->results.empty());
+    EXPECT_EQ(near->results[1].name, ""); // the name may be left out
+    EXPECT_TRUE(NearBySearchResponse::FromJson(R"({"results":[]})")->results.empty());
 
     auto check = CheckTypeResponse::FromJson(R"({"place":{"lat":1,"lng":2},"result":true})");
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->result);
     EXPECT_EQ(check->place.lng, 2.0f);
-    EXPECT_FALSE(CheckTypeResponse::FromJson(R"({"result":"true"})")->result);
+    EXPECT_FALSE(CheckTypeResponse::FromJson(R"({"result":false})")->result); // no place found
 
     EXPECT_EQ(GetCurCityResponse::FromJson(R"({"result":"Taipei"})")->result, "Taipei");
-    EXPECT_EQ(NearestQueryResult::FromJson(R"({"result":{"name":"H"}})")->result.name, "H");
+    EXPECT_EQ(
+        NearestQueryResult::FromJson(R"({"result":{"name":"H","lat":1,"lng":2}})")->result.name,
+        "H");
     EXPECT_TRUE(SimpleResponse::FromJson(R"({"result":true})")->result);
-    auto huge = PlaceData::FromJson(R"({"lat":1e300,"lng":-1e300})");
-    ASSERT_TRUE(huge);
-    EXPECT_TRUE(std::isinf(huge->lat) && huge->lat > 0);
-    EXPECT_TRUE(std::isinf(huge->lng) && huge->lng < 0);
+}
 
-    for (const char* bad : {"", "null", "[1]", "\"x\"", "{", "42"}) {
-        EXPECT_FALSE(PlaceData::FromJson(bad)) << bad;
-        EXPECT_FALSE(NearBySearchResponse::FromJson(bad)) << bad;
-        EXPECT_FALSE(GetCurCityResponse::FromJson(bad)) << bad;
+TEST(BackendRecords, AMissingOrWronglyTypedFieldIsNoAnswerAndSaysWhy) {
+    using Reader = bool (*)(std::string_view, std::string*);
+    const Reader place = [](std::string_view b, std::string* e) {
+        return PlaceData::FromJson(b, e).has_value();
+    };
+    const Reader near = [](std::string_view b, std::string* e) {
+        return NearBySearchResponse::FromJson(b, e).has_value();
+    };
+    const Reader check = [](std::string_view b, std::string* e) {
+        return CheckTypeResponse::FromJson(b, e).has_value();
+    };
+    const Reader nearest = [](std::string_view b, std::string* e) {
+        return NearestQueryResult::FromJson(b, e).has_value();
+    };
+    const Reader city = [](std::string_view b, std::string* e) {
+        return GetCurCityResponse::FromJson(b, e).has_value();
+    };
+    const Reader simple = [](std::string_view b, std::string* e) {
+        return SimpleResponse::FromJson(b, e).has_value();
+    };
+    struct Case {
+        Reader read;
+        const char* body;
+        const char* why;
+    } cases[] = {
+        {place, "{}", "lat is missing"},
+        {place, R"({"lat":1e300,"lng":2})", "lat is 1e+300, outside -90 to 90"},
+        {place, R"({"lat":1,"lng":-181})", "lng is -181, outside -180 to 180"},
+        {place, R"({"lat":true,"lng":2})", "lat is true, not a number"},
+        {near, R"({"results":"none"})", R"(results is "none", not an array)"},
+        {near, R"({"results":[{"lat":1,"lng":2},7]})", "results[1] is 7, not an object"},
+        {near, R"({"results":[{"name":"B"}]})", "results[0].lat is missing"},
+        {near, "{}", "results is missing"},
+        {check, R"({"result":"true"})", R"(result is "true", not true or false)"},
+        {check, R"({"place":{"lat":1,"lng":2}})", "result is missing"},
+        {check, R"({"result":true,"place":{"lat":"1","lng":2}})",
+         R"(place.lat is "1", not a number)"},
+        {check, R"({"result":true,"place":[]})", "place is [], not an object"},
+        {nearest, R"({"result":{"name":"H"}})", "result.lat is missing"},
+        {city, R"({"result":42})", "result is 42, not a text"},
+        {simple, "{}", "result is missing"},
+        {simple, "[1]", "the answer is [1], not a JSON object"},
+        {city, "42", "the answer is 42, not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(c.read(c.body, &why)) << c.body;
+        EXPECT_EQ(why, c.why) << c.body;
+    }
+    for (const char* bad : {"", "{", "null"}) {
+        std::string why;
+        EXPECT_FALSE(PlaceData::FromJson(bad, &why)) << bad;
+        EXPECT_FALSE(why.empty()) << bad;
     }
 }

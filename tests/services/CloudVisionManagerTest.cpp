@@ -6,7 +6,10 @@
 
 #include "ServiceTestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 using namespace ghostline;
@@ -257,6 +260,33 @@ TEST_F(CloudVisionTest, TheKeyNeverReachesTheLog) {
     EXPECT_GE(log.Count(plat::LogLevel::Warning), 1u); // the failed request was logged
 }
 
+TEST_F(CloudVisionTest, ARedirectIsNotFollowedWithThePhotoAndTheKey) {
+    std::atomic<int> elsewhere{0};
+    server.server.Post("/v1/images:annotate2",
+                       [&](const httplib::Request&, httplib::Response& res) {
+                           ++elsewhere;
+                           res.set_content(answer, "application/json");
+                       });
+    cv->baseAddress = server.Url("/moved");
+    server.server.Post(
+        "/moved/v1/images:annotate", [this](const httplib::Request& req, httplib::Response& res) {
+            res.status = 307;
+            res.set_header("Location", server.Url("/v1/images:annotate2?" +
+                                                  req.target.substr(req.target.find('?') + 1)));
+        });
+    plat::LogCapture log;
+    Outcome o;
+    ASSERT_TRUE(cv->DoFaceDetection(photo, o.Callback()));
+    ASSERT_TRUE(Pump([&] { return o.calls > 0; }));
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(*o.error, "server error:redirect to " + server.Url("/v1/images:annotate2?key=***") +
+                            " refused");
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_FALSE(cv->isRequesting());
+    for (const plat::LogLine& line : log.Lines())
+        EXPECT_EQ(line.text.find(kKey), std::string::npos) << line.text;
+}
+
 TEST_F(CloudVisionTest, TheKeyIsEscapedAsOneQueryValue) {
     cv->serviceConfig = CloudServiceConfig{{{std::string("a&b=c d")}}};
     EXPECT_EQ(cv->RequestUri(), server.Url("") + "/v1/images:annotate?key=a%26b%3Dc%20d");
@@ -286,22 +316,61 @@ TEST_F(CloudVisionTest, DisablingCancelsAndFreesTheManager) {
     EXPECT_EQ(o.error, std::nullopt);
 }
 
-TEST(CloudVisionRecords, AnswersAreReadLeniently) {
+TEST(CloudVisionRecords, AnswersAreReadWithTheirRequiredFields) {
     auto r = AnnotateImageResponse::FromJson(R"({"responses":[
-        {"faceAnnotations":[{"detectionConfidence":0.93,"joyLikelihood":"VERY_LIKELY"},{}],
-         "textAnnotations":[{"description":"A-12\n"},{"locale":"en"}]},
+        {"faceAnnotations":[{"detectionConfidence":0.93,"joyLikelihood":"VERY_LIKELY"}],
+         "textAnnotations":[{"description":"A-12\n","locale":"en"}]},
         {"error":{"code":3,"message":"Bad image data."}}]})");
     ASSERT_TRUE(r);
     ASSERT_EQ(r->responses.size(), 2u);
-    ASSERT_EQ(r->responses[0].faceAnnotations.size(), 2u);
+    ASSERT_EQ(r->responses[0].faceAnnotations.size(), 1u);
     EXPECT_FLOAT_EQ(r->responses[0].faceAnnotations[0].detectionConfidence, 0.93f);
-    EXPECT_EQ(r->responses[0].faceAnnotations[1].detectionConfidence, 0.0f);
     EXPECT_EQ(r->responses[0].textAnnotations[0].description, "A-12\n");
-    EXPECT_EQ(r->responses[0].textAnnotations[1].description, "");
     EXPECT_TRUE(r->responses[1].faceAnnotations.empty()); // an error inside: nothing found
-    EXPECT_TRUE(AnnotateImageResponse::FromJson("{}")->responses.empty());
-    for (const char* bad : {"", "[]", "null", "{\"responses\":"})
+    EXPECT_TRUE(AnnotateImageResponse::FromJson(R"({"responses":[{}]})")
+                    ->responses[0]
+                    .textAnnotations.empty());
+
+    struct Case {
+        const char* body;
+        const char* why;
+    } cases[] = {
+        {"{}", "responses is missing"},
+        {R"({"responses":{}})", "responses is {}, not an array"},
+        {R"({"responses":[7]})", "responses[0] is 7, not an object"},
+        {R"({"responses":[{"faceAnnotations":[{}]}]})",
+         "responses[0].faceAnnotations[0].detectionConfidence is missing"},
+        {R"({"responses":[{"faceAnnotations":[{"detectionConfidence":"0.9"}]}]})",
+         R"(responses[0].faceAnnotations[0].detectionConfidence is "0.9", not a number)"},
+        {R"({"responses":[{"faceAnnotations":[{"detectionConfidence":3}]}]})",
+         "responses[0].faceAnnotations[0].detectionConfidence is 3, outside 0 to 1"},
+        {R"({"responses":[{"textAnnotations":[{"locale":"en"}]}]})",
+         "responses[0].textAnnotations[0].description is missing"},
+        {R"({"responses":[{"faceAnnotations":"none"}]})",
+         R"(responses[0].faceAnnotations is "none", not an array)"},
+        {"[]", "the answer is [], not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(AnnotateImageResponse::FromJson(c.body, &why)) << c.body;
+        EXPECT_EQ(why, c.why) << c.body;
+    }
+    for (const char* bad : {"", "null", "{\"responses\":"})
         EXPECT_FALSE(AnnotateImageResponse::FromJson(bad)) << bad;
+}
+
+TEST_F(CloudVisionTest, AFaultySettingsFileIsReportedByPlaceNeverByItsText) {
+    std::filesystem::create_directories(plat::Paths::ConfigDir() + "/settings");
+    {
+        std::ofstream out(plat::Paths::ConfigDir() + "/settings/cloud_vision.json");
+        // The closing quote of the key is missing: the parser reads the key as it goes.
+        out << "{\n  \"configs\": [ { \"APIKey\": \"file-key-SECRET456 } ]\n}\n";
+    }
+    plat::LogCapture log;
+    cv->LoadSettings();
+    EXPECT_TRUE(log.Contains("settings/cloud_vision.json: line 2, column 51: not valid JSON"));
+    for (const plat::LogLine& line : log.Lines())
+        EXPECT_EQ(line.text.find("SECRET456"), std::string::npos) << line.text;
 }
 
 TEST(CloudVisionSettings, TheShippedFileHasBothTemplatesAndNoKey) {

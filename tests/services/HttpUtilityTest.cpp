@@ -5,6 +5,7 @@
 
 #include "ServiceTestSupport.h"
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -254,6 +255,81 @@ TEST_F(HttpUtilityTest, ManyRequestsRunAtOnce) {
         EXPECT_EQ(outcomes[i].calls, 1);
         EXPECT_EQ(outcomes[i].error.has_value(), i % 2 == 0);
     }
+}
+
+TEST_F(HttpUtilityTest, RedirectsStayWithTheRequestsSchemeHostAndPort) {
+    LoopbackServer other; // another port on the same machine: another server
+    std::atomic<int> otherRequests{0};
+    other.server.Post("/catch", [&](const httplib::Request&, httplib::Response& res) {
+        ++otherRequests;
+        res.set_content("caught", "text/plain");
+    });
+    other.server.Get("/catch", [&](const httplib::Request&, httplib::Response& res) {
+        ++otherRequests;
+        res.set_content("caught", "text/plain");
+    });
+    other.Start();
+    const std::string port = std::to_string(server.port);
+    const std::string otherPort = std::to_string(other.port);
+    auto redirect = [&](const std::string& path, int status, std::string location) {
+        auto to = [status, location](const httplib::Request&, httplib::Response& res) {
+            res.status = status;
+            res.set_header("Location", location);
+        };
+        server.server.Get(path, to);
+        server.server.Post(path, to);
+    };
+    redirect("/hop", 302, "/ok");
+    redirect("/hop-absolute", 301, server.Url("/ok"));
+    redirect("/to-port", 307, other.Url("/catch"));
+    redirect("/to-host", 302, "http://localhost:" + port + "/ok");
+    redirect("/to-https", 302, "https://127.0.0.1:" + port + "/ok");
+    redirect("/with-key", 307, other.Url("/catch?key=SECRET123&lang=en"));
+
+    struct Case {
+        const char* path;
+        bool post;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"/hop", false, std::nullopt},
+        {"/hop-absolute", false, std::nullopt},
+        {"/to-port", false, "server error:redirect to " + other.Url("/catch") + " refused"},
+        {"/to-port", true, "server error:redirect to " + other.Url("/catch") + " refused"},
+        {"/to-host", false, "server error:redirect to http://localhost:" + port + "/ok refused"},
+        {"/to-https", false, "server error:redirect to https://127.0.0.1:" + port + "/ok refused"},
+        {"/with-key", true,
+         "server error:redirect to " + other.Url("/catch?key=***&lang=en") + " refused"},
+    };
+    plat::LogCapture log;
+    for (const Case& c : cases) {
+        Outcome o;
+        if (c.post)
+            host.StartRoutine(HttpUtility::SendPostRequestWithJsonStr(
+                server.Url(c.path), "{\"photo\":1}", o.Callback()));
+        else
+            host.StartRoutine(HttpUtility::SendGetRequest(server.Url(c.path), o.Callback()));
+        ASSERT_TRUE(Pump([&] { return o.calls > 0; })) << c.path;
+        EXPECT_EQ(o.error, c.error) << c.path;
+        if (!c.error) {
+            EXPECT_EQ(o.body, "{\"result\":\"台北\"}") << c.path;
+        }
+    }
+    EXPECT_EQ(otherRequests, 0); // nothing, body or key, went to the other server
+    for (const plat::LogLine& line : log.Lines())
+        EXPECT_EQ(line.text.find("SECRET123"), std::string::npos) << line.text;
+}
+
+TEST_F(HttpUtilityTest, ARequestThatRefusesRedirectsFailsOnAnyOfThem) {
+    server.server.Post("/hop", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 308;
+        res.set_header("Location", "/echo");
+    });
+    Outcome o;
+    host.StartRoutine(HttpUtility::SendPostRequestWithJsonStr(server.Url("/hop"), "{}",
+                                                              o.Callback(), RedirectRule::Never));
+    ASSERT_TRUE(Pump([&] { return o.calls > 0; }));
+    EXPECT_EQ(o.error, "server error:redirect to " + server.Url("/echo") + " refused");
+    EXPECT_EQ(RequestsSeen(), 0);
 }
 
 TEST(HttpUtilityMask, SecretQueryValuesAreMasked) {

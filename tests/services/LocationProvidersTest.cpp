@@ -8,6 +8,7 @@
 #include "ServiceTestSupport.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 using namespace plat;
@@ -181,6 +182,10 @@ TEST(FixedLocation, PositionsAndStamps) {
 }
 
 TEST(LocationSetup, CommandLineOptions) {
+    const std::string walk = (std::filesystem::temp_directory_path() /
+                              ("ghostline-walk-" + std::to_string(::getpid()) + ".gpx"))
+                                 .string();
+    std::ofstream(walk) << "<gpx><trkpt lat=\"25\" lon=\"121\"/></gpx>";
     struct Case {
         std::vector<std::string> args;
         bool ok;
@@ -195,12 +200,14 @@ TEST(LocationSetup, CommandLineOptions) {
          {},
          {},
          false},
-        {{"--location-track", "walk.gpx", "--location-off"}, true, {}, {}, "walk.gpx", {}, true},
+        {{"--location-track", walk, "--location-off"}, true, {}, {}, walk, {}, true},
         {{"--location-gpsd", "--headless"}, true, {"--headless"}, {}, {}, "", false},
         {{"--location-gpsd", "gps.local:3000"}, true, {}, {}, {}, "gps.local:3000", false},
         {{"--location"}, false, {}, {}, {}, {}, false},
         {{"--location", "north"}, false, {}, {}, {}, {}, false},
         {{"--location-track"}, false, {}, {}, {}, {}, false},
+        {{"--location-track", "/nonexistent/walk.gpx"}, false, {}, {}, {}, {}, false},
+        {{"--location-track", walk + ".missing"}, false, {}, {}, {}, {}, false},
     };
     for (const Case& c : cases) {
         LocationOptions o;
@@ -216,7 +223,18 @@ TEST(LocationSetup, CommandLineOptions) {
         EXPECT_EQ(o.trackFile, c.track);
         EXPECT_EQ(o.gpsd, c.gpsd);
         EXPECT_EQ(o.turnedOff, c.off);
+        EXPECT_EQ(o.track.has_value(), c.track.has_value());
     }
+    std::filesystem::remove(walk);
+
+    // A track that cannot be read says which file and why, as one message.
+    LocationOptions o;
+    std::vector<std::string> rest;
+    std::string error;
+    ASSERT_FALSE(LocationProviderSetup::ParseArgs({"--location-track", "/nonexistent/walk.gpx"}, o,
+                                                  rest, error));
+    EXPECT_EQ(error, "--location-track wants a GPX or NMEA track: /nonexistent/walk.gpx: cannot "
+                     "be read");
 }
 
 TEST(LocationSetup, InstallsTheChosenProvider) {

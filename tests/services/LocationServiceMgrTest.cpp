@@ -152,6 +152,66 @@ TEST_F(LocationTest, CallsMadeDuringStartUpAreAnsweredInTurn) {
     EXPECT_EQ(provider->starts, 1);
 }
 
+TEST_F(LocationTest, ChecksDuringASlowStartJoinItInsteadOfQueueingAttempts) {
+    // A receiver without a fix, checked every 3 s for 93 s as the Lua conditions do.
+    provider->afterStart = plat::LocationStatus::Initializing;
+    Answers a;
+    for (int i = 0; i < 32; ++i) {
+        mgr->EnableService(a.Callback());
+        Seconds(3);
+    }
+    Seconds(20); // the last start-up under way gives up
+    // Start-ups at 0, 21, 42, 63 and 84 s; every other check waited for the one running.
+    EXPECT_EQ(provider->starts, 5);
+    ASSERT_EQ(a.errors.size(), 32u);
+    for (const auto& e : a.errors)
+        EXPECT_EQ(e, LocationServiceMgr::InitTimeoutError);
+    // Nothing is left queued once the checks have stopped.
+    Seconds(120);
+    EXPECT_EQ(provider->starts, 5);
+    EXPECT_EQ(a.errors.size(), 32u);
+}
+
+TEST_F(LocationTest, AnAnswerThatEnablesAgainStartsAFreshStartUp) {
+    provider->SetEnabledByUser(false);
+    int answers = 0;
+    mgr->EnableService([&](const std::optional<std::string>&) {
+        ++answers;
+        provider->SetEnabledByUser(true);
+        mgr->EnableService([&](const std::optional<std::string>& e) {
+            ++answers;
+            EXPECT_EQ(e, std::nullopt);
+        });
+    });
+    EXPECT_EQ(answers, 2);
+    EXPECT_TRUE(mgr->isServiceUsable());
+}
+
+TEST_F(LocationTest, AFixAfterTheTimeOutIsNotTakenForAUsableService) {
+    provider->afterStart = plat::LocationStatus::Initializing;
+    Answers a;
+    mgr->EnableService(a.Callback());
+    Seconds(21);
+    ASSERT_EQ(a.errors,
+              std::vector<std::optional<std::string>>{LocationServiceMgr::InitTimeoutError});
+    // The timed-out start is stopped: nothing runs behind the error.
+    EXPECT_EQ(provider->stops, 1);
+    // A receiver that comes up late anyway is not used until something starts the service.
+    provider->status = plat::LocationStatus::Running;
+    provider->fix = {25.0339, 121.5645, 2000};
+    Seconds(10);
+    EXPECT_FALSE(mgr->isServiceUsable());
+    EXPECT_EQ(mgr->latestData.timestamp, -1);
+    mgr->targetLoc = {1, 25.0339f, 121.5645f};
+    EXPECT_FALSE(mgr->isCloseToTargetLoc()); // starts it: the fix is read and polled
+    EXPECT_TRUE(mgr->isServiceUsable());
+    EXPECT_EQ(mgr->latestData.timestamp, 2000);
+    EXPECT_TRUE(mgr->isCloseToTargetLoc());
+    provider->fix = {25.5, 121.0, 2001};
+    Seconds(5.5);
+    EXPECT_EQ(mgr->latestData.timestamp, 2001);
+}
+
 TEST_F(LocationTest, AFixWithAnEqualTimestampChangesNothing) {
     mgr->EnableService(nullptr);
     ASSERT_EQ(mgr->latestData.timestamp, 1000);
@@ -374,11 +434,17 @@ TEST_F(TargetTest, FailedOrUnreadableAnswersLeaveTheTargetUnset) {
     struct Case {
         int status;
         std::string body;
-        std::string error;
+        std::string error; // the whole text, or its start for a parser's own words
     } cases[] = {
         {404, "{}", "server error:HTTP/1.1 404 Not Found"},
-        {200, "[]", LocationServiceMgr::UnreadableTargetError},
-        {200, "not json", LocationServiceMgr::UnreadableTargetError},
+        {200, "{}", "server error:lat is missing"},
+        {200, R"({"lat":"25.1","lng":"121.6"})", R"(server error:lat is "25.1", not a number)"},
+        {200, R"({"lat":25.1})", "server error:lng is missing"},
+        {200, R"({"lat":25.1,"lng":null})", "server error:lng is missing"},
+        {200, R"({"lat":95,"lng":121.6})", "server error:lat is 95, outside -90 to 90"},
+        {200, R"({"lat":25.1,"lng":121.6,"name":7})", "server error:name is 7, not a text"},
+        {200, "[]", "server error:the answer is [], not a JSON object"},
+        {200, "not json", "server error:the answer is no JSON ("},
     };
     for (const Case& c : cases) {
         {
@@ -386,11 +452,16 @@ TEST_F(TargetTest, FailedOrUnreadableAnswersLeaveTheTargetUnset) {
             status = c.status;
             answer = c.body;
         }
+        plat::LogCapture log;
         Answers a = SetTarget(false);
         ASSERT_EQ(a.errors.size(), 1u);
-        EXPECT_EQ(a.errors[0], c.error);
-        EXPECT_EQ(mgr->TargetLoc().timestamp, -1);
-        EXPECT_FALSE(Cache().KeyExists(LocationServiceMgr::BlackScreenTargetInfoKey));
+        ASSERT_TRUE(a.errors[0]) << c.body;
+        EXPECT_EQ(a.errors[0]->substr(0, c.error.size()), c.error) << c.body;
+        EXPECT_EQ(mgr->TargetLoc().timestamp, -1) << c.body;
+        EXPECT_FALSE(Cache().KeyExists(LocationServiceMgr::BlackScreenTargetInfoKey)) << c.body;
+        if (c.status == 200) { // what was wrong is in the log too
+            EXPECT_TRUE(log.Contains(c.error.substr(std::strlen("server error:")))) << c.body;
+        }
     }
 }
 

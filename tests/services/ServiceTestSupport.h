@@ -50,6 +50,7 @@ protected:
     plat::Engine engine;
     Host& host = engine.CreateObject("host").AddComponent<Host>();
     std::vector<ServiceErrorKind> shownErrors;
+    std::vector<std::string> shownDetails; // with each shown message
 
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
@@ -65,7 +66,10 @@ protected:
         s.networkReachable = true;
         HttpUtility::SetSettings(s);
         ServiceMessages::SetErrorMessageHandler(
-            [this](ServiceErrorKind kind) { shownErrors.push_back(kind); });
+            [this](ServiceErrorKind kind, const std::string& detail) {
+                shownErrors.push_back(kind);
+                shownDetails.push_back(detail);
+            });
     }
     void TearDown() override {
         ServiceMessages::SetErrorMessageHandler(nullptr);
