@@ -20,6 +20,10 @@ namespace ghostline::testing {
 //   30 Long   60 lines of Dan in a row (history sizes)
 extern const char* kStoreFixture;
 
+// The terms the tests' scene shows (loaded once; the harness does it itself): the store's
+// notification texts and the phone's interface terms of the game's content.
+void LoadTestTerms();
+
 class StoreHarness {
 public:
     static constexpr double kFrame = 0.1;
