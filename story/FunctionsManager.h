@@ -57,7 +57,8 @@ public:
     // Pages register their close control when they open. The back key (Escape on a desktop)
     // presses the animation-package button if one is registered, else clicks the engine
     // button, and empties that slot: a page registers again to catch the next press. A
-    // scene change empties both (their pages are gone).
+    // scene change empties both (their pages are gone). A press refused because the buttons
+    // are locked keeps the registration.
     void RegisterBackBtn(plat::ui::UIButton* button);
     void RegisterBackBtn(plat::ui::Button* button);
     void ClearBackBtn();

@@ -23,8 +23,12 @@ void FunctionsManager::ClearBackBtn() {
 }
 
 void FunctionsManager::OnBackKey() {
-    if (plat::ui::UIButton* b = std::exchange(uiBackBtn, nullptr)) {
-        b->Press(); // as a tap: refused while the buttons are locked
+    if (uiBackBtn) {
+        // As a tap. While the buttons are locked (a page still moving) the press is dropped as
+        // a tap would be, and the page keeps the key: nothing would register it again.
+        if (plat::ui::UIAnimation::ButtonsLocked())
+            return;
+        std::exchange(uiBackBtn, nullptr)->Press();
         return;
     }
     if (plat::ui::Button* b = std::exchange(backBtn, nullptr))

@@ -263,4 +263,15 @@ TEST_F(LeavingChatTest, BackKeySlotsAreUsedOnceAndThePackageButtonFirst) {
     story.ClearBackBtn();
     PressBack();
     EXPECT_EQ(packageClicks, 1);
+
+    // While the buttons are locked the press is refused, as a tap is, and the page keeps
+    // the key for the next press.
+    story.RegisterBackBtn(&package);
+    plat::ui::UIAnimation::LockButtons();
+    PressBack();
+    plat::ui::UIAnimation::UnlockButtons();
+    EXPECT_EQ(packageClicks, 1);
+    EXPECT_EQ(story.RegisteredUIBackBtn(), &package);
+    PressBack();
+    EXPECT_EQ(packageClicks, 2);
 }
