@@ -190,11 +190,13 @@ TEST_F(LeavingChatTest, TypingEndsWithItsChatItsBubbleOrItsSequence) {
         for (const MessageBoxCtrler* b : h.Ui().messager->Bubbles())
             EXPECT_TRUE(b->text.rfind("a", 0) == 0 || b->text.rfind("b", 0) == 0)
                 << "a bubble shows \"" << b->text << "\"";
-        if (h.Ui().messager->conversationID == 11)
+        if (h.Ui().messager->conversationID == 11) {
             for (const MessageBoxCtrler* b : h.Ui().messager->Bubbles())
                 EXPECT_NE(b->text.rfind("a", 0), 0u) << "Amy's line in Ben's chat";
-        if (std::string(c.end) == "its sequence stopped")
+        }
+        if (std::string(c.end) == "its sequence stopped") {
             EXPECT_EQ(typed->text, line) << "the line is back";
+        }
         Tap(view->messager.backButton->GetNode());
     }
 }
