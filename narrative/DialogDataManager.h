@@ -135,7 +135,8 @@ public:
     void LoadMessagerDialog(int conversationID);
     void LoadOlderMessagerMsg();
     void SetLatestDialogEntrySequence(plat::DialogueEntry& latestEntry);
-    void NPCInsertMsg(std::function<void()> cb, int numSteps);
+    // The handle stops the animation; the bubble then shows its own line again.
+    plat::RoutineHandle NPCInsertMsg(std::function<void()> cb, int numSteps);
     void SetStartDialogEntry(int conversationID, int dialogEntryID);
 
     // --- forum ---

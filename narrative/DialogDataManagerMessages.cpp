@@ -273,29 +273,29 @@ void DialogDataManager::RestoreReplacedSequence() {
     scriptHeldBack = false;
 }
 
-void DialogDataManager::NPCInsertMsg(std::function<void()> cb, int numSteps) {
+plat::RoutineHandle DialogDataManager::NPCInsertMsg(std::function<void()> cb, int numSteps) {
     DialogUICtrler* window = messagerUICtrler;
     if (!window)
-        return;
+        return {};
     auto& children = window->messagesRoot;
     if (children.size() < 2 ||
         children[children.size() - 2].kind != DialogUICtrler::ListChild::Kind::Bubble)
-        return;
+        return {};
     MessageBoxCtrler* bubble = children[children.size() - 2].bubble;
     auto typing = [](DialogDataManager& self, MessageBoxCtrler* bubble, DialogUICtrler* window,
                      std::function<void()> cb, int numSteps) -> plat::Routine {
-        const std::string text = bubble->text;
-        const uint32_t color = bubble->textColor;
-        const bool italic = bubble->italic;
-        bubble->textColor = self.typingFontColor;
-        bubble->italic = true;
+        // However the routine ends (replaced, stopped, or its bubble reset), the bubble gets
+        // its own line back.
+        struct Restore {
+            MessageBoxCtrler* bubble;
+            ~Restore() { bubble->EndTyping(); }
+        } restore{bubble};
+        bubble->BeginTyping(self.typingFontColor);
         for (int i = 0; i < numSteps; ++i) {
             bubble->text = self.msgTypingTxts[size_t(i) % self.msgTypingTxts.size()];
             co_await plat::WaitForSeconds(0.4);
         }
-        bubble->textColor = color;
-        bubble->italic = italic;
-        bubble->SetMessage(text);
+        bubble->EndTyping();
         if (window->autoScroll)
             window->DoScroll();
         if (self.uiSoundMgr)
@@ -303,8 +303,11 @@ void DialogDataManager::NPCInsertMsg(std::function<void()> cb, int numSteps) {
         if (cb)
             cb();
     };
-    StartRoutine(InsertMsgRoutineTag, plat::TagRule::Replace,
-                 typing(*this, bubble, window, std::move(cb), numSteps));
+    plat::RoutineHandle handle =
+        StartRoutine(InsertMsgRoutineTag, plat::TagRule::Replace,
+                     typing(*this, bubble, window, std::move(cb), numSteps));
+    bubble->SetTypingRoutine(handle);
+    return handle;
 }
 
 void DialogDataManager::SetStartDialogEntry(int conversationID, int dialogEntryID) {

@@ -3,6 +3,7 @@
 #include "foundation/ESCacheMgr.h"
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogueSystem.h"
+#include "narrative/SimpleDialogSystemTrigger.h"
 #include "phone/ForumUICtrler.h"
 #include "phone/FriendListUICtrler.h"
 #include "phone/HomePageCtrler.h"
@@ -43,6 +44,12 @@ void DialogDataManager::ResetGame() {
 void DialogDataManager::ResetRoutinePart1() {
     passHandle.Stop();
     GetEngine().Routines().StopTag(UpdateAllDialogRoutineTag);
+    // The open chat ends here: the new story's first lines are unread messages, not lines
+    // of a chat the player left before the reset.
+    GetEngine().Routines().StopTag(InsertMsgRoutineTag);
+    if (dialogTrigger)
+        dialogTrigger->StopCurrentConversation();
+    DialogueSystem::Instance().Runner().StopConversation();
 
     ESCacheMgr& cache = ESCacheMgr::Instance();
     // The saved post order and times would otherwise come back at the next start: the save

@@ -5,10 +5,13 @@
 #include "platform/core/Log.h"
 #include "platform/dialogue/runner/ConversationRunner.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIAnimation.h"
+
+#include <algorithm>
 
 namespace ghostline {
 
@@ -30,8 +33,10 @@ void CustomMenuPanel::ShowResponses(const plat::Subtitle& subtitle,
     SetResponseButtons(r);
     if (hScrollSnap)
         hScrollSnap->GoToPage(0, true);
-    if (panelElem)
+    if (panelElem) {
         panelElem->Show();
+        FitToReplies();
+    }
 }
 
 void CustomMenuPanel::HideResponses() {
@@ -71,8 +76,12 @@ void CustomMenuPanel::SetResponseButtons(const std::vector<plat::Response>& r) {
         page->SetName("Response: " + response.formattedText.text);
         page->SetActive(true);
         if (plat::ui::Node* label = page->FindDeep("Text"))
-            if (auto* t = label->GetWidget<plat::ui::Text>())
+            if (auto* t = label->GetWidget<plat::ui::Text>()) {
+                if (replyFontSize <= 0)
+                    replyFontSize = t->fontSize;
+                t->SetFontSize(replyFontSize); // a reused card may have been shrunk
                 t->SetText(response.formattedText.text);
+            }
         if (auto* button = page->GetWidget<plat::ui::Button>()) {
             button->onClick.RemoveAllListeners();
             button->onClick.AddListener([this, i] { Choose(i); });
@@ -81,6 +90,7 @@ void CustomMenuPanel::SetResponseButtons(const std::vector<plat::Response>& r) {
         added.SetAsLastSibling();
         madeButtons.push_back(&added);
     }
+    FitToReplies();
     if (hScrollSnap && hScrollSnap->PageCount() > 0 && paginationCtrler) {
         paginationCtrler->SetNumPages(hScrollSnap->PageCount());
         paginationCtrler->SetPageIndex(std::max(0, hScrollSnap->CurrentPage()));
@@ -128,6 +138,46 @@ void CustomMenuPanel::ExitConversationView() {
         leave();
     });
     HideResponses();
+}
+
+void CustomMenuPanel::FitToReplies() {
+    if (!panelElem || minPanelHeight <= 0)
+        return;
+    plat::ui::Node& panel = panelElem->GetNode();
+    plat::ui::Canvas* canvas = panel.GetCanvas();
+    if (!canvas || !panel.ActiveInHierarchy())
+        return; // measured once it is on screen (the window refits it then)
+    auto replyText = [](plat::ui::Node* page) -> plat::ui::Text* {
+        plat::ui::Node* label = page->FindDeep("Text");
+        return label ? label->GetWidget<plat::ui::Text>() : nullptr;
+    };
+    // With the panel at its smallest, how much taller would the tallest reply need it?
+    panel.SetSizeDelta({panel.SizeDelta().x, minPanelHeight});
+    canvas->EnsureLayout();
+    float extra = 0;
+    for (plat::ui::Node* page : madeButtons)
+        if (plat::ui::Text* t = replyText(page)) {
+            if (replyFontSize > 0 && t->fontSize != replyFontSize)
+                t->SetFontSize(replyFontSize);
+            plat::ui::Vec2 room = t->GetNode().Size();
+            if (room.x <= 0)
+                continue;
+            extra = std::max(extra, t->PreferredHeightFor(room.x) - room.y);
+        }
+    float most = minPanelHeight;
+    if (const plat::ui::Node* page = panel.Parent())
+        most = std::max(minPanelHeight, page->Size().y * maxPanelShare);
+    panel.SetSizeDelta(
+        {panel.SizeDelta().x, std::clamp(minPanelHeight + extra, minPanelHeight, most)});
+    canvas->EnsureLayout();
+    // Taller than the panel may grow: the text of that reply gets smaller until it fits.
+    for (plat::ui::Node* page : madeButtons)
+        if (plat::ui::Text* t = replyText(page)) {
+            plat::ui::Vec2 room = t->GetNode().Size();
+            while (room.x > 0 && t->fontSize > minReplyFontSize &&
+                   t->PreferredHeightFor(room.x) > room.y)
+                t->SetFontSize(std::max(minReplyFontSize, t->fontSize - 1));
+        }
 }
 
 void CustomResponseButtonCtrler::OnResponseButtonPressed() {

@@ -37,6 +37,12 @@ public:
     plat::ui::UIButton* exitConversationBtn = nullptr;
     const plat::ui::Node* buttonTemplate = nullptr; // a page with a "Text" label
     std::vector<plat::ui::Node*> madeButtons;       // in page order
+    // The panel's height with short replies; 0 leaves the height alone. A reply that needs
+    // more room makes the panel taller, up to `maxPanelShare` of the page; past that its
+    // text gets smaller, so every reply is shown whole.
+    float minPanelHeight = 0;
+    float maxPanelShare = 0.6f;
+    float minReplyFontSize = 18;
 
     ~CustomMenuPanel() override;
 
@@ -50,9 +56,13 @@ public:
     void Choose(size_t index);
     // The chat page's back control: closes the menu with its animation, then leaves.
     void ExitConversationView();
+    // Sizes the panel for the replies on offer at the screen's current size (after a build,
+    // and when the screen's size changes).
+    void FitToReplies();
 
 private:
     std::vector<std::unique_ptr<plat::ui::Node>> buttonPool;
+    float replyFontSize = 0; // the template's, read on first use
 };
 
 // The send button: presses the reply button on the carousel's page in view.

@@ -3,6 +3,7 @@
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogSysUtility.h"
 #include "narrative/DialogueSystem.h"
+#include "narrative/SimpleDialogSystemTrigger.h"
 #include "phone/CustomMenuPanel.h"
 #include "phone/UIUtility.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
@@ -85,6 +86,14 @@ void DialogUICtrler::DespawnAll() {
     needToCheckTriggerPos = false;
 }
 
+void DialogUICtrler::OnViewLeft() {
+    for (MessageBoxCtrler* b : msgBoxGOs)
+        b->StopTyping();
+    // Only this window's own conversation: another window may have opened one meanwhile.
+    if (dialogTrigger && conversationID >= 0 && dialogTrigger->conversationID == conversationID)
+        dialogTrigger->StopCurrentConversation();
+}
+
 void DialogUICtrler::SetLoadOlderHistoryBtnVisible(bool visible) {
     loadOlderHistoryBtnVisible = visible;
     if (loadOlderHistoryBtn)
@@ -149,11 +158,26 @@ void DialogUICtrler::SetLowerAnchor(float y) {
     }
 }
 
+void DialogUICtrler::ApplyLowerEdge() {
+    if (!adjustMsgContainer || !messageWindowRectTrans)
+        return;
+    float offset = 0;
+    if (menuOffered && menuAreaNode) {
+        SetLowerAnchor(0);
+        offset = menuAreaNode->Size().y;
+    } else {
+        SetLowerAnchor(menuOffered ? initContainerOffset : containerYOffsetMin);
+    }
+    plat::ui::Vec2 mn = messageWindowRectTrans->OffsetMin();
+    if (mn.y != offset)
+        messageWindowRectTrans->SetOffsetMin({mn.x, offset});
+}
+
 void DialogUICtrler::OnConversationLine(const plat::Subtitle&) {
     if (!IsWindowActive())
         return;
-    if (adjustMsgContainer)
-        SetLowerAnchor(containerYOffsetMin);
+    menuOffered = false;
+    ApplyLowerEdge();
     if (autoScroll)
         DoScroll();
 }
@@ -161,15 +185,14 @@ void DialogUICtrler::OnConversationLine(const plat::Subtitle&) {
 void DialogUICtrler::OnConversationResponseMenu(const std::vector<plat::Response>&) {
     if (!IsWindowActive())
         return;
-    if (adjustMsgContainer)
-        SetLowerAnchor(initContainerOffset);
+    menuOffered = true;
+    ApplyLowerEdge();
     if (autoScroll)
         DoScroll();
 }
 
 void DialogUICtrler::Start() {
-    if (adjustMsgContainer)
-        SetLowerAnchor(containerYOffsetMin);
+    ApplyLowerEdge();
     needToCheckTriggerPos = false;
     if (msgListScrollRect) {
         if (plat::ui::Canvas* canvas = msgListScrollRect->GetNode().GetCanvas())
@@ -180,6 +203,22 @@ void DialogUICtrler::Start() {
 
 void DialogUICtrler::Update() {
     SyncView();
+    // A resized screen (or the page coming on screen) lays the menu and the message area out
+    // anew, and keeps the newest line in view.
+    if (pageNode) {
+        bool active = pageNode->ActiveInHierarchy();
+        plat::ui::Vec2 size = pageNode->Size();
+        if (active && (!laidOutActive || size != laidOutSize)) {
+            if (menuPanel && menuPanel->visible)
+                menuPanel->FitToReplies();
+            if (laidOutActive && autoScroll)
+                DoScroll();
+        }
+        if (active)
+            ApplyLowerEdge(); // the panel's height may have changed with its replies
+        laidOutActive = active;
+        laidOutSize = size;
+    }
     if (!needToCheckTriggerPos)
         return;
     double now = GetEngine().Time().unscaledTime;

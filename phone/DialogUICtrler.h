@@ -27,6 +27,8 @@ class ScrollRect;
 
 namespace ghostline {
 
+class SimpleDialogSystemTrigger;
+
 class DialogUICtrler : public plat::Component, public plat::IConversationListener {
 public:
     static constexpr const char* ScrollRoutineTag = "ScrollEffect";
@@ -45,6 +47,8 @@ public:
     float containerYOffsetMin = 0;
     float initContainerOffset = 0;
     CustomMenuPanel* menuPanel = nullptr;
+    // The starter of this window's conversations (the one whose conversation is the open one).
+    SimpleDialogSystemTrigger* dialogTrigger = nullptr;
     bool loadOlderHistoryBtnVisible = false;
     std::vector<MessageBoxCtrler*> msgBoxGOs; // in the order added
     // The list's children, top to bottom.
@@ -60,9 +64,13 @@ public:
     plat::ui::Node* messageWindowRectTrans = nullptr;
     plat::ui::Node* reachBottomHint = nullptr;
     plat::ui::Node* loadOlderHistoryBtn = nullptr;
+    // The reply menu's panel: while a menu is offered the message area ends at the panel's
+    // top edge, at whatever size the screen and the panel have now.
+    plat::ui::Node* menuAreaNode = nullptr;
     plat::ui::Rect viewRect;
     bool needToCheckTriggerPos = false;
     double checkTimer = 0;
+    bool menuOffered = false; // the last notification was a reply menu
 
     void SetTitle(const std::string& title);
     // A bubble record for a line; with a template (and the window's UI) it carries a node
@@ -75,6 +83,10 @@ public:
     void DoScroll();
     void HideResponses();
     void StartCheckingMsgBoxTriggerPos() { needToCheckTriggerPos = true; }
+    // The player has left the window (its page is hiding, however it was left): a character
+    // typing stops, and the window's conversation stops and is no longer the open one, so
+    // that its next lines arrive as unread messages with their notification.
+    void OnViewLeft();
     // One seen-trigger pass over the marked bubbles (Update runs it at most once a second).
     void CheckTriggerPositions();
     // Shows every bubble's record in its node.
@@ -95,6 +107,11 @@ protected:
 private:
     plat::Routine ScrollRoutine();
     void SetLowerAnchor(float y);
+    // The message area's lower edge for the current state (a line, or a menu on offer).
+    void ApplyLowerEdge();
+    // The page's size and whether it was on screen when last laid out.
+    plat::ui::Vec2 laidOutSize;
+    bool laidOutActive = false;
     std::map<const plat::ui::Node*, EntryPool<MessageBoxCtrler>> pools;
 };
 

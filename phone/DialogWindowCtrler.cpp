@@ -1,5 +1,6 @@
 #include "phone/DialogWindowCtrler.h"
 
+#include "phone/LocalizedText.h"
 #include "phone/UISoundEffectManager.h"
 #include "phone/theme/Theme.h"
 #include "platform/localization/Localization.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIAnimation.h"
+#include "story/FunctionsManager.h"
 
 namespace ghostline {
 
@@ -29,14 +31,14 @@ Text& Label(Node& parent, const char* name, float size, TextAnchor align, const 
     return t;
 }
 
-Button& WindowButton(Node& parent, const char* name, const char* label, Vec2 anchor, Vec2 pos,
+Button& WindowButton(Node& parent, const char* name, const char* term, Vec2 anchor, Vec2 pos,
                      const Color& color) {
     Node& n = parent.CreateChild(name);
     n.Place(anchor, pos, {220, 76});
     Image& img = n.AddWidget<Image>(color);
     Button& b = n.AddWidget<Button>();
     b.targetGraphic = &img;
-    Label(n, "Text", theme::kBodyFont, TextAnchor::MiddleCenter, Color::White()).SetText(label);
+    Localize(Label(n, "Text", theme::kBodyFont, TextAnchor::MiddleCenter, Color::White()), term);
     return b;
 }
 
@@ -68,16 +70,20 @@ void DialogWindowCtrler::BuildView(Node& parent) {
 
     auto confirm = [this] { ConfirmBtnPressed(); };
     normalWindow = &Window(root, "Normal Window", theme::kWindow, 420, normalMsgBox);
-    WindowButton(*normalWindow, "Confirm", "確認", {0.5f, 0}, {0, 70}, theme::kAccent)
+    WindowButton(*normalWindow, "Confirm", InterfaceTerms::ConfirmBtnLabel, {0.5f, 0}, {0, 70},
+                 theme::kAccent)
         .onClick.AddListener(confirm);
     importantWindow =
         &Window(root, "Important Window", theme::kImportantWindow, 480, importantMsgBox);
-    WindowButton(*importantWindow, "Confirm", "確認", {0.5f, 0}, {0, 70}, theme::kBadge)
+    WindowButton(*importantWindow, "Confirm", InterfaceTerms::ConfirmBtnLabel, {0.5f, 0}, {0, 70},
+                 theme::kBadge)
         .onClick.AddListener(confirm);
     binaryWindow = &Window(root, "Binary Window", theme::kWindow, 420, binaryMsgBox);
-    WindowButton(*binaryWindow, "Yes", "是", {0.5f, 0}, {-130, 70}, theme::kAccent)
+    WindowButton(*binaryWindow, "Yes", InterfaceTerms::YesBtnLabel, {0.5f, 0}, {-130, 70},
+                 theme::kAccent)
         .onClick.AddListener([this] { BtnPressed(0); });
-    WindowButton(*binaryWindow, "No", "否", {0.5f, 0}, {130, 70}, theme::kSubtleInk)
+    WindowButton(*binaryWindow, "No", InterfaceTerms::NoBtnLabel, {0.5f, 0}, {130, 70},
+                 theme::kSubtleInk)
         .onClick.AddListener([this] { BtnPressed(1); });
 
     textMeshRendererDialogWin =
@@ -87,7 +93,8 @@ void DialogWindowCtrler::BuildView(Node& parent) {
     icon.Place({0.5f, 1}, {0, -80}, {96, 96});
     iconImg = &icon.AddWidget<Image>();
     textMeshRendererMsgBox->GetNode().Parent()->StretchToParent(40, 40, 150, 130);
-    WindowButton(*textMeshRendererDialogWin, "Confirm", "確認", {0.5f, 0}, {0, 70}, theme::kAccent)
+    WindowButton(*textMeshRendererDialogWin, "Confirm", InterfaceTerms::ConfirmBtnLabel, {0.5f, 0},
+                 {0, 70}, theme::kAccent)
         .onClick.AddListener(confirm);
 
     Text* unused = nullptr;
@@ -112,7 +119,8 @@ void DialogWindowCtrler::BuildView(Node& parent) {
     libraryLabel = row("Library", Color::Rgb8(70, 150, 230));
     schoolLabel = row("School", Color::Rgb8(240, 170, 60));
     hospitalLabel = row("Hospital", Color::Rgb8(220, 70, 70));
-    WindowButton(*mapExplainWin, "Confirm", "確認", {0.5f, 0}, {0, 70}, theme::kAccent)
+    WindowButton(*mapExplainWin, "Confirm", InterfaceTerms::ConfirmBtnLabel, {0.5f, 0}, {0, 70},
+                 theme::kAccent)
         .onClick.AddListener(confirm);
 
     Node& timer = root.CreateChild("Timer");
@@ -134,6 +142,13 @@ void DialogWindowCtrler::Open(Node* window, const Color& backdrop) {
     if (window)
         window->SetActive(true);
     curWindow = window;
+    // The back key answers the window in front: "no" to a question, else its confirm button.
+    if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly(); story && window) {
+        Node* back = window->Find("No") ? window->Find("No") : window->Find("Confirm");
+        story->ClearBackBtn();
+        if (Button* b = back ? back->GetWidget<Button>() : nullptr)
+            story->RegisterBackBtn(b);
+    }
     if (selfElem)
         selfElem->Show();
     if (uiSoundMgr)

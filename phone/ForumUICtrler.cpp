@@ -22,6 +22,8 @@ void PostEntryCtrler::SetContent(int postConversationID, int numPictures) {
     speakerName =
         line->speaker.displayName.empty() ? line->speaker.name : line->speaker.displayName;
     speakerActorID = line->speaker.actorId;
+    if (speakerName.empty()) // a post whose first entry names nobody: the post's own actor
+        speakerName = DialogSysUtility::GetActorName(dialogue->Database(), postConversationID);
     const auto& names = DialogSysUtility::GetAttachedImagePath(*entry);
     size_t n = numPictures < 0 ? names.size() : std::min(names.size(), size_t(numPictures));
     pictures.assign(names.begin(), names.begin() + long(n));
@@ -47,6 +49,23 @@ std::string ForumUICtrler::TimeLabel(const plat::DateTime& time) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02d:%02d", time.Hour(), time.Minute());
     return buf;
+}
+
+std::string ForumUICtrler::PostTitle(int conversationID) {
+    DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly();
+    const plat::Conversation* c =
+        dialogue ? dialogue->Database().FindConversation(conversationID) : nullptr;
+    if (!c)
+        return {};
+    const std::string& title = c->title;
+    size_t i = 0;
+    if (i < title.size() && (title[i] == 'S' || title[i] == 's'))
+        ++i;
+    while (i < title.size() && title[i] >= '0' && title[i] <= '9')
+        ++i;
+    while (i < title.size() && title[i] == ' ')
+        ++i;
+    return i < title.size() ? title.substr(i) : title;
 }
 
 PostEntryCtrler* ForumUICtrler::Find(int conversationID) const {

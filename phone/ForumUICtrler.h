@@ -60,6 +60,9 @@ public:
     void RefreshUI();
 
     static std::string TimeLabel(const plat::DateTime& time);
+    // The post's title as the player reads it: the conversation's title without its leading
+    // post tag ("S2 Harbour rumours" is "Harbour rumours"); empty for an unknown post.
+    static std::string PostTitle(int conversationID);
 
 private:
     PostEntryCtrler* Find(int conversationID) const;

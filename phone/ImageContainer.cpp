@@ -5,6 +5,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/UIAnimation.h"
+#include "story/FunctionsManager.h"
 
 namespace ghostline {
 
@@ -41,6 +42,7 @@ void FullImageViewer::BuildView(Node& parent) {
     selfElem = &panel.AddWidget<UIElement>("Windows", "FullImageViewer");
     selfElem->onHideFinished.AddListener([this] { AfterViewerClose(); });
     auto& close = panel.AddWidget<Button>();
+    closeBtn = &close;
     close.targetGraphic = &backdrop;
     close.onClick.AddListener([this] { selfElem->Hide(); });
     Node& picture = panel.CreateChild("Picture");
@@ -54,6 +56,10 @@ void FullImageViewer::BuildView(Node& parent) {
 void FullImageViewer::ViewImage(const Sprite& sprite) {
     if (selfElem)
         selfElem->Show();
+    if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly(); story && closeBtn) {
+        story->ClearBackBtn(); // the viewer lies over the page that held the key
+        story->RegisterBackBtn(closeBtn);
+    }
     if (uiImg) {
         uiImg->SetSprite(sprite);
         uiImg->SetEnabled(true);

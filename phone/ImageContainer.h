@@ -8,6 +8,7 @@ namespace plat::ui {
 class Node;
 class Image;
 class UIElement;
+class Button;
 } // namespace plat::ui
 
 namespace ghostline {
@@ -27,6 +28,7 @@ class FullImageViewer : public SceneSingleton<FullImageViewer> {
 public:
     plat::ui::Image* uiImg = nullptr;
     plat::ui::UIElement* selfElem = nullptr;
+    plat::ui::Button* closeBtn = nullptr; // a tap anywhere; also the back key while it shows
 
     // A black panel over everything with the picture fitted in it; a tap closes it.
     void BuildView(plat::ui::Node& parent);

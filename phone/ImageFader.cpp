@@ -1,6 +1,8 @@
 #include "phone/ImageFader.h"
 
+#include "phone/LocalizedText.h"
 #include "platform/engine/Engine.h"
+#include "platform/localization/Localization.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
@@ -87,9 +89,12 @@ void ImageFader::RestoreImages() {
 }
 
 void LoadingAnimation::BuildTexts() {
-    if (!loadingTxts.empty())
-        return;
-    std::string text = "讀取中";
+    if (!loadingTxts.empty() && !builtFromTerm)
+        return; // set by the scene
+    // In the language of the moment: the player may have changed it since the last load.
+    loadingTxts.clear();
+    builtFromTerm = true;
+    std::string text = plat::Localization::Shared().Translate(InterfaceTerms::LoadingLabel);
     for (int i = 0; i < 5; ++i) {
         text += ".";
         loadingTxts.push_back(text);

@@ -55,8 +55,8 @@ private:
     bool remembered = false;
 };
 
-// The loading text shown while a scene loads: "讀取中" with one to five full stops, one step
-// every 0.4 s.
+// The loading text shown while a scene loads: the loading term in the current language with
+// one to five full stops, one step every 0.4 s.
 class LoadingAnimation : public plat::Component {
 public:
     std::vector<std::string> loadingTxts;
@@ -75,6 +75,7 @@ private:
     void BuildTexts();
     plat::Routine Animate();
     plat::RoutineHandle anim;
+    bool builtFromTerm = false;
 };
 
 } // namespace ghostline

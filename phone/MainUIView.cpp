@@ -6,8 +6,10 @@
 #include "phone/CustomMenuPanel.h"
 #include "phone/DialogUICtrler.h"
 #include "phone/DialogWindowCtrler.h"
+#include "phone/ForumUICtrler.h"
 #include "phone/FriendListUICtrler.h"
 #include "phone/ImageContainer.h"
+#include "phone/LocalizedText.h"
 #include "phone/MessagerLayoutGroup.h"
 #include "phone/NotificationListCtrler.h"
 #include "phone/PaginationCtrler.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIAnimation.h"
+#include "story/FunctionsManager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +43,10 @@ ChatPageView::ChatPageView() = default;
 ChatPageView::~ChatPageView() = default;
 ChatPageView::ChatPageView(ChatPageView&&) noexcept = default;
 ChatPageView& ChatPageView::operator=(ChatPageView&&) noexcept = default;
-MainUIView::~MainUIView() = default;
+MainUIView::~MainUIView() {
+    if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly(); store && postLoadedId)
+        store->OnPostDialogDataLoaded.Unsubscribe(postLoadedId);
+}
 
 namespace {
 
@@ -260,6 +266,36 @@ Node& ReplyTemplate(Node& parent) {
     return page;
 }
 
+// The post at the head of a thread, above its comments: author, time and text.
+void BuildPostHead(Node& content, ChatPageView& v) {
+    Node& head = content.CreateChild("Post Head");
+    auto& le = head.AddWidget<LayoutElement>();
+    le.SetFlexibleWidth(1);
+    auto& col = head.AddWidget<VerticalLayoutGroup>();
+    col.padding = {theme::kBubblePaddingX, theme::kBubblePaddingX, theme::kBubblePaddingY,
+                   theme::kBubblePaddingY};
+    col.spacing = 8;
+    col.childForceExpandWidth = true;
+    col.childForceExpandHeight = false;
+    head.AddWidget<Image>(Color::White()).raycastTarget = false;
+    auto text = [&](const char* name, float size, const Color& color) -> Text& {
+        Node& n = head.CreateChild(name);
+        Text& t = n.AddWidget<Text>("", size);
+        t.color = color;
+        t.richText = false;
+        t.raycastTarget = false;
+        return t;
+    };
+    v.headName = &text("Name", theme::kNameFont, theme::kInk);
+    v.headName->bold = true;
+    v.headTime = &text("Time", theme::kSmallFont - 4, theme::kSubtleInk);
+    v.headText = &text("Message", theme::kBodyFont, theme::kInk);
+    v.headText->lineSpacing = 1.1f;
+    head.SetAsFirstSibling();
+    head.SetActive(false);
+    v.head = &head;
+}
+
 struct Templates {
     Node* others = nullptr;
     Node* player = nullptr;
@@ -268,7 +304,8 @@ struct Templates {
 
 // The chat window page: header with back control and title, the message area, the menu.
 ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler& window,
-                           CustomMenuPanel* menu, const Templates& templ, float canvasHeight) {
+                           CustomMenuPanel* menu, const Templates& templ, float canvasHeight,
+                           bool withPostHead) {
     ChatPageView v;
     Node& page = parent.CreateChild(name + " Page");
     page.StretchToParent(0, 0, theme::kStatusBarHeight, 0);
@@ -292,8 +329,9 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
     Image& backBg = back.AddWidget<Image>(Color::Clear());
     v.backButton = &back.AddWidget<UIButton>();
     v.backButton->targetGraphic = &backBg;
-    Label(back, "Text", "〈 返回", theme::kTabFont + 2, theme::kHeaderText,
-          TextAnchor::MiddleCenter);
+    Localize(
+        Label(back, "Text", "", theme::kTabFont + 2, theme::kHeaderText, TextAnchor::MiddleCenter),
+        InterfaceTerms::BackBtnLabel);
 
     // Leaving: the hidden button the menu presses once its hide animation is over.
     Node& exit = page.CreateChild("Exit");
@@ -308,6 +346,8 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
     area.SetOffsetMax({0, -theme::kHeaderHeight});
     v.messageArea = &area;
     Node& content = ScrollList(area, v.scroll, true);
+    if (withPostHead)
+        BuildPostHead(content, v);
 
     Node& older = content.CreateChild("Load Older");
     auto& ole = older.AddWidget<LayoutElement>();
@@ -320,8 +360,8 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->LoadOlderMessagerMsg();
     });
-    Label(older, "Text", "載入更早的訊息", theme::kSmallFont, theme::kAccent,
-          TextAnchor::MiddleCenter);
+    Localize(Label(older, "Text", "", theme::kSmallFont, theme::kAccent, TextAnchor::MiddleCenter),
+             InterfaceTerms::LoadOlderMsgLabel);
     older.SetActive(false);
     Node& marker = content.CreateChild("End Marker");
     auto& mle = marker.AddWidget<LayoutElement>();
@@ -343,6 +383,9 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
 
     DialogUICtrler* w = &window;
     v.element->onShowFinished.AddListener([w] { w->StartCheckingMsgBoxTriggerPos(); });
+    // However the page is left (its back control, the back key, a tab, another page), the
+    // conversation shown on it ends.
+    v.element->onHideStarted.AddListener([w] { w->OnViewLeft(); });
 
     if (menu) {
         Node& panel =
@@ -352,8 +395,9 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         elem.showAnimation = {UIAnimKind::SlideFromBottom, 0.2f, Ease::OutQuad};
         elem.hideAnimation = {UIAnimKind::SlideFromBottom, 0.2f, Ease::InQuad};
         Bar(panel, "Top Line", Edge::Top, 2, theme::kDivider);
-        Label(panel, "Hint", "選擇回覆 · 左右滑動", theme::kSmallFont - 2, theme::kSubtleInk,
-              TextAnchor::MiddleCenter)
+        Localize(Label(panel, "Hint", "", theme::kSmallFont - 2, theme::kSubtleInk,
+                       TextAnchor::MiddleCenter),
+                 InterfaceTerms::ReplyMenuHint)
             .GetNode()
             .Place({0.5f, 1}, {0, -8}, {600, 36});
 
@@ -408,7 +452,9 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         Image& sendBg = send.AddWidget<Image>(theme::kAccent);
         v.sendButton = &send.AddWidget<UIButton>();
         v.sendButton->targetGraphic = &sendBg;
-        Label(send, "Text", "傳送", theme::kBodyFont, Color::White(), TextAnchor::MiddleCenter)
+        Localize(
+            Label(send, "Text", "", theme::kBodyFont, Color::White(), TextAnchor::MiddleCenter),
+            InterfaceTerms::SendBtnLabel)
             .bold = true;
         v.send = std::make_unique<CustomResponseButtonCtrler>();
         v.send->hScrollSnap = v.carousel;
@@ -420,6 +466,8 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         menu->panelElem = &elem;
         menu->exitConversationBtn = &exitBtn;
         menu->buttonTemplate = templ.reply;
+        menu->minPanelHeight = theme::kMenuHeight;
+        window.menuAreaNode = &panel;
         v.menu = &panel;
         elem.Hide(true);
         if (menu->visible) {
@@ -442,9 +490,15 @@ void MainUIView::ShowTab(Tab t) {
         if (ui && ui->store)
             ui->store->ReadAllNotificationMsg(); // the player has looked at the list
     tab = t;
+    // A tab is a page of the home screen: a chat in front of it is left.
+    for (ChatPageView* chat : {&messager, &postThread})
+        if (chat->element && chat->element->IsVisible())
+            chat->element->Hide();
     friendsPage->SetActive(t == Tab::Friends);
     notificationsPage->SetActive(t == Tab::Notifications);
-    homeTitle->SetText(t == Tab::Friends ? "好友" : "通知");
+    if (auto* title = homeTitle->GetNode().GetWidget<LocalizedText>())
+        title->SetTerm(t == Tab::Friends ? InterfaceTerms::FriendListTitle
+                                         : InterfaceTerms::NotificationListTitle);
     auto colour = [](UIButton* b, bool on) {
         if (Node* n = b->GetNode().FindDeep("Text"))
             n->GetWidget<Text>()->SetColor(on ? theme::kTabSelected : theme::kTabIdle);
@@ -453,6 +507,35 @@ void MainUIView::ShowTab(Tab t) {
     };
     colour(friendsTab, t == Tab::Friends);
     colour(notificationsTab, t == Tab::Notifications);
+}
+
+void MainUIView::GiveBackKey() {
+    FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
+    if (!story)
+        return;
+    // A message window or the picture viewer in front keeps the key it took.
+    if ((windows && windows->IsShowing()) ||
+        (viewer && viewer->selfElem && viewer->selfElem->IsVisible()))
+        return;
+    story->ClearBackBtn();
+    for (ChatPageView* chat : {&postThread, &messager})
+        if (chat->element && chat->element->IsVisible() && chat->backButton) {
+            story->RegisterBackBtn(chat->backButton);
+            return;
+        }
+}
+
+void MainUIView::ShowPostHead() {
+    if (!ui || !ui->postHead || !postThread.head)
+        return;
+    const PostEntryCtrler& post = *ui->postHead;
+    if (ui->postThread)
+        ui->postThread->SetTitle(ForumUICtrler::PostTitle(post.conversationID));
+    postThread.headName->SetText(post.speakerName);
+    postThread.headTime->SetText(post.timeLabel);
+    postThread.headText->SetText(post.message);
+    postThread.head->SetActive(post.conversationID >= 0);
+    postThread.head->SetAsFirstSibling();
 }
 
 void MainUIView::Update() {
@@ -520,8 +603,9 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     Node& home = root.CreateChild("Home");
     home.StretchToParent(0, 0, theme::kStatusBarHeight, 0);
     Node& header = Bar(home, "Header", Edge::Top, theme::kHeaderHeight, theme::kHeader);
-    view->homeTitle = &Label(header, "Title", "好友", theme::kTitleFont, theme::kHeaderText,
-                             TextAnchor::MiddleCenter);
+    view->homeTitle = &Localize(
+        Label(header, "Title", "", theme::kTitleFont, theme::kHeaderText, TextAnchor::MiddleCenter),
+        InterfaceTerms::FriendListTitle);
     view->homeTitle->bold = true;
     Node& pages = home.CreateChild("Tab Pages");
     pages.StretchToParent(0, 0, theme::kHeaderHeight, theme::kTabBarHeight);
@@ -541,21 +625,22 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
         .AddWidget<LayoutElement>()
         .SetIgnoreLayout(true);
     tabs.AddWidget<HorizontalLayoutGroup>();
-    auto tab = [&](const char* name, const char* label) -> UIButton& {
+    auto tab = [&](const char* name, const char* term) -> UIButton& {
         Node& n = tabs.CreateChild(name);
         Image& bg = n.AddWidget<Image>(Color::Clear());
         UIButton& b = n.AddWidget<UIButton>();
         b.targetGraphic = &bg;
-        Label(n, "Text", label, theme::kTabFont, theme::kTabIdle, TextAnchor::MiddleCenter).bold =
-            true;
+        Localize(Label(n, "Text", "", theme::kTabFont, theme::kTabIdle, TextAnchor::MiddleCenter),
+                 term)
+            .bold = true;
         Node& bar = Bar(n, "Bar", Edge::Top, 6, theme::kTabSelected);
         bar.SetOffsetMin({60, 0});
         bar.SetOffsetMax({-60, 0});
         bar.SetSizeDelta({-120, 6});
         return b;
     };
-    view->friendsTab = &tab("Friends Tab", "好友");
-    view->notificationsTab = &tab("Notifications Tab", "通知");
+    view->friendsTab = &tab("Friends Tab", InterfaceTerms::FriendListTitle);
+    view->notificationsTab = &tab("Notifications Tab", InterfaceTerms::NotificationListTitle);
     Node& friendsBadge = Badge(view->friendsTab->GetNode(), {0.5f, 0.5f}, {60, 22});
     Node& notesDot = view->notificationsTab->GetNode().CreateChild("Badge");
     notesDot.Place({0.5f, 0.5f}, {48, 18}, {20, 20});
@@ -583,7 +668,7 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     }
     if (ui.messager) {
         view->messager =
-            BuildChatPage(root, "Messenger", *ui.messager, ui.messagerMenu, t, canvasHeight);
+            BuildChatPage(root, "Messenger", *ui.messager, ui.messagerMenu, t, canvasHeight, false);
         if (ui.messagerNPCPanel)
             ui.messagerNPCPanel->bubbleTemplate = t.others;
         if (ui.messagerPCPanel)
@@ -591,7 +676,7 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     }
     if (ui.postThread) {
         view->postThread =
-            BuildChatPage(root, "PostThread", *ui.postThread, ui.postMenu, t, canvasHeight);
+            BuildChatPage(root, "PostThread", *ui.postThread, ui.postMenu, t, canvasHeight, true);
         if (ui.postNPCPanel) {
             ui.postNPCPanel->bubbleTemplate = t.others;
             ui.postNPCPanel->showPortraitForAll = true;
@@ -602,7 +687,33 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     windows.uiSoundMgr = ui.sounds;
     windows.BuildView(root);
     view->windows = &windows;
-    canvas.Owner().AddComponent<FullImageViewer>().BuildView(root);
+    FullImageViewer& viewer = canvas.Owner().AddComponent<FullImageViewer>();
+    viewer.BuildView(root);
+    view->viewer = &viewer;
+
+    // One chat page at a time; the page in front holds the back key.
+    ChatPageView* chats[] = {&view->messager, &view->postThread};
+    for (ChatPageView* chat : chats) {
+        if (!chat->element)
+            continue;
+        for (ChatPageView* other : chats)
+            if (other != chat && other->element)
+                chat->element->onShowStarted.AddListener([other] {
+                    if (other->element->IsVisible())
+                        other->element->Hide(true);
+                });
+        chat->element->onShowStarted.AddListener([self] { self->GiveBackKey(); });
+        chat->element->onHideStarted.AddListener([self] { self->GiveBackKey(); });
+    }
+    // The windows and the viewer take the back key while they show; it comes back after.
+    if (windows.selfElem)
+        windows.selfElem->onHideFinished.AddListener([self] { self->GiveBackKey(); });
+    if (viewer.selfElem)
+        viewer.selfElem->onHideFinished.AddListener([self] { self->GiveBackKey(); });
+
+    if (ui.store)
+        view->postLoadedId =
+            ui.store->OnPostDialogDataLoaded.Subscribe([self] { self->ShowPostHead(); });
 
     view->ShowTab(MainUIView::Tab::Friends);
     view->Update();

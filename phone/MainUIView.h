@@ -22,6 +22,7 @@ namespace ghostline {
 
 struct MainUI;
 class DialogWindowCtrler;
+class FullImageViewer;
 class PaginationCtrler;
 class CustomResponseButtonCtrler;
 
@@ -34,6 +35,9 @@ struct ChatPageView {
     plat::ui::Node* menu = nullptr;
     plat::ui::PagedScrollView* carousel = nullptr;
     plat::ui::UIButton* sendButton = nullptr;
+    // The post above a thread's comments (the post thread only).
+    plat::ui::Node* head = nullptr;
+    plat::ui::Text *headName = nullptr, *headTime = nullptr, *headText = nullptr;
     std::unique_ptr<PaginationCtrler> pagination;
     std::unique_ptr<CustomResponseButtonCtrler> send;
     ChatPageView();
@@ -60,15 +64,24 @@ public:
     plat::ui::Text* clockLabel = nullptr;
     ChatPageView messager, postThread;
     DialogWindowCtrler* windows = nullptr;
+    FullImageViewer* viewer = nullptr;
     Tab tab = Tab::Friends;
 
     // Per frame, before the canvas is drawn: the status-bar clock and the tab labels.
     void Update();
+    // Shows a home tab; a chat page in front is left.
     void ShowTab(Tab t);
+    // The back key goes to the page in front: the post thread's or the chat's back control,
+    // or nothing on the home screen. The message windows and the picture viewer take it
+    // themselves while they show.
+    void GiveBackKey();
+    // The thread's post and title, once the store has filled the thread's head.
+    void ShowPostHead();
 
 private:
     friend std::unique_ptr<MainUIView> BuildMainUIView(plat::ui::Canvas&, MainUI&);
     std::string shownClock;
+    int postLoadedId = 0;
 };
 
 // Builds the phone screen on the canvas and connects it to the scene's page controllers.

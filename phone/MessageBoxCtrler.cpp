@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <regex>
+#include <utility>
 
 namespace ghostline {
 
@@ -138,7 +139,40 @@ void MessageBoxCtrler::Click() {
         h();
 }
 
+MessageBoxCtrler::~MessageBoxCtrler() {
+    StopTyping();
+}
+
+void MessageBoxCtrler::BeginTyping(uint32_t typingColor) {
+    if (!typing) {
+        typedText = text;
+        typedColor = textColor;
+        typedItalic = italic;
+        typing = true;
+    }
+    textColor = typingColor;
+    italic = true;
+}
+
+void MessageBoxCtrler::EndTyping() {
+    if (!typing)
+        return;
+    typing = false;
+    textColor = typedColor;
+    italic = typedItalic;
+    SetMessage(typedText);
+    typedText.clear();
+}
+
+void MessageBoxCtrler::StopTyping() {
+    // Stopping the routine may come back here through its own clean-up: take the handle first.
+    plat::RoutineHandle routine = std::exchange(typingRoutine, {});
+    routine.Stop();
+    EndTyping();
+}
+
 void MessageBoxCtrler::Reset() {
+    StopTyping();
     for (plat::ui::Node* n : otherImgContainers)
         PicturePool().Despawn(*n);
     otherImgContainers.clear();

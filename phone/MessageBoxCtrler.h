@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/dialogue/runner/Subtitle.h"
+#include "platform/routine/Scheduler.h"
 #include "platform/time/DateTime.h"
 
 #include <cstdint>
@@ -88,7 +89,18 @@ public:
     void OpenURL();
     // The bubble's click (its button): runs the handlers.
     void Click();
+    // Returns the bubble to a blank state; a typing animation in it is stopped first.
     void Reset();
+
+    // The typing animation: while it runs the bubble shows typing texts in another colour and
+    // in italics. EndTyping gives back the line's own text (with a new height), colour and
+    // style. StopTyping also stops the routine that animates it, so that it never writes
+    // into the bubble again (the bubble may go back to the pool and carry another line).
+    void BeginTyping(uint32_t typingColor);
+    void SetTypingRoutine(plat::RoutineHandle routine) { typingRoutine = std::move(routine); }
+    void EndTyping();
+    void StopTyping();
+    bool IsTyping() const { return typing; }
 
     // Takes the nodes of a bubble built from a template: "Message", "Name", "Time",
     // "Portrait", "Button" and "Picture" are looked up by name; any may be missing.
@@ -98,6 +110,18 @@ public:
 
     // The pool of picture containers shared by every bubble.
     static plat::ui::ObjectPool& PicturePool();
+
+    MessageBoxCtrler() = default;
+    MessageBoxCtrler(const MessageBoxCtrler&) = delete;
+    MessageBoxCtrler& operator=(const MessageBoxCtrler&) = delete;
+    ~MessageBoxCtrler();
+
+private:
+    bool typing = false;
+    std::string typedText;
+    uint32_t typedColor = 0;
+    bool typedItalic = false;
+    plat::RoutineHandle typingRoutine;
 };
 
 // A text's UTF-8 bytes read as UTF-16 little-endian code units, back in UTF-8: the garbled

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+namespace plat::ui {
+class Button;
+class UIButton;
+} // namespace plat::ui
+
 namespace ghostline {
 
 class FunctionsManager : public SceneSingleton<FunctionsManager>, public OperationReceiver {
@@ -51,6 +56,20 @@ public:
     static bool DeliverOperation(const std::string& name, const std::vector<std::string>& args,
                                  bool broadcast);
 
+    // --- the back key (FunctionsManagerBackKey.cpp) ---
+    // Pages register their close control when they open. The back key (Escape on a desktop)
+    // presses the animation-package button if one is registered, else clicks the engine
+    // button, and empties that slot: a page registers again to catch the next press. A
+    // scene change empties both (their pages are gone). A press refused because the buttons
+    // are locked keeps the registration.
+    void RegisterBackBtn(plat::ui::UIButton* button);
+    void RegisterBackBtn(plat::ui::Button* button);
+    void ClearBackBtn();
+    plat::ui::UIButton* RegisteredUIBackBtn() const { return uiBackBtn; }
+    plat::ui::Button* RegisteredBackBtn() const { return backBtn; }
+    // What the per-frame check does when the back key was pressed in a frame.
+    void OnBackKey();
+
     // --- black-screen and hunted modes (FunctionsManagerModes.cpp) ---
     // The callback runs once the mode is fully set up or ended.
     void SetBlackScreenMode(bool enable, Completion callback = {});
@@ -82,6 +101,11 @@ public:
     void SetBadEnd();
     void ShowBadEndUI();
 
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
 private:
     void SetVariable(const std::string& name, const plat::DynValue& value);
     plat::DynValue GetVariable(const std::string& name) const;
@@ -89,6 +113,9 @@ private:
                      Completion onClose);
 
     std::map<std::string, Operation, std::less<>> operations;
+    plat::ui::UIButton* uiBackBtn = nullptr;
+    plat::ui::Button* backBtn = nullptr;
+    int sceneChangedId = 0;
 };
 
 } // namespace ghostline

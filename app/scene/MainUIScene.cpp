@@ -128,6 +128,8 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->trigger = &storeObj.AddComponent<SimpleDialogSystemTrigger>();
     ui->store = &store;
     store.dialogTrigger = ui->trigger;
+    ui->messager->dialogTrigger = ui->trigger;
+    ui->postThread->dialogTrigger = ui->trigger;
     store.messagerUICtrler = ui->messager;
     store.postThreadUICtrler = ui->postThread;
     store.messagerNPCPanel = ui->messagerNPCPanel.get();

@@ -13,12 +13,11 @@ std::vector<UIElement*>& Registry() {
     static std::vector<UIElement*> list;
     return list;
 }
-int animating = 0;
 int manualLocks = 0;
 } // namespace
 
 bool UIAnimation::ButtonsLocked() {
-    return animating > 0 || manualLocks > 0;
+    return AnimatingCount() > 0 || manualLocks > 0;
 }
 void UIAnimation::LockButtons() {
     ++manualLocks;
@@ -28,7 +27,22 @@ void UIAnimation::UnlockButtons() {
         --manualLocks;
 }
 int UIAnimation::AnimatingCount() {
-    return animating;
+    // An animation that can no longer tick (its element was deactivated on the way, or left
+    // its canvas) is finished here: it would otherwise hold the lock for good.
+    std::vector<UIElement*> stranded;
+    int n = 0;
+    for (UIElement* e : Registry()) {
+        if (!e->IsAnimating())
+            continue;
+        if (e->CanTick())
+            ++n;
+        else
+            stranded.push_back(e);
+    }
+    for (UIElement* e : stranded)
+        if (std::find(Registry().begin(), Registry().end(), e) != Registry().end())
+            e->CompleteNow();
+    return n;
 }
 
 UIElement::UIElement(std::string category, std::string name)
@@ -44,9 +58,19 @@ UIElement::UIElement(const UIElement& o)
 }
 
 UIElement::~UIElement() {
-    if (tween)
-        --animating;
     std::erase(Registry(), this);
+}
+
+bool UIElement::CanTick() const {
+    return IsActiveAndEnabled() && GetNode().GetCanvas() != nullptr;
+}
+
+void UIElement::CompleteNow() {
+    if (!tween)
+        return;
+    tween.reset();
+    ApplyFraction(animatingShow, animatingShow ? showAnimation : hideAnimation, 1);
+    Finish(animatingShow);
 }
 
 const std::vector<UIElement*>& UIElement::All() {
@@ -131,16 +155,15 @@ void UIElement::Start(bool show, bool instant) {
         restPosition = n.AnchoredPosition();
         restKnown = true;
     }
-    if (tween) {
-        tween.reset();
-        --animating;
-    }
+    tween.reset();
     visible = show;
     const UIAnimSettings& a = show ? showAnimation : hideAnimation;
     if (show)
         n.SetActive(true);
     (show ? onShowStarted : onHideStarted).Invoke();
-    if (instant || a.kind == UIAnimKind::None || a.duration <= 0) {
+    // An element that is not on screen never ticks: its animation ends at once, so that it
+    // neither waits for ever nor locks the buttons.
+    if (instant || a.kind == UIAnimKind::None || a.duration <= 0 || !CanTick()) {
         ApplyFraction(show, a, 1);
         Finish(show);
         return;
@@ -150,7 +173,6 @@ void UIElement::Start(bool show, bool instant) {
         group->interactable = false; // no presses inside while it moves
     ApplyFraction(show, a, 0);
     tween.emplace(a.duration, a.ease, [this, show, a](float f) { ApplyFraction(show, a, f); });
-    ++animating;
     animatingShow = show;
 }
 
@@ -159,7 +181,6 @@ void UIElement::Tick(float dt) {
         return;
     if (tween->Advance(dt)) {
         tween.reset();
-        --animating;
         Finish(animatingShow);
     }
 }

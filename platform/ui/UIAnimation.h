@@ -5,7 +5,9 @@
 // and plays the show animation (a fade through the node's CanvasGroup, or a slide in from an
 // edge); Hide plays the hide animation and deactivates the node at its end. Either can be
 // instant. While any element animates, every UIButton ignores presses (the button lock), so a
-// page cannot be left while it is still arriving.
+// page cannot be left while it is still arriving. Only an element that ticks (active under a
+// canvas) animates: on any other the animation completes at once, also when the element
+// stops ticking half-way, so the lock never outlives the animation that took it.
 #pragma once
 
 #include "platform/ui/Button.h"
@@ -46,6 +48,10 @@ public:
     // Shown or showing (not hidden or hiding).
     bool IsVisible() const { return visible; }
     bool IsAnimating() const { return tween.has_value(); }
+    // Active under a canvas: the frames move its animation along.
+    bool CanTick() const;
+    // Jumps a running animation to its end (its finished event is raised).
+    void CompleteNow();
 
     void Tick(float dt) override;
 
@@ -72,11 +78,12 @@ private:
 
 class UIAnimation {
 public:
-    // True while any element animates, or while locked by hand.
+    // True while any element animates on screen, or while locked by hand.
     static bool ButtonsLocked();
     // A lock held by code (e.g. during a scene change); nests.
     static void LockButtons();
     static void UnlockButtons();
+    // Elements animating on screen; finishes any animation stranded off screen.
     static int AnimatingCount();
 };
 

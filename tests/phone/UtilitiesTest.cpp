@@ -4,9 +4,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/image/Image.h"
+#include "platform/localization/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Node.h"
+
+#include "StoreHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,8 @@ TEST(ImageFaderTest, AutoCloseEndsTheItemViewAfterTheSustain) {
 }
 
 TEST(LoadingAnimationTest, CyclesOneToFiveStopsAndContinuesWhereItStopped) {
+    ghostline::testing::LoadTestTerms();
+    plat::Localization::Shared().SetCurrentLanguage("zh-TW");
     plat::Engine engine;
     auto& anim = engine.CreateObject("loading").AddComponent<LoadingAnimation>();
     engine.Step(0.1);
@@ -107,6 +112,13 @@ TEST(LoadingAnimationTest, CyclesOneToFiveStopsAndContinuesWhereItStopped) {
     anim.StartLoadingAnim();
     engine.Step(0.01);
     EXPECT_EQ(anim.shown, anim.loadingTxts[size_t(next)]);
+
+    // The next loading speaks the language chosen meanwhile.
+    anim.StopLoadingAnim();
+    plat::Localization::Shared().SetCurrentLanguage("en");
+    anim.StartLoadingAnim();
+    engine.Step(0.01);
+    EXPECT_EQ(anim.shown.substr(0, 7), "Loading") << anim.shown;
 }
 
 TEST(ComplexImageTest, ColourAndEnablingFanOut) {

@@ -1,16 +1,30 @@
 #include "StoreHarness.h"
 
 #include "narrative/DialogDataManager.h"
+#include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace ghostline::testing {
 
 namespace {
 
-void LoadTerms() {
+// The phone's own interface terms, as the game has them.
+std::string InterfaceTerms() {
+    std::ifstream in(plat::Paths::ContentDir() + "/localization/PhoneInterface.csv");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+void LoadTestTerms() {
     static bool loaded = false;
     if (loaded)
         return;
@@ -25,11 +39,10 @@ void LoadTerms() {
                           "ZAVForum/NewComment1Msg,{0} commented,{0} 回覆了\n"
                           "ZAVForum/NewComment2Msg,{0} and {1} commented,{0} 和 {1} 回覆了\n"
                           "ZAVForum/NewCommentMoreMsg,\"{0}, {1} and {2} more commented\","
-                          "{0}、{1} 和另外 {2} 人回覆了\n"}});
+                          "{0}、{1} 和另外 {2} 人回覆了\n"},
+         {"PhoneInterface.csv", InterfaceTerms()}});
     ASSERT_TRUE(result.Ok());
 }
-
-} // namespace
 
 StoreHarness::StoreHarness(plat::DateTime start)
     : StoreHarness({kStoreFixture, {{2, 10, 0}, {3, 11, 1}, {4, 12, 2}, {5, 30, 3}}}, start) {}
@@ -41,7 +54,7 @@ StoreHarness::StoreHarness(StoreContent content, plat::DateTime start)
                                           .string()),
       clock(std::make_shared<plat::ManualClock>(start)), scoped(clock) {
     std::filesystem::remove_all(dir);
-    LoadTerms();
+    LoadTestTerms();
     plat::Localization::Shared().SetCurrentLanguage("en");
     Restart();
 }

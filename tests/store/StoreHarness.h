@@ -28,6 +28,10 @@ struct StoreContent {
     std::vector<TestCharacter> characters;
 };
 
+// The terms the tests' scene shows (loaded once; the harness does it itself): the store's
+// notification texts and the phone's interface terms of the game's content.
+void LoadTestTerms();
+
 class StoreHarness {
 public:
     static constexpr double kFrame = 0.1;

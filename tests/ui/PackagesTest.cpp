@@ -228,6 +228,58 @@ TEST_F(AnimationTest, ButtonsAreLockedWhileAnAnimationRuns) {
     EXPECT_EQ(UIElement::ShowElement("Pages", "Nothing"), false);
 }
 
+// An element off screen never ticks: its animation must not wait for frames that never come,
+// nor hold the button lock (a menu shown on a hidden page once locked every button).
+TEST_F(AnimationTest, AnimationOffScreenCompletesAndNeverHoldsTheLock) {
+    Node& holder = Root().CreateChild("holder");
+    holder.StretchToParent();
+    Node& panel = holder.CreateChild("panel");
+    panel.StretchToParent();
+    auto& menu = panel.AddWidget<UIElement>("Menus", "Replies");
+    menu.showAnimation = {UIAnimKind::SlideFromBottom, 0.5f, Ease::Linear};
+    menu.hideAnimation = {UIAnimKind::SlideFromBottom, 0.5f, Ease::Linear};
+    int shown = 0, hidden = 0;
+    menu.onShowFinished.AddListener([&] { ++shown; });
+    menu.onHideFinished.AddListener([&] { ++hidden; });
+    menu.Hide(true);
+    hidden = 0;
+
+    struct Case {
+        const char* name;
+        bool show;
+        bool hideHolderFirst; // off screen before the animation starts, else half-way
+    } cases[] = {
+        {"show under a hidden parent", true, true},
+        {"hide under a hidden parent", false, true},
+        {"parent hidden while showing", true, false},
+        {"parent hidden while hiding", false, false},
+    };
+    for (const Case& c : cases) {
+        holder.SetActive(true);
+        c.show ? menu.Hide(true) : menu.Show(true);
+        shown = hidden = 0;
+        if (c.hideHolderFirst)
+            holder.SetActive(false);
+        c.show ? menu.Show() : menu.Hide();
+        if (!c.hideHolderFirst) {
+            Frames(5);
+            EXPECT_TRUE(UIAnimation::ButtonsLocked()) << c.name;
+            holder.SetActive(false);
+        }
+        EXPECT_FALSE(UIAnimation::ButtonsLocked()) << c.name;
+        EXPECT_FALSE(menu.IsAnimating()) << c.name;
+        EXPECT_EQ(shown, c.show ? 1 : 0) << c.name;
+        EXPECT_EQ(hidden, c.show ? 0 : 1) << c.name;
+        EXPECT_EQ(panel.ActiveSelf(), c.show) << c.name;
+        canvas->ClickAt({50, 50});
+        EXPECT_EQ(clicks, 1) << c.name << ": the button responds";
+        clicks = 0;
+    }
+    holder.SetActive(true);
+    menu.Show(true);
+    EXPECT_FLOAT_EQ(panel.WorldRect().y, 0) << "back at rest after the jump to the end";
+}
+
 TEST_F(AnimationTest, SlideComesInFromTheEdgeAndReturnsToRest) {
     element->showAnimation = {UIAnimKind::SlideFromRight, 0.2f, Ease::OutCubic};
     element->hideAnimation = {UIAnimKind::SlideFromRight, 0.2f, Ease::InCubic};

@@ -1,12 +1,15 @@
-// The demo story on the phone screen in a real window under Xvfb and Mesa: a few minutes of
-// the story on the manual clock, then captures of the friend list, an open chat with its
-// reply menu and the notification list. GHOSTLINE_PHONE_SHOTS names the folder that keeps
-// the captures (docs/ for the screenshots there).
+// The demo story on the phone screen in a real window under Xvfb and Mesa, played with taps
+// and keys through the window system on the manual clock: the friend list, a chat answered
+// and left, what arrives while it is closed (badges, notifications), the chat again with
+// both sides and its next menu, and Escape as the back key. Captures of each. GHOSTLINE_PHONE_SHOTS
+// names the folder that keeps the captures (docs/ for the screenshots there).
 #include "XvfbDisplay.h"
 
 #include "app/scene/GameContent.h"
 #include "app/scene/MainUIScene.h"
+#include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
+#include "narrative/DialogueSystem.h"
 #include "phone/CustomMenuPanel.h"
 #include "phone/DialogUICtrler.h"
 #include "phone/FriendListUICtrler.h"
@@ -20,8 +23,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIAnimation.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -60,12 +65,36 @@ public:
     }
     ~PhoneWindow() { engine.Quit(); }
 
+    // The game's frame: the window's events (taps, keys) first, then the engine's frame.
     void Run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) {
+            EXPECT_TRUE(window.PollEvents());
+            plat::ui::Canvas::ProcessInputAll(window.GetInput());
             clock->Advance(kFrame);
             engine.Step(kFrame);
             view->Update();
         }
+    }
+    // A tap with the mouse, through the window system.
+    void Tap(plat::ui::Node& n) {
+        plat::Vec2 at = canvas->CanvasToScreen(n.WorldRect().Center());
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = int(at.x);
+            e.button.y = int(at.y);
+            EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+            Run(kFrame);
+        }
+        Run(1);
+    }
+    void PressEscape() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        Run(1);
     }
     std::optional<plat::Image> Draw() {
         for (int i = 0; i < 2; ++i) {
@@ -139,23 +168,65 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
             return false;
         };
         EXPECT_TRUE(waitForMenu(120)) << "no reply menu within two minutes";
-        // Reply with the send button and stay for the next lines (a ten-minute wait), so the
-        // capture shows both sides of the conversation and the next menu.
-        size_t before = chat.Bubbles().size();
-        p.Click(p.view->messager.sendButton->GetNode());
+        // Reply with the send button, then leave at once: the answer to the reply takes a
+        // while, so it comes with the chat closed, as unread messages and a notification.
+        p.Tap(p.view->messager.sendButton->GetNode());
         EXPECT_FALSE(p.ui->messagerMenu->visible);
-        p.Run(5);
-        EXPECT_GT(chat.Bubbles().size(), before) << "the reply is a bubble";
+        const int left = chat.conversationID;
+        const size_t sent = p.ui->store->GetDialogHistory(left).size();
+        auto notesFromLeft = [&] {
+            return std::count_if(
+                p.ui->store->notificationMsgList.msgList.begin(),
+                p.ui->store->notificationMsgList.msgList.end(),
+                [&](const NotificationMessage& m) { return m.conversationID == left; });
+        };
+        const auto notesBefore = notesFromLeft();
+        p.Tap(p.view->messager.backButton->GetNode());
+        EXPECT_FALSE(p.view->messager.element->IsVisible());
+        EXPECT_EQ(p.ui->store->CurrentConversationID(), -1) << "leaving did not end the chat";
+        p.Run(15 * 60); // the evening goes on with the chat closed
+        EXPECT_GT(p.ui->store->GetDialogHistory(left).size(), sent) << "nothing more came";
+        EXPECT_TRUE(friends.unreadMsgNotificationUI.rootObjActive) << "no badge on the tab";
+        EXPECT_GT(CharacterManager::Instance().charDataCollection->GetCharData(left)->unreadMsgNum,
+                  0);
+        EXPECT_GT(notesFromLeft(), notesBefore) << "no notification from the chat left";
+        shot = p.Draw();
+        ASSERT_TRUE(shot);
+        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-friends-unread.png")));
+
+        // The tabs and the friend's entry respond to taps (no button lock left behind).
+        p.Tap(p.view->notificationsTab->GetNode());
+        EXPECT_EQ(p.view->tab, MainUIView::Tab::Notifications);
+        EXPECT_FALSE(p.ui->notifications->msgBoxGOs.empty());
+        shot = p.Draw();
+        ASSERT_TRUE(shot);
+        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-notifications.png")));
+        p.Tap(p.view->friendsTab->GetNode());
+        EXPECT_EQ(p.view->tab, MainUIView::Tab::Friends);
+        FriendEntryCtrler* again = nullptr;
+        for (FriendEntryCtrler* e : friends.listViewRoot)
+            if (e->dialogData.ConversationID() == left)
+                again = e;
+        ASSERT_NE(again, nullptr);
+        p.Tap(*again->selfNode);
+        ASSERT_TRUE(p.view->messager.element->IsVisible()) << "the friend's entry did not open";
+        EXPECT_EQ(p.ui->store->CurrentConversationID(), left);
+
+        // Stay for the next menu, so the capture shows both sides of the conversation.
         EXPECT_TRUE(waitForMenu(15 * 60)) << "no second reply menu";
         shot = p.Draw();
         ASSERT_TRUE(shot);
         EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-chat.png")));
         // Each bubble lies below the one before it, clear of it; the player's on the right.
         auto bubbles = chat.Bubbles();
-        ASSERT_GT(bubbles.size(), before + 1);
-        for (size_t i = 1; i < bubbles.size(); ++i)
+        ASSERT_GT(bubbles.size(), 2u);
+        bool both = false;
+        for (size_t i = 1; i < bubbles.size(); ++i) {
             EXPECT_LE(bubbles[i]->selfRectTrans->WorldRect().YMax(),
                       bubbles[i - 1]->selfRectTrans->WorldRect().y + 0.5f);
+            both = both || bubbles[i]->isPlayer != bubbles[0]->isPlayer;
+        }
+        EXPECT_TRUE(both) << "one side only";
         plat::ui::Rect list = chat.messagesRootNode->WorldRect();
         for (const MessageBoxCtrler* b : bubbles) {
             plat::ui::Rect r = b->selfRectTrans->WorldRect();
@@ -165,16 +236,14 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
                 EXPECT_LT(r.x - list.x, list.XMax() - r.XMax()) << b->text;
         }
 
-        // Back (the menu closes first), then the notification tab.
-        p.ui->messagerMenu->ExitConversationView();
-        p.Run(2);
-        EXPECT_FALSE(p.view->messager.element->IsVisible());
-        p.Run(10 * 60); // more of the evening with the chat closed
-        p.Click(p.view->notificationsTab->GetNode());
-        EXPECT_FALSE(p.ui->notifications->msgBoxGOs.empty());
+        // Escape is the phone's back key: the menu closes, then the chat is left.
+        p.PressEscape();
+        p.Run(1);
+        EXPECT_FALSE(p.view->messager.element->IsVisible()) << "Escape did not leave the chat";
+        EXPECT_EQ(p.ui->store->CurrentConversationID(), -1);
         shot = p.Draw();
         ASSERT_TRUE(shot);
-        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-notifications.png")));
+        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-after-back.png")));
     }
     std::filesystem::remove_all(dataDir);
 }
