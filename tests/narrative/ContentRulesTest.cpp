@@ -47,10 +47,24 @@ TEST(ConversationRulesTest, DuplicateIdsAndLinksIntoAnotherConversationAreFaults
         {"LinkIntoAnotherConversation",
          "{" ACTORS R"(, "conversations": [
            {"id": 1, "title": "A", "actor": 2, "conversant": 1, "entries": [{"id": 0, "actor": null, "links": [1]},
-             {"id": 1, "actor": 2, "links": [{"conversation": 1, "entry": 0}, {"conversation": 2, "entry": 0}]}]},
+             {"id": 1, "actor": 2, "links": [{"conversation": 1, "entry": 2}, {"conversation": 2, "entry": 0}]},
+             {"id": 2, "actor": 2}]},
            {"id": 2, "title": "B", "actor": 2, "conversant": 1, "entries": [{"id": 0, "actor": null}]}]})",
          {"db.json:conversations[0].entries[1].links[1]: entry 1 of conversation 1 links into "
           "conversation 2 (entry 0); links must stay inside their conversation"}},
+        {"LinkBackToTheStart",
+         "{" ACTORS R"(, "conversations": [
+           {"id": 1, "title": "A", "actor": 2, "conversant": 1, "entries": [{"id": 0, "actor": null, "links": [1]},
+             {"id": 1, "actor": 2, "links": [0]}]}]})",
+         {"db.json:conversations[0].entries[0].links: entries 0 -> 1 -> 0 of conversation 1 lead "
+          "back to themselves with no reply or condition between: an open chat would play them "
+          "endlessly"}},
+        {"LoopsAReplyOrAConditionCanStop",
+         "{" ACTORS R"(, "conversations": [
+           {"id": 1, "title": "A", "actor": 2, "conversant": 1, "entries": [{"id": 0, "actor": null, "links": [1]},
+             {"id": 1, "actor": 2, "links": [2, 3]}, {"id": 2, "actor": 1, "links": [1]},
+             {"id": 3, "actor": 2, "condition": "Variable[\"again\"]", "links": [1]}]}]})",
+         {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RuleErrors(c.json), c.errors) << c.name;

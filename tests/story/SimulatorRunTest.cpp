@@ -172,5 +172,37 @@ TEST(SimulatorRun, EnglishTranscript) {
         FindLine(r.transcript, {"[Yuqing] You: ...Okay. I'll remember. (sent automatically)"}), 0);
 }
 
+// The closing report says what the store would do next: a line linked after a reply menu is not
+// due while the menu waits, so it is not announced.
+TEST(SimulatorRun, ClosingReportAnnouncesOnlyWhatTheStoreDelivers) {
+    SimulateOptions o = Demo(600);
+    o.contentDir = GHOSTLINE_TEST_DIR "/fixtures/waits";
+    o.readAfterSeconds = 86400; // the chat is never opened
+    SimulationResult r = Simulate(o);
+    ASSERT_EQ(r.exitCode, 0) << ::testing::PrintToString(r.problems);
+    const int end = FindLine(r.transcript, {"simulation ends"});
+    ASSERT_GE(end, 0);
+    EXPECT_GE(FindLine(r.transcript,
+                       {"[Amy] 1 unread; then waits for the player's reply: \"Yes.\""}, end),
+              0)
+        << ::testing::PrintToString(r.transcript);
+    EXPECT_EQ(FindLine(r.transcript, {"Hello?"}), -1);
+}
+
+// The scene takes its sounds from the content it plays, as the game does with --content.
+TEST(SimulatorRun, SoundsComeFromTheGivenContent) {
+    ScratchDir dir;
+    const std::string content = dir.Path() + "/content";
+    std::filesystem::copy(GHOSTLINE_TEST_DIR "/fixtures/one_friend", content,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(content + "/sounds/send_msg.wav");
+    SimulateOptions o = Demo(60);
+    o.contentDir = content;
+    SimulationResult r = Simulate(o);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_GE(FindLine(r.problems, {content + "/sounds/send_msg.wav"}), 0)
+        << ::testing::PrintToString(r.problems);
+}
+
 } // namespace
 } // namespace ghostline::story::testing

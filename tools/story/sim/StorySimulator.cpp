@@ -374,6 +374,14 @@ void Simulation::ReportWaits() {
 bool Simulation::Play(const std::string& dataDir) {
     const std::string contentDir =
         options.contentDir.empty() ? plat::Paths::ContentDir() : options.contentDir;
+    // The scene reads its sounds, pictures and settings from the content folder as the game
+    // does (the game sets it from --content): this run's content, not the built-in one.
+    const std::string previousContentDir = plat::Paths::ContentDir();
+    struct RestoreContentDir {
+        const std::string& dir;
+        ~RestoreContentDir() { plat::Paths::SetContentDir(dir); }
+    } restoreContentDir{previousContentDir};
+    plat::Paths::SetContentDir(contentDir);
     GameContent content = GameContent::Load(contentDir);
     if (!content.Ok()) {
         result.exitCode = 1;

@@ -11,7 +11,6 @@ namespace {
 struct NextSteps {
     std::vector<std::string> conditions; // of links whose condition is false
     std::vector<std::string> replies;    // player replies on offer
-    std::string due;                     // a line that may come now
 };
 
 std::string Text(const plat::ConversationDatabase& db, const plat::DialogueEntry& e, bool menu) {
@@ -42,12 +41,9 @@ void Collect(const plat::ConversationDatabase& db, const plat::DialogueEntry& fr
         }
         if (!n->HasActor() && n->script.empty()) {
             Collect(db, *n, visited, out); // a pass-through node
-            if (!out.due.empty())
-                return;
             continue;
         }
-        out.due = Text(db, *n, false);
-        return;
+        return; // a line the store does not deliver now: the walk ends here
     }
 }
 
@@ -67,13 +63,18 @@ Wait JudgeWait(const plat::ConversationDatabase& db, int conversationID,
     if (!last)
         return {Wait::Kind::Unknown,
                 "cannot be judged: entry " + std::to_string(lastID) + " does not exist"};
+    const std::string after =
+        history.empty() ? " (not started)" : " (after entry " + std::to_string(lastID) + ")";
+    // What is due is what the store's own walk would deliver; the walk below only says what a
+    // conversation waits for when nothing is.
+    const int due = DialogSysUtility::TryFetchNextDialogEntry(nullptr, db, conversationID,
+                                                              history.empty() ? -1 : lastID);
+    if (const plat::DialogueEntry* line = due >= 1 ? db.FindEntry(conversationID, due) : nullptr)
+        return {Wait::Kind::Due,
+                "a line is due at the next pass: \"" + Text(db, *line, false) + "\"" + after};
     NextSteps next;
     std::set<const plat::DialogueEntry*> visited{last};
     Collect(db, *last, visited, next);
-    const std::string after =
-        history.empty() ? " (not started)" : " (after entry " + std::to_string(lastID) + ")";
-    if (!next.due.empty())
-        return {Wait::Kind::Due, "a line is due at the next pass: \"" + next.due + "\"" + after};
     if (!next.replies.empty())
         return {Wait::Kind::Reply,
                 "waits for the player's reply: " + Join(next.replies, " or ") + after};
