@@ -7,6 +7,7 @@
 #include "narrative/DialogSysUtility.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
+#include "phone/DialogUICtrler.h"
 #include "phone/FriendListUICtrler.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
@@ -315,6 +316,7 @@ void Simulation::AnswerMenu() {
         return;
     }
     Emit(title, "chooses reply " + std::to_string(*choice + 1) + of + ": " + menu[*choice].text);
+    result.actions.push_back({PlayerAction::Kind::ChooseReply, elapsed, open, *choice});
     runner->ChooseResponse(*choice);
 }
 
@@ -326,6 +328,7 @@ void Simulation::OpenChat(CharacterData& character) {
                   : "opens the chat (" + std::to_string(character.unreadMsgNum) + " unread)");
     firstUnread.erase(conversation);
     replyPending.erase(conversation);
+    result.actions.push_back({PlayerAction::Kind::OpenChat, elapsed, conversation});
     open = conversation;
     lastActivity = elapsed;
     menuPending = false;
@@ -346,9 +349,11 @@ void Simulation::LeaveChat() {
     // comes back later, as a player does who sees a question waiting.
     if (JudgeWait(*db, open, store->GetDialogHistory(open)).kind == Wait::Kind::Reply)
         replyPending[open] = elapsed;
-    ui->trigger->StopCurrentConversation();
-    if (runner->IsConversationActive())
-        runner->StopConversation();
+    result.actions.push_back({PlayerAction::Kind::LeaveChat, elapsed, open});
+    // What the chat page does when the player leaves it, whichever way.
+    DialogUICtrler* page = DialogSysUtility::IsPostDialog(open) ? ui->postThread : ui->messager;
+    if (page)
+        page->OnViewLeft();
     open = -1;
     menuPending = false;
 }

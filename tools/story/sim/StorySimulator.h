@@ -19,6 +19,14 @@
 
 namespace ghostline::story {
 
+// What the simulated player did, at the story second it did it (on the frame grid).
+struct PlayerAction {
+    enum class Kind { OpenChat, ChooseReply, LeaveChat } kind;
+    double at = 0;
+    int conversationID = -1;
+    size_t reply = 0; // ChooseReply: the reply's index in the menu
+};
+
 struct SimulationResult {
     // 0: played; 1: faulty content (at load, or errors logged while playing); 2: bad
     // arguments; 4: the data folder could not be made.
@@ -28,6 +36,7 @@ struct SimulationResult {
     uint64_t frames = 0;
     // Story seconds since the start at which each update pass of the store ended.
     std::vector<double> passTimes;
+    std::vector<PlayerAction> actions;
 };
 
 // Runs one simulation. Transcript lines also go to `live`, as they come, when given.
