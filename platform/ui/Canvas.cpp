@@ -84,6 +84,7 @@ TextureId DrawContext::TextureFor(const std::shared_ptr<Texture>& texture) {
 
 Canvas::Canvas() : root(Node::Create("Canvas")) {
     root->canvas = this;
+    Node::InvalidateTransforms();
     root->SetAnchors({0, 0}, {1, 1});
     root->SetPivot({0, 0});
     root->SetSizeDelta({0, 0});
@@ -95,6 +96,7 @@ Canvas::~Canvas() {
     SetFocus(nullptr);
     pointers.clear();
     root->canvas = nullptr; // the tree goes without telling a canvas that is going too
+    Node::InvalidateTransforms();
     root.reset();
 }
 
@@ -122,6 +124,7 @@ void Canvas::SetScreenSize(plat::Vec2 size, float pixelScale) {
     scale = newScale;
     canvasSize = {size.x / scale, size.y / scale};
     layoutDirty = true;
+    Node::InvalidateTransforms();
 }
 
 Vec2 Canvas::ScreenToCanvas(plat::Vec2 p) const {

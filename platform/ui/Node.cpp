@@ -48,6 +48,7 @@ std::unique_ptr<Node> Node::Detach() {
     std::unique_ptr<Node> self = std::move(*it);
     list.erase(it);
     parent = nullptr;
+    InvalidateTransforms();
     return self;
 }
 
@@ -68,6 +69,7 @@ bool Node::SetParent(Node* newParent, bool worldPositionStays) {
         Vec2 wantLocal = {(worldPos.x - newParent->WorldPosition().x) / (s.x == 0 ? 1 : s.x),
                           (worldPos.y - newParent->WorldPosition().y) / (s.y == 0 ? 1 : s.y)};
         anchoredPosition += wantLocal - LocalPosition();
+        InvalidateTransforms();
     }
     return true;
 }
@@ -176,6 +178,7 @@ void Node::SetSizeDelta(Vec2 v) {
 }
 void Node::SetLocalScale(Vec2 v) {
     localScale = v;
+    InvalidateTransforms();
 }
 
 Vec2 Node::OffsetMin() const {
@@ -221,10 +224,25 @@ Vec2 Node::ParentSize() const {
     return {0, 0};
 }
 
-Rect Node::LocalRect() const {
+// Parents first, so each node of the chain computes its values once per generation.
+void Node::UpdateCache() const {
+    if (cache.generation == transformGeneration)
+        return;
+    if (parent)
+        parent->UpdateCache();
     Vec2 size = ParentSize().Scale(anchorMax - anchorMin) + sizeDelta;
     Vec2 mn = -size.Scale(pivot);
-    return {mn.x, mn.y, size.x, size.y};
+    cache.localRect = {mn.x, mn.y, size.x, size.y};
+    cache.worldScale = parent ? localScale.Scale(parent->cache.worldScale) : localScale;
+    cache.worldPosition =
+        parent ? parent->cache.worldPosition + parent->cache.worldScale.Scale(LocalPosition())
+               : LocalPosition();
+    cache.generation = transformGeneration;
+}
+
+Rect Node::LocalRect() const {
+    UpdateCache();
+    return cache.localRect;
 }
 
 void Node::SetSizeWithCurrentAnchors(int axis, float size) {
@@ -261,16 +279,13 @@ Vec2 Node::LocalPosition() const {
 }
 
 Vec2 Node::WorldScale() const {
-    Vec2 s = localScale;
-    for (const Node* n = parent; n; n = n->parent)
-        s = s.Scale(n->localScale);
-    return s;
+    UpdateCache();
+    return cache.worldScale;
 }
 
 Vec2 Node::WorldPosition() const {
-    if (!parent)
-        return LocalPosition();
-    return parent->WorldPosition() + parent->WorldScale().Scale(LocalPosition());
+    UpdateCache();
+    return cache.worldPosition;
 }
 
 Rect Node::WorldRect() const {
@@ -347,6 +362,7 @@ std::unique_ptr<Node> Node::Clone() const {
 }
 
 void Node::MarkLayoutDirty() const {
+    InvalidateTransforms();
     if (Canvas* c = GetCanvas())
         c->SetLayoutDirty();
 }

@@ -7,6 +7,11 @@
 // interpolated at the pivot); sizeDelta is the size beyond the anchor span. Local scale acts
 // around the pivot.
 //
+// Rects are computed from the parent chain and cached per node. Invariant: a cached value is
+// used only while no layout value of any node has changed since it was computed; every
+// setter, every change of the tree and every canvas resize bumps one shared counter
+// (InvalidateTransforms), so a steady frame computes each rect once however often it is asked.
+//
 // Ownership: a node owns its children and widgets. A node created free (Node::Create) is owned
 // by whoever holds the unique_ptr until it is added under a parent.
 #pragma once
@@ -14,6 +19,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Widget.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,8 +89,14 @@ public:
     void SetAnchorMax(Vec2 v);
     void SetAnchors(Vec2 mn, Vec2 mx);
     void SetPivot(Vec2 v);
-    void SetAnchoredPosition(Vec2 v) { anchoredPosition = v; }
-    void SetAnchoredPosition(int axis, float v) { anchoredPosition[axis] = v; }
+    void SetAnchoredPosition(Vec2 v) {
+        anchoredPosition = v;
+        InvalidateTransforms();
+    }
+    void SetAnchoredPosition(int axis, float v) {
+        anchoredPosition[axis] = v;
+        InvalidateTransforms();
+    }
     void SetSizeDelta(Vec2 v);
     void SetLocalScale(Vec2 v);
     Vec2 OffsetMin() const;
@@ -148,6 +160,8 @@ public:
 
     // Tells the canvas that sizes must be laid out again before the next draw.
     void MarkLayoutDirty() const;
+    // Every cached rect of every tree is stale (a layout value or the canvas size changed).
+    static void InvalidateTransforms() { ++transformGeneration; }
 
 private:
     friend class Canvas;
@@ -169,6 +183,15 @@ private:
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
     Vec2 localScale{1, 1};
+
+    struct TransformCache {
+        uint64_t generation = 0; // of transformGeneration; 0: never computed
+        Rect localRect;
+        Vec2 worldScale, worldPosition;
+    };
+    void UpdateCache() const;
+    mutable TransformCache cache;
+    static inline uint64_t transformGeneration = 1;
 };
 
 } // namespace plat::ui

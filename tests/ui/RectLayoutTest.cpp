@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include <functional>
+
 namespace plat::ui::test {
 
 struct RectCase {
@@ -122,6 +124,88 @@ TEST_F(UiTest, SiblingOrderMovesClampAndKeepOthersInOrder) {
     EXPECT_EQ(b.SiblingIndex(), 2);
     EXPECT_EQ(Root().Child(0), &c);
     EXPECT_EQ(Root().Child(1), &a);
+}
+
+} // namespace plat::ui::test
+
+namespace plat::ui::test {
+
+// Rects are cached; a change anywhere above or at a node must show in its next rect. Each case
+// changes a three-level tree after its rects were read, and the deepest rect must equal that of
+// a tree built with the change from the start (whose rects were never cached).
+TEST_F(UiTest, CachedRectsFollowEveryChangeAboveThem) {
+    struct Case {
+        const char* what;
+        std::function<void(Node& top, Node& mid, Node& leaf, Node& other)> change;
+    };
+    const Case cases[] = {
+        {"top moved",
+         [](Node& t, Node&, Node&, Node&) {
+             t.SetAnchoredPosition({30, -40});
+         }},
+        {"top moved on one axis",
+         [](Node& t, Node&, Node&, Node&) { t.SetAnchoredPosition(1, 9); }},
+        {"top resized",
+         [](Node& t, Node&, Node&, Node&) {
+             t.SetSizeDelta({500, 120});
+         }},
+        {"mid scaled",
+         [](Node&, Node& m, Node&, Node&) {
+             m.SetLocalScale({2, 0.5f});
+         }},
+        {"mid pivot",
+         [](Node&, Node& m, Node&, Node&) {
+             m.SetPivot({0, 1});
+         }},
+        {"mid stretched", [](Node&, Node& m, Node&, Node&) { m.StretchToParent(5, 10, 15, 20); }},
+        {"leaf offsets",
+         [](Node&, Node&, Node& l, Node&) {
+             l.SetOffsetMin({-7, 3});
+         }},
+        {"leaf re-parented",
+         [](Node&, Node&, Node& l, Node& o) { ASSERT_TRUE(l.SetParent(&o, true)); }},
+        {"mid re-parented",
+         [](Node&, Node& m, Node&, Node& o) { ASSERT_TRUE(m.SetParent(&o, false)); }},
+    };
+    auto build = [](Node& root, Node*& top, Node*& mid, Node*& leaf, Node*& other) {
+        top = &root.CreateChild("top");
+        top->Place({0.5f, 0.5f}, {10, 20}, {300, 200});
+        mid = &top->CreateChild("mid");
+        mid->SetAnchors({0.25f, 0}, {0.75f, 1});
+        mid->SetSizeDelta({-10, -10});
+        leaf = &mid->CreateChild("leaf");
+        leaf->Place({1, 1}, {-5, -5}, {40, 30});
+        other = &root.CreateChild("other");
+        other->Place({0, 0}, {100, 100}, {50, 50});
+        other->SetLocalScale({1.5f, 1.5f});
+    };
+    for (const Case& c : cases) {
+        Node *top, *mid, *leaf, *other;
+        build(Root(), top, mid, leaf, other);
+        (void)leaf->WorldRect(); // fills the caches down the chain
+        (void)mid->WorldPosition();
+        c.change(*top, *mid, *leaf, *other);
+        const Rect cached = leaf->WorldRect();
+
+        Canvas fresh;
+        fresh.SetScreenSize(plat::Vec2{720, 1280});
+        Node *top2, *mid2, *leaf2, *other2;
+        build(fresh.Root(), top2, mid2, leaf2, other2);
+        c.change(*top2, *mid2, *leaf2, *other2);
+        const Rect expected = leaf2->WorldRect();
+        EXPECT_EQ(cached, expected) << c.what;
+        top->Detach();
+        other->Detach();
+    }
+}
+
+TEST_F(UiTest, CachedRectsFollowTheCanvasSize) {
+    Node& n = Root().CreateChild("n");
+    n.StretchToParent(10, 10, 10, 10);
+    const Rect before = n.WorldRect();
+    canvas->SetScreenSize(plat::Vec2{1440, 1280}); // wider: the canvas grows in width
+    EXPECT_NE(n.WorldRect(), before);
+    EXPECT_FLOAT_EQ(n.WorldRect().width, canvas->CanvasSize().x - 20);
 }
 
 } // namespace plat::ui::test
