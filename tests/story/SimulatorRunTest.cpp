@@ -2,6 +2,8 @@
 // continuing from a save, and failing clearly on faulty content.
 #include "StoryTestSupport.h"
 
+#include "tools/storygen/StoryGenerator.h"
+
 #include <gtest/gtest.h>
 
 namespace ghostline::story::testing {
@@ -202,6 +204,26 @@ TEST(SimulatorRun, SoundsComeFromTheGivenContent) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_GE(FindLine(r.problems, {content + "/sounds/send_msg.wav"}), 0)
         << ::testing::PrintToString(r.problems);
+}
+
+// The generated stories the benchmarks measure are real content: they load, and their friends
+// write, ask and are answered, and their posts get comments.
+TEST(SimulatorRun, AGeneratedStoryLoadsAndPlays) {
+    ScratchDir dir;
+    storygen::StoryShape shape;
+    shape.characters = 3;
+    shape.entries = 12;
+    shape.posts = 2;
+    std::string error;
+    ASSERT_TRUE(storygen::WriteStory(shape, dir.Path() + "/content", kDemoContent, error)) << error;
+    SimulateOptions o;
+    o.contentDir = dir.Path() + "/content";
+    o.durationSeconds = 3 * 3600;
+    SimulationResult r = Simulate(o);
+    ASSERT_EQ(r.exitCode, 0) << ::testing::PrintToString(r.problems);
+    EXPECT_GE(FindLine(r.transcript, {"[Friend 3] chooses reply 1 of 2: 好。"}), 0);
+    EXPECT_GE(FindLine(r.transcript, {"[Friend 1] 朋友1: 第 11 句"}), 0);
+    EXPECT_GE(FindLine(r.transcript, {"[S2 Post 2]", "(comment)"}), 0);
 }
 
 } // namespace

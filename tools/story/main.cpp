@@ -1,10 +1,13 @@
 // ghostline-story: tools for story writers. `simulate` plays the story headless on a manual
 // clock and prints what happens; `lint` checks the content without playing it.
+#include "platform/fs/Paths.h"
 #include "tools/story/lint/StoryLint.h"
 #include "tools/story/sim/StorySimulator.h"
+#include "tools/storygen/StoryGenerator.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,9 +16,70 @@ using namespace ghostline::story;
 
 namespace {
 
+const char* GenerateUsage() {
+    return "usage: ghostline-story generate --out DIR [options]\n"
+           "  --characters N       friends, each with a private conversation (20)\n"
+           "  --entries N          entries per private conversation (50)\n"
+           "  --posts N            forum posts (0)\n"
+           "  --comments N         comments per post (20)\n"
+           "  --seed N             (1)\n";
+}
+
 void PrintUsage(FILE* out) {
     std::fputs(StoryUsage(), out);
     std::fputs(LintUsage(), out);
+    std::fputs(GenerateUsage(), out);
+}
+
+// A made-up story of any size, for measuring; its localization, sounds and settings are the
+// built-in content's.
+int RunGenerate(const std::vector<std::string>& args) {
+    ghostline::storygen::StoryShape shape;
+    std::string out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help") {
+            std::fputs(GenerateUsage(), stdout);
+            return 0;
+        }
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "ghostline-story: %s wants a value\n%s", a.c_str(),
+                         GenerateUsage());
+            return 2;
+        }
+        const std::string& v = args[++i];
+        if (a == "--out") {
+            out = v;
+            continue;
+        }
+        int* target = a == "--characters" ? &shape.characters
+                      : a == "--entries"  ? &shape.entries
+                      : a == "--posts"    ? &shape.posts
+                      : a == "--comments" ? &shape.commentsPerPost
+                                          : nullptr;
+        char* end = nullptr;
+        const long n = std::strtol(v.c_str(), &end, 10);
+        if (a == "--seed" && *end == 0 && n >= 0) {
+            shape.seed = uint64_t(n);
+            continue;
+        }
+        if (!target || *end != 0 || n < 0 || n > 1000000) {
+            std::fprintf(stderr, "ghostline-story: bad option %s %s\n%s", a.c_str(), v.c_str(),
+                         GenerateUsage());
+            return 2;
+        }
+        *target = int(n);
+    }
+    if (out.empty()) {
+        std::fputs(GenerateUsage(), stderr);
+        return 2;
+    }
+    std::string error;
+    if (!ghostline::storygen::WriteStory(shape, out, plat::Paths::ContentDir(), error)) {
+        std::fprintf(stderr, "ghostline-story: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int RunLint(const std::vector<std::string>& args) {
@@ -75,6 +139,8 @@ int main(int argc, char** argv) {
         return RunSimulate(rest);
     if (args[0] == "lint")
         return RunLint(rest);
+    if (args[0] == "generate")
+        return RunGenerate(rest);
     std::fprintf(stderr, "ghostline-story: unknown command '%s'\n", args[0].c_str());
     PrintUsage(stderr);
     return 2;
