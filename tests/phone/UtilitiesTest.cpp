@@ -123,6 +123,14 @@ TEST(ComplexImageTest, ColourAndEnablingFanOut) {
     EXPECT_FALSE(b.IsEnabled());
 }
 
+TEST(MessageBubbleLinkTest, ALongAddressIsFoundAndOpened) {
+    // 50,000 characters overflowed the stack of a recursive regular expression.
+    const std::string link = "https://zav.example.com/" + std::string(50'000, 'a');
+    MessageBoxCtrler box;
+    box.DetectURLAndBindListener("look: " + link + " !");
+    EXPECT_EQ(box.msgURL, link);
+}
+
 TEST(AttachedPicturesTest, NamesInOrderInFrontOfTheTemplateMissingOnesCount) {
     auto saved = MessageBoxCtrler::resourceImageLoader;
     MessageBoxCtrler::resourceImageLoader = [](const std::string& name) {
