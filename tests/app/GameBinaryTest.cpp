@@ -89,3 +89,15 @@ TEST(GameBinaryTest, FaultyContentIsShownAndExitsWithStatusOne) {
     std::filesystem::remove_all(content);
     std::filesystem::remove_all(dir);
 }
+
+TEST(GameBinaryTest, AQuitWhoseSaveFailedExitsNonZeroAndSaysSo) {
+    std::string dir = std::filesystem::temp_directory_path() /
+                      ("ghostline-app-unsaved-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    // A folder where the save's temporary copy goes: every save fails, even for root.
+    std::filesystem::create_directories(dir + "/SaveData.json.tmp");
+    GameRun r = RunGame("--headless --frames 200 --data-dir " + dir);
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find("progress could not be saved"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
+}
