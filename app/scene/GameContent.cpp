@@ -1,5 +1,6 @@
 #include "app/scene/GameContent.h"
 
+#include "app/scene/ContentScriptCheck.h"
 #include "platform/localization/Localization.h"
 
 #include <filesystem>
@@ -16,6 +17,9 @@ GameContent GameContent::Load(const std::string& folder) {
     for (const std::string& line : db.ErrorLines())
         content.errors.push_back(line);
     content.database = std::move(db.database);
+    if (db.Ok())
+        for (std::string& line : CheckContentScripts(content.database))
+            content.errors.push_back(std::move(line));
 
     plat::LocalizationLoad terms =
         plat::Localization::Shared().LoadFolder(folder + "/localization");

@@ -20,7 +20,8 @@ struct GameContent {
     bool Ok() const { return errors.empty(); }
 
     // Loads dialogue/, localization/ (into the shared localization) and characters.json of
-    // `folder`, and checks that each character's actor and conversation exist.
+    // `folder`, and checks that each character's actor and conversation exist and that the
+    // conversations' Lua and sequences can run (ContentScriptCheck.h).
     static GameContent Load(const std::string& folder);
 };
 

@@ -629,6 +629,12 @@ LuaScriptResult LuaEnvironment::RunScript(std::string_view text, std::string_vie
     return result;
 }
 
+std::string LuaEnvironment::ScriptCompileError(std::string_view text) {
+    if (IsBlank(text))
+        return {};
+    return impl->FindOrCompile(impl->scriptChunks, text, false).second.error;
+}
+
 void LuaEnvironment::SetInstructionBudget(uint32_t instructions) {
     impl->budget = instructions;
 }
