@@ -12,8 +12,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libgallium\n"
            "leak:libLLVM\n"
            "leak:libX11.so\n"
-           "leak:libxcb.so\n"
-           "leak:libSDL2-2.0.so\n";
+           "leak:libxcb.so\n";
 }
 
 #include <dlfcn.h>
