@@ -20,6 +20,8 @@ TEST(LeakSuppressionTest, SdlObjectsTheProjectLeaksAreReported) {
     const std::string report((std::istreambuf_iterator<char>(in)), {});
     std::filesystem::remove(out);
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0) << report;
-    EXPECT_NE(report.find("SDL_CreateRGBSurfaceWithFormat"), std::string::npos) << report;
+    // The leaks are allocated inside SDL (it has no symbols, so its frames show the library).
+    EXPECT_NE(report.find("libSDL2-2.0.so"), std::string::npos) << report;
+    EXPECT_NE(report.find("SUMMARY: AddressSanitizer:"), std::string::npos) << report;
 #endif
 }
