@@ -3,7 +3,9 @@
 #include "app/WindowHost.h"
 #include "app/options/GameOptions.h"
 #include "app/scene/MainUIScene.h"
+#include "foundation/SaveHealth.h"
 #include "phone/MainUIView.h"
+#include "phone/SaveFailureMessages.h"
 #include "phone/UIUtility.h"
 #include "platform/app/AppLoop.h"
 #include "platform/audio/AudioOutput.h"
@@ -124,6 +126,8 @@ int main(int argc, char** argv) {
                                         : UIUtility::ErrorType::NetworkError,
                                     detail, nullptr);
     });
+    // A save that fails (full disk, unwritable folder) is told to the player in a window.
+    SaveFailureMessages::Install();
     ScreenshotManager::SetCaptureSource(
         [&host] { return host.GetWindow().GetRenderer().CaptureFrame(); });
     engine.LoadScene(options->gallery ? "Gallery" : "MainUI");
@@ -136,6 +140,13 @@ int main(int argc, char** argv) {
         host.Draw(e);
     };
     int status = plat::AppLoop::Run(engine, host, loop);
+    if (SaveHealth::LastSyncFailed()) {
+        // The quit's own save failed: what the player did since the last good save is lost.
+        std::fprintf(stderr, "ghostline: progress could not be saved in %s (see ghostline.log)\n",
+                     plat::Paths::DataDir().c_str());
+        if (status == 0)
+            status = 3;
+    }
     if (!options->screenshotPath.empty() &&
         !host.GetWindow().CaptureToPng(options->screenshotPath)) {
         std::fprintf(stderr, "ghostline: the screenshot %s could not be written\n",

@@ -2,6 +2,11 @@
 // window and the font lookup (fontconfig's config parser, D-Bus, Mesa and its drivers, X11) keep
 // allocations for the life of the process by design. Only those are suppressed; leaks in our own
 // code still fail.
+//
+// SDL is not listed. An entry naming its library matches every stack that passes through it,
+// so it would hide the SDL objects our own code leaks (a surface never freed is allocated inside
+// SDL); SDL frees what it keeps itself in SDL_Quit, and what it asks of X11, D-Bus and the GL
+// driver is covered by their entries. tests/leak_check makes sure a leaked surface is reported.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libdbus-1.so\n"
@@ -12,8 +17,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libgallium\n"
            "leak:libLLVM\n"
            "leak:libX11.so\n"
-           "leak:libxcb.so\n"
-           "leak:libSDL2-2.0.so\n";
+           "leak:libxcb.so\n";
 }
 
 #include <dlfcn.h>

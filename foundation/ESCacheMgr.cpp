@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/SaveHealth.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
 #include "platform/save/ImageStore.h"
@@ -38,7 +39,9 @@ bool ESCacheMgr::SyncToStorage() {
         plat::Log::Error("ESCacheMgr: SyncToStorage before the save cache is open");
         return false;
     }
-    return store->Sync();
+    const bool ok = store->Sync();
+    SaveHealth::ReportSync(ok, store->LastSyncErrno());
+    return ok;
 }
 
 void ESCacheMgr::SetStorageDir(const std::string& dir) {

@@ -1,11 +1,38 @@
 // Markup and text from conversations reach RichText::Parse and the layout unchecked: any bytes
 // must parse and lay out without crashing, with spans inside the text and lines inside the box.
+// The bubble's link finder reads the same text: it must find what the link expression finds.
+#include "platform/core/LinkFinder.h"
 #include "platform/render/text/TextEngine.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <regex>
+#include <string>
 #include <string_view>
+
+namespace {
+
+void CheckLink(std::string_view text) {
+    std::string_view link = plat::FindWebLink(text);
+    if (!link.empty() &&
+        (link.data() < text.data() || link.data() + link.size() > text.data() + text.size() ||
+         link.substr(0, 4) != "http"))
+        std::abort();
+    // The expression recurses per character, so it is the reference on short texts only.
+    if (text.size() > 2048)
+        return;
+    static const std::regex expression(
+        R"(https?:\/\/[-a-zA-Z0-9@:%._\+~#=]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&\/\/=]*))");
+    std::match_results<std::string_view::const_iterator> m;
+    std::string_view expected;
+    if (std::regex_search(text.begin(), text.end(), m, expression))
+        expected = text.substr(size_t(m[0].first - text.begin()), size_t(m[0].length()));
+    if (expected != link)
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2)
@@ -13,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static plat::TextEngine engine(plat::FontSet::Fallback());
     const float width = float(data[0] % 64) * 8; // 0 (a character per line) to 504
     std::string_view markup(reinterpret_cast<const char*>(data + 1), size - 1);
+    CheckLink(markup);
     plat::RichText rich = plat::RichText::Parse(markup);
     for (const plat::TextSpan& s : rich.spans)
         if (s.begin > s.end || s.end > rich.text.size())

@@ -43,6 +43,20 @@ std::string FormatKey(const std::string& format, int id) {
 
 const std::string kNoKey;
 
+// A saved history with the entries the content no longer has (or never had) left out: the
+// walks and the bubbles look every id up in the conversation.
+std::vector<int32_t> SoundHistory(const plat::Conversation& c, const std::string& key,
+                                  std::vector<int32_t> history) {
+    std::erase_if(history, [&](int32_t id) {
+        if (c.FindEntry(id))
+            return false;
+        plat::Log::Error("save key \"" + key + "\": entry " + std::to_string(id) +
+                         " is not in conversation " + std::to_string(c.id) + "; left out");
+        return true;
+    });
+    return history;
+}
+
 } // namespace
 
 plat::ConversationDatabase& DialogDataManager::Db() const {
@@ -168,6 +182,7 @@ void DialogDataManager::Init() {
         std::vector<int32_t>& history = conversationDialogListMap[key];
         history = cache.Load<std::vector<int32_t>>(key, {});
         GoOnFromExistingEntry(c, history);
+        history = SoundHistory(c, key, std::move(history));
         if (std::string k = GetLatestTimeKey(key); cache.KeyExists(k))
             conversationLatestTimeMap[key] = cache.Load<int32_t>(k);
         if (std::string k = GetPostTimeKey(key); cache.KeyExists(k))
@@ -195,6 +210,12 @@ void DialogDataManager::Init() {
         for (CharacterData* c : characters.charDataCollection->charDataList) {
             charUpdateBuf.push_back(c);
             c->unreadMsgNum = cache.Load<int32_t>(c->unreadMsgNumKey, 0);
+            if (c->unreadMsgNum < 0) {
+                plat::Log::Error("save key \"" + c->unreadMsgNumKey +
+                                 "\" holds an unread count of " + std::to_string(c->unreadMsgNum) +
+                                 "; read as 0");
+                c->unreadMsgNum = 0;
+            }
         }
 
     notificationMsgList.LoadFromStorage();

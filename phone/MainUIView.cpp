@@ -1,6 +1,7 @@
 #include "phone/MainUIView.h"
 
 #include "app/scene/MainUIScene.h"
+#include "foundation/ResourcesManager.h"
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
 #include "phone/CustomMenuPanel.h"
@@ -548,29 +549,13 @@ void MainUIView::Update() {
     }
 }
 
-namespace {
-
-// Pictures of the app's own, in the content's pictures folder; ".png" when no extension.
-std::shared_ptr<plat::Image> LoadContentPicture(const std::string& name) {
-    std::string file = plat::Paths::ContentDir() + "/pictures/" + name;
-    if (std::filesystem::path(name).extension().empty())
-        file += ".png";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return nullptr;
-    auto img = plat::LoadImageFile(file);
-    return img ? std::make_shared<plat::Image>(std::move(*img)) : nullptr;
-}
-
-} // namespace
-
 std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     auto view = std::make_unique<MainUIView>();
     if (!MessageBoxCtrler::resourceImageLoader)
-        MessageBoxCtrler::resourceImageLoader = LoadContentPicture;
+        MessageBoxCtrler::resourceImageLoader = &ResourcesManager::LoadImage;
     if (CharacterManager* characters = CharacterManager::GetInstanceDirectly())
         if (!characters->portraitLoader)
-            characters->portraitLoader = LoadContentPicture;
+            characters->portraitLoader = &ResourcesManager::LoadImage;
     view->canvas = &canvas;
     view->ui = &ui;
     float canvasHeight = canvas.CanvasSize().y;

@@ -4,6 +4,7 @@
 #include "narrative/DialogSysUtility.h"
 #include "phone/ImageContainer.h"
 #include "phone/theme/Theme.h"
+#include "platform/core/LinkFinder.h"
 #include "platform/core/Log.h"
 #include "platform/os/OpenUrl.h"
 #include "platform/ui/Button.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Text.h"
 
 #include <cstdio>
-#include <regex>
 #include <utility>
 
 namespace ghostline {
@@ -99,10 +99,9 @@ void MessageBoxCtrler::SetAttachedImage(const std::vector<std::string>& names, b
 }
 
 void MessageBoxCtrler::DetectURLAndBindListener(const std::string& message) {
-    static const std::regex urlExtractor(UrlPattern);
-    std::smatch m;
-    if (std::regex_search(message, m, urlExtractor)) {
-        msgURL = m.str(0);
+    // A scanner, not std::regex: its recursion overflows the stack on a long address.
+    if (std::string_view link = plat::FindWebLink(message); !link.empty()) {
+        msgURL = std::string(link);
         RegisterBtnListener([this] { OpenURL(); });
     } else {
         msgURL.clear();

@@ -32,7 +32,7 @@ namespace ghostline {
 
 class MessageBoxCtrler {
 public:
-    // Finds the first web link in a text.
+    // The web links a bubble opens, as found by plat::FindWebLink.
     static constexpr const char* UrlPattern =
         R"(https?:\/\/[-a-zA-Z0-9@:%._\+~#=]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&\/\/=]*))";
     // Opens a link in the browser; tests replace it.

@@ -19,7 +19,9 @@ const char* GameUsage() {
            "  --location-track FILE       replay a recorded GPX or NMEA track\n"
            "  --location-gpsd [HOST:PORT] read a real receiver through gpsd\n"
            "  --location-off              the player has turned location off\n"
-           "  --help            show this text\n";
+           "  --help            show this text\n"
+           "exit status: 0 after a normal quit, 1 when the content has faults, 2 for a wrong\n"
+           "command line, 3 when the last save failed (progress was lost)\n";
 }
 
 std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args,

@@ -1,5 +1,6 @@
 #include "app/scene/GameContent.h"
 
+#include "app/scene/ContentScriptCheck.h"
 #include "narrative/ConversationRules.h"
 #include "platform/localization/Localization.h"
 
@@ -17,9 +18,12 @@ GameContent GameContent::Load(const std::string& folder) {
     for (const std::string& line : db.ErrorLines())
         content.errors.push_back(line);
     content.database = std::move(db.database);
-    if (db.Ok())
+    if (db.Ok()) {
         for (const plat::DatabaseError& e : CheckConversationRules(content.database))
             content.errors.push_back(e.ToString());
+        for (std::string& line : CheckContentScripts(content.database))
+            content.errors.push_back(std::move(line));
+    }
 
     plat::LocalizationLoad terms =
         plat::Localization::Shared().LoadFolder(folder + "/localization");

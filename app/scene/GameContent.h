@@ -21,8 +21,9 @@ struct GameContent {
 
     // Loads dialogue/, localization/ (into the shared localization) and characters.json of
     // `folder`, and checks what the store needs beyond each loader's own checks: unique
-    // conversation ids, links inside their conversation, each character's actor and
-    // conversation present.
+    // conversation ids, links inside their conversation, no endless loops, each character's
+    // actor and conversation present, and that the conversations' Lua and sequences can run
+    // (ContentScriptCheck.h).
     static GameContent Load(const std::string& folder);
 };
 

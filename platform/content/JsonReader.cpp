@@ -1,4 +1,6 @@
 #include "platform/content/JsonReader.h"
+
+#include "platform/core/JsonLimits.h"
 #include "platform/core/TextPosition.h"
 
 #include <nlohmann/json.hpp>
@@ -73,6 +75,10 @@ std::unique_ptr<JsonDocument> JsonDocument::Parse(std::string_view text,
                                                   const std::string& displayName) {
     std::unique_ptr<JsonDocument> doc(new JsonDocument());
     doc->name = displayName;
+    if (std::string why = JsonLimits::CheckDepth(text); !why.empty()) {
+        doc->AddError("", why);
+        return doc;
+    }
     try {
         doc->impl->root = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {

@@ -3,8 +3,16 @@
 // Game code logs through here and never throws across its own code: an operation that cannot
 // do its work writes one line and answers a neutral value. Tests can watch the lines through a
 // sink, which is how they check that an exact message was written.
+//
+// A faulty condition checked every frame would write the same line a hundred times a second,
+// so stderr and the file see a line once; the same line again within a minute (by the game
+// clock) is only counted, and written as "<line> ... repeated N times" once that minute is up
+// (or when the file closes). Sinks see every line. The file is private to the player (0600), and
+// when it grows past its limit it is renamed to "<file>.1" (replacing the older one) and a new
+// one is begun.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,6 +36,11 @@ public:
 
     // Appends every line to this file from now on (created with its folders); empty closes it.
     static bool OpenFile(const std::string& path);
+    static constexpr size_t DefaultFileLimit = 4u * 1024u * 1024u;
+    // Bytes the file may reach before it is started afresh (the default above).
+    static void SetFileLimit(size_t bytes);
+    // Seconds within which a repeated line is counted instead of written.
+    static constexpr double RepeatWindowSeconds = 60;
     // stderr output can be silenced for tools whose stdout/stderr is their product.
     static void SetStderrEnabled(bool enabled);
 

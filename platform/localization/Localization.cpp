@@ -1,4 +1,6 @@
 #include "platform/localization/Localization.h"
+
+#include "platform/core/JsonLimits.h"
 #include "platform/core/TextPosition.h"
 
 #include "platform/core/Log.h"
@@ -49,6 +51,10 @@ std::vector<Language> ReadLanguages(std::string_view text, const std::string& fi
     auto error = [&](std::string place, std::string message) {
         errors.push_back({file, std::move(place), std::move(message)});
     };
+    if (std::string why = JsonLimits::CheckDepth(text); !why.empty()) {
+        error("", why);
+        return out;
+    }
     Json doc;
     try {
         doc = Json::parse(text.begin(), text.end());

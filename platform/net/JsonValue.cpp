@@ -1,8 +1,11 @@
 #include "platform/net/JsonValue.h"
 
+#include "platform/core/JsonLimits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -34,6 +37,11 @@ JsonValue::JsonValue(std::shared_ptr<const Document> d, const void* n)
 
 std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* error,
                                           ErrorPlace* place) {
+    if (std::string why = JsonLimits::CheckDepth(text); !why.empty()) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
     auto d = std::make_shared<Document>();
     try {
         d->root = json::parse(text.begin(), text.end());
@@ -66,6 +74,14 @@ std::optional<JsonValue> JsonValue::ParseFile(const std::string& path, std::stri
     if (!in) {
         if (error)
             *error = "cannot be read";
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (std::string why = JsonLimits::CheckSize(std::filesystem::file_size(path, ec),
+                                                JsonLimits::SettingsFileBytes);
+        !ec && !why.empty()) {
+        if (error)
+            *error = why;
         return std::nullopt;
     }
     std::ostringstream text;

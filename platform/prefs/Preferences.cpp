@@ -1,5 +1,6 @@
 #include "platform/prefs/Preferences.h"
 
+#include "platform/core/JsonLimits.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
 #include "platform/save/AtomicFile.h"
@@ -41,14 +42,17 @@ Preferences::Preferences(std::string filePath) : path(std::move(filePath)) {
 }
 
 void Preferences::Load() {
-    FileRead file = ReadWholeFile(path);
+    FileRead file = ReadWholeFile(path, JsonLimits::SettingsFileBytes);
     if (file.missing)
         return;
-    std::string why = file.error;
-    if (file.ok) {
+    std::string why = file.tooLarge
+                          ? JsonLimits::CheckSize(file.size, JsonLimits::SettingsFileBytes)
+                          : file.error;
+    if (file.ok)
+        why = JsonLimits::CheckDepth(file.bytes);
+    if (file.ok && why.empty()) {
         Json doc = Json::parse(file.bytes, nullptr, /*allow_exceptions=*/false);
         if (doc.is_object()) {
-            why.clear();
             for (auto& [key, entry] : doc.items()) {
                 if (entry.is_object() && entry.size() == 1) {
                     const std::string& type = entry.begin().key();

@@ -44,7 +44,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-FileRead ReadWholeFile(const std::string& path) {
+FileRead ReadWholeFile(const std::string& path, size_t maxBytes) {
     FileRead out;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -57,6 +57,13 @@ FileRead ReadWholeFile(const std::string& path) {
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
         ::close(fd);
         out.error = "not a regular file";
+        return out;
+    }
+    out.size = size_t(st.st_size);
+    if (out.size > maxBytes) {
+        ::close(fd);
+        out.tooLarge = true;
+        out.error = "the file is too large (" + std::to_string(out.size) + " bytes)";
         return out;
     }
     if (st.st_size > 0)
@@ -75,6 +82,13 @@ FileRead ReadWholeFile(const std::string& path) {
         if (n == 0)
             break;
         out.bytes.append(buf, size_t(n));
+        if (out.bytes.size() > maxBytes) { // grew while being read
+            ::close(fd);
+            out.bytes.clear();
+            out.tooLarge = true;
+            out.error = "the file is too large";
+            return out;
+        }
     }
     ::close(fd);
     out.ok = true;
@@ -95,26 +109,33 @@ bool SyncFolder(const std::string& dir) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         const std::string& backupPath) {
+                         const std::string& backupPath, int* failedErrno) {
+    auto failed = [&](const std::string& what) {
+        const int err = errno;
+        Log::Error(what + ": " + ErrnoText(err));
+        if (failedErrno)
+            *failedErrno = err;
+        return false;
+    };
     const std::string tmp = path + ".tmp";
     // Private to the player (the save holds an e-mail address); never through a planted link.
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        Log::Error("cannot create " + tmp + ": " + ErrnoText(errno));
-        return false;
-    }
+    if (fd < 0)
+        return failed("cannot create " + tmp);
     if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        Log::Error("cannot write " + tmp + ": " + ErrnoText(errno));
+        failed("cannot write " + tmp);
         ::close(fd);
         ::unlink(tmp.c_str());
         return false;
     }
     if (::close(fd) != 0) {
-        Log::Error("cannot write " + tmp + ": " + ErrnoText(errno));
+        failed("cannot write " + tmp);
         ::unlink(tmp.c_str());
         return false;
     }
-    if (!backupPath.empty()) {
+    struct stat current {};
+    // Without a file to replace, the backup is the only copy left: it stays.
+    if (!backupPath.empty() && ::lstat(path.c_str(), &current) == 0) {
         // The file about to be replaced becomes the backup. Between the unlink and the link
         // there is briefly no backup, but the main file is intact throughout.
         if (::unlink(backupPath.c_str()) != 0 && errno != ENOENT)
@@ -123,7 +144,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
             Log::Warning("cannot keep a backup of " + path + ": " + ErrnoText(errno));
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("cannot replace " + path + ": " + ErrnoText(errno));
+        failed("cannot replace " + path);
         ::unlink(tmp.c_str());
         return false;
     }

@@ -6,6 +6,8 @@
 // leaves either the old complete file or the new one, never a mix.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,18 +15,22 @@ namespace plat {
 
 struct FileRead {
     bool ok = false;
-    bool missing = false; // the file does not exist (not an error for a first start)
+    bool missing = false;  // the file does not exist (not an error for a first start)
+    bool tooLarge = false; // larger than the reader allows; nothing was read
+    size_t size = 0;       // the file's size, when it could be asked
     std::string bytes;
     std::string error; // what went wrong when !ok && !missing
 };
 
-FileRead ReadWholeFile(const std::string& path);
+// Reads a whole regular file; one larger than maxBytes is refused unread (tooLarge).
+FileRead ReadWholeFile(const std::string& path, size_t maxBytes = SIZE_MAX);
 
 // Writes bytes to path atomically and durably. With a backupPath, the file being replaced is
-// kept under that name (a hard link, so no copy is made). False, with an error line, when the
-// new file could not be put in place; the old file is then untouched.
+// kept under that name (a hard link, so no copy is made); when there is no file to replace,
+// an existing backup stays. False, with an error line, when the new file could not be put in
+// place; the old file is then untouched, and *failedErrno (when given) says why.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         const std::string& backupPath = {});
+                         const std::string& backupPath = {}, int* failedErrno = nullptr);
 
 // Renames a damaged file out of the way, to "<path>.damaged-YYYYMMDD-HHMMSS" by the game
 // clock (with a counter when that name is taken). Answers the new path, or empty when the

@@ -1,5 +1,7 @@
 #include "platform/save/SaveFormat.h"
 
+#include "platform/core/JsonLimits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -364,12 +366,19 @@ std::string SerializeDocument(const SaveEntries& entries) {
     return out;
 }
 
-std::optional<SaveEntries> ParseDocument(std::string_view text, std::string* error) {
+std::optional<SaveEntries> ParseDocument(std::string_view text, std::string* error,
+                                         std::vector<std::string>* dropped) {
     auto fail = [&](std::string what) -> std::optional<SaveEntries> {
         if (error)
             *error = std::move(what);
         return std::nullopt;
     };
+    auto drop = [&](std::string what) {
+        if (dropped)
+            dropped->push_back(std::move(what));
+    };
+    if (std::string why = JsonLimits::CheckDepth(text); !why.empty())
+        return fail(why);
     Json doc;
     try {
         doc = Json::parse(text.begin(), text.end());
@@ -398,12 +407,14 @@ std::optional<SaveEntries> ParseDocument(std::string_view text, std::string* err
         const Json& e = it.value();
         auto kind = e.is_object() ? e.find("kind") : e.end();
         auto value = e.is_object() ? e.find("value") : e.end();
-        if (!e.is_object() || kind == e.end() || !kind->is_string() || value == e.end())
-            return fail("entry \"" + it.key() + "\": not a {\"kind\", \"value\"} object");
+        if (!e.is_object() || kind == e.end() || !kind->is_string() || value == e.end()) {
+            drop("entry \"" + it.key() + "\": not a {\"kind\", \"value\"} object");
+            continue;
+        }
         try {
             out.emplace_back(it.key(), ValueOf(kind->get_ref<const std::string&>(), *value));
         } catch (const Fail& f) {
-            return fail("entry \"" + it.key() + "\" (" + kind->get<std::string>() + "): " + f.what);
+            drop("entry \"" + it.key() + "\" (" + kind->get<std::string>() + "): " + f.what);
         }
     }
     return out;

@@ -39,9 +39,12 @@ std::string SerializeEntry(std::string_view key, const SaveValue& value, bool* r
 // A whole document of the entries, in the order given.
 std::string SerializeDocument(const SaveEntries& entries);
 
-// Reads a document. Empty, with `error` saying where and what, when the text is not a sound
-// save file (not JSON, truncated, an unknown kind, a value that does not fit its kind).
-std::optional<SaveEntries> ParseDocument(std::string_view text, std::string* error);
+// Reads a document. Empty, with `error` saying where and what, when the text is not a save
+// file as a whole (not JSON, truncated, nested too deep, not a ghostline save). An entry that
+// cannot be read (an unknown kind, a value that does not fit its kind) is left out alone, and
+// what was wrong with it is added to `dropped` ("entry \"k\" (dateTime): value is not a ...").
+std::optional<SaveEntries> ParseDocument(std::string_view text, std::string* error,
+                                         std::vector<std::string>* dropped = nullptr);
 
 } // namespace savefmt
 } // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/save/SaveStore.h"
 
+#include "platform/core/JsonLimits.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
 #include "platform/save/AtomicFile.h"
@@ -66,39 +67,75 @@ std::unique_ptr<SaveStore> SaveStore::Open(const std::string& dir, const std::st
     return store;
 }
 
+namespace {
+
+// Reads a save file within the size a save may have; the error names the limit.
+FileRead ReadSave(const std::string& path) {
+    FileRead read = ReadWholeFile(path, JsonLimits::SaveFileBytes);
+    if (read.tooLarge)
+        read.error = JsonLimits::CheckSize(read.size, JsonLimits::SaveFileBytes);
+    return read;
+}
+
+// Parses a save; entries that cannot be read are logged and left out, the rest kept.
+std::optional<SaveEntries> ParseSave(const std::string& path, const FileRead& read,
+                                     std::string& why) {
+    if (!read.ok)
+        return std::nullopt;
+    std::vector<std::string> dropped;
+    auto loaded = savefmt::ParseDocument(read.bytes, &why, &dropped);
+    if (loaded)
+        for (const std::string& d : dropped)
+            Log::Error("save file " + path + ": " + d + "; that key is dropped, the rest kept");
+    return loaded;
+}
+
+} // namespace
+
 void SaveStore::LoadFromDisk() {
-    FileRead main = ReadWholeFile(path);
+    FileRead main = ReadSave(path);
     if (main.missing) {
-        Log::Info("no save file " + path + " yet; starting with an empty save");
+        // The file is gone but its backup may not be (removed by hand, lost by the file
+        // system): the backup is the player's progress, not a reason to start anew.
+        FileRead backup = ReadSave(backupPath);
+        if (backup.missing) {
+            Log::Info("no save file " + path + " yet; starting with an empty save");
+            return;
+        }
+        Log::Error("save file " + path + " is missing but its backup is there");
+        if (!LoadBackup(backup))
+            Log::Error("starting with an empty save");
         return;
     }
     std::string why = main.error;
-    if (main.ok) {
-        if (auto loaded = savefmt::ParseDocument(main.bytes, &why)) {
-            Adopt(std::move(*loaded));
-            return;
-        }
+    if (auto loaded = ParseSave(path, main, why)) {
+        Adopt(std::move(*loaded));
+        return;
     }
     std::string aside = MoveAside(path);
     Log::Error("save file " + path + " is damaged: " + why +
                (aside.empty() ? std::string() : "; moved to " + aside));
+    if (!LoadBackup(ReadSave(backupPath)))
+        Log::Error("starting with an empty save");
+}
 
-    FileRead backup = ReadWholeFile(backupPath);
-    if (backup.ok) {
-        std::string backupWhy;
-        if (auto loaded = savefmt::ParseDocument(backup.bytes, &backupWhy)) {
-            Adopt(std::move(*loaded));
-            Log::Error("loaded the backup " + backupPath + " instead");
-            // Put the sound copy back in place now, so that a launch that never syncs does
-            // not come up empty.
-            WriteFileAtomically(path, backup.bytes);
-            return;
-        }
-        Log::Error("the backup " + backupPath + " is damaged too: " + backupWhy);
-    } else if (!backup.missing) {
-        Log::Error("cannot read the backup " + backupPath + ": " + backup.error);
+bool SaveStore::LoadBackup(const FileRead& backup) {
+    if (backup.missing)
+        return false;
+    std::string why = backup.error;
+    if (auto loaded = ParseSave(backupPath, backup, why)) {
+        Adopt(std::move(*loaded));
+        Log::Error("loaded the backup " + backupPath + " instead");
+        // Put the sound copy back in place now, so that a launch that never syncs does not
+        // come up empty.
+        WriteFileAtomically(path, backup.bytes);
+        return true;
     }
-    Log::Error("starting with an empty save");
+    if (backup.ok)
+        Log::Error("the backup " + backupPath + " is damaged too: " + why);
+    else
+        Log::Error("cannot read the backup " + backupPath + ": " + why);
+    return false;
 }
 
 void SaveStore::Adopt(SaveEntries loaded) {
@@ -210,7 +247,8 @@ bool SaveStore::Sync() {
     Paths::EnsureDir(dir);
     // One contiguous write: many small vectored pieces cost the kernel more than the copy.
     BuildDocumentInto(syncBuffer);
-    return WriteFileAtomically(path, syncBuffer, backupPath);
+    lastSyncErrno = 0;
+    return WriteFileAtomically(path, syncBuffer, backupPath, &lastSyncErrno);
 }
 
 } // namespace plat

@@ -3,9 +3,11 @@
 //
 // Sync is atomic and durable (AtomicFile.h) and keeps the previous file as "<file>.bak". Only
 // entries changed since the last sync are serialized again; the rest reuse their text. On
-// open, a file that cannot be read as a save is moved aside under a dated name and the backup
-// is loaded when it is sound; otherwise the store starts empty. Either way an error line names
-// the file and what was wrong.
+// open, a file that cannot be read as a save (not JSON, nested too deep, larger than a save
+// may be) is moved aside under a dated name and the backup is loaded when it is sound;
+// otherwise the store starts empty. A missing file with a backup beside it loads the backup
+// too. One entry that cannot be read is dropped alone and the rest kept. Each time an error
+// line names the file and what was wrong.
 #pragma once
 
 #include "platform/save/SaveFormat.h"
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace plat {
+
+struct FileRead;
 
 class SaveStore {
 public:
@@ -60,6 +64,8 @@ public:
 
     // Writes the whole map to the file; false (and an error line) when it failed.
     bool Sync();
+    // Why the last Sync failed (an errno value); 0 when it succeeded.
+    int LastSyncErrno() const { return lastSyncErrno; }
 
     // The document Sync would write now (serializes changed entries).
     std::string BuildDocument();
@@ -67,6 +73,7 @@ public:
 private:
     SaveStore(std::string dir, const std::string& name);
     void LoadFromDisk();
+    bool LoadBackup(const FileRead& backup);
     void BuildDocumentInto(std::string& doc);
     void Adopt(SaveEntries loaded);
 
@@ -81,6 +88,7 @@ private:
     std::string backupPath;
     std::map<std::string, Entry, std::less<>> entries;
     std::string syncBuffer; // reused by every sync, so its pages are not faulted in again
+    int lastSyncErrno = 0;
 };
 
 extern template bool SaveStore::Get(std::string_view, bool&, bool) const;

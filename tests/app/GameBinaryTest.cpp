@@ -91,6 +91,30 @@ TEST(GameBinaryTest, FaultyContentIsShownAndExitsWithStatusOne) {
     EXPECT_NE(r.output.find("actors.json"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("has faults"), std::string::npos) << r.output;
     EXPECT_EQ(RunGame("--frames nope").status, 2);
+
+    // Lua that does not compile and an unknown command are found before anything plays.
+    std::filesystem::copy_file(std::string(GHOSTLINE_SOURCE_DIR) + "/content/dialogue/actors.json",
+                               content + "/dialogue/actors.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string lin = content + "/dialogue/conversations/lin.json";
+    std::string text;
+    {
+        std::ifstream in(lin);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string condition = "\"condition\": \"Variable[\\\"metYuqing\\\"] == true\"";
+    ASSERT_NE(text.find(condition), std::string::npos);
+    text.replace(text.find(condition), condition.size(), "\"condition\": \"Variable[ == true\"");
+    text.replace(text.find("\"Delay(2)\""), 10, "\"Dealy(2)\"");
+    std::ofstream(lin, std::ios::trunc) << text;
+    r = RunGame("--headless --frames 5 --content " + content + " --data-dir " + dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("lin.json:entries[1].condition: conversation 5 entry 1: Lua: "),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("conversation 5 entry 2: unknown sequencer command 'Dealy'"),
+              std::string::npos)
+        << r.output;
     std::filesystem::remove_all(content);
     std::filesystem::remove_all(dir);
 }
@@ -167,5 +191,17 @@ TEST(GameBinaryTest, ABadLocationOnTheCommandLineStopsWithOneMessage) {
             << "more than one message:\n"
             << r.output;
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GameBinaryTest, AQuitWhoseSaveFailedExitsNonZeroAndSaysSo) {
+    std::string dir = std::filesystem::temp_directory_path() /
+                      ("ghostline-app-unsaved-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    // A folder where the save's temporary copy goes: every save fails, even for root.
+    std::filesystem::create_directories(dir + "/SaveData.json.tmp");
+    GameRun r = RunGame("--headless --frames 200 --data-dir " + dir);
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find("progress could not be saved"), std::string::npos) << r.output;
     std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include "foundation/ESCacheMgr.h"
 #include "foundation/ESVarSetter.h"
+#include "foundation/SaveHealth.h"
 
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 
 using ghostline::ESCacheMgr;
 using ghostline::ESVarSetter;
@@ -342,4 +345,48 @@ TEST_F(ESCacheMgrTest, DeleteSaveFileRemovesTheFileAndBackupButNotImages) {
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"bookShelf.jpg"}));
     ASSERT_TRUE(c.SyncToStorage()); // a later sync writes the emptied map, not the old one
     EXPECT_EQ(plat::SaveStore::Open(dir.Path(), ESCacheMgr::SaveFileName)->Size(), 0u);
+}
+
+TEST_F(ESCacheMgrTest, FailedSavesAreToldOnceRetriedAndReportedUntilOneSucceeds) {
+    using ghostline::SaveHealth;
+    SaveHealth::Reset();
+    std::vector<SaveHealth::Failure> told;
+    SaveHealth::SetFailureHandler([&](const SaveHealth::Failure& f) { told.push_back(f); });
+    plat::Engine engine;
+    LogCapture log;
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    cache.Save("progress", int32_t(1));
+    // A folder where the temporary copy goes: no write can succeed, not even as root.
+    const std::string blocker = SaveFile() + ".tmp";
+    std::filesystem::create_directory(blocker);
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_FALSE(cache.SyncToStorage());
+    ASSERT_EQ(told.size(), 1u); // once, not at every try
+    EXPECT_EQ(told[0].kind, SaveHealth::FailureKind::Other);
+    EXPECT_FALSE(told[0].detail.empty());
+    EXPECT_TRUE(SaveHealth::LastSyncFailed());
+    EXPECT_TRUE(log.Contains("progress cannot be saved"));
+
+    std::filesystem::remove(blocker); // the next save moment writes what memory kept
+    EXPECT_TRUE(cache.SyncToStorage());
+    EXPECT_FALSE(SaveHealth::LastSyncFailed());
+    EXPECT_NE(savetest::ReadText(SaveFile()).find("progress"), std::string::npos);
+
+    std::filesystem::create_directory(blocker); // a new failure after a success is told again
+    EXPECT_FALSE(cache.SyncToStorage());
+    EXPECT_EQ(told.size(), 2u);
+    SaveHealth::SetFailureHandler({});
+    SaveHealth::Reset();
+}
+
+TEST(SaveHealthTest, FailuresAreSortedByWhatThePlayerCanDo) {
+    using Kind = ghostline::SaveHealth::FailureKind;
+    struct Case {
+        int errorNumber;
+        Kind kind;
+    } cases[] = {{ENOSPC, Kind::DiskFull},     {EDQUOT, Kind::DiskFull},
+                 {EACCES, Kind::NoPermission}, {EROFS, Kind::NoPermission},
+                 {EIO, Kind::Other},           {EISDIR, Kind::Other}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ghostline::SaveHealth::KindOf(c.errorNumber), c.kind) << c.errorNumber;
 }

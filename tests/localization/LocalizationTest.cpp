@@ -107,6 +107,9 @@ TEST(LocalizationFormat, Placeholders) {
 
 namespace {
 
+const std::string kDeepText = std::string(100000, '[');
+const char* const kDeep = kDeepText.c_str();
+
 struct LoadFault {
     const char* name;
     const char* languages;
@@ -136,6 +139,7 @@ const LoadFault kFaults[] = {
      "Term,en\nA/B,\"open\n", "terms.csv:2:5: quoted cell is not closed"},
     {"StrayQuote", R"({"languages": [{"name": "English", "code": "en"}]})", "Term,en\nA/B,x\"y\n",
      "terms.csv:2:6: a quote inside an unquoted cell (quote the cell)"},
+    {"NestedTooDeep", kDeep, "Term\n", "languages.json: nested deeper than 64 levels"},
 };
 
 class LocalizationFault : public testing::TestWithParam<LoadFault> {};

@@ -55,6 +55,19 @@ TEST(JsonValue, MergeReplacesTopLevelMembers) {
     EXPECT_EQ((*base)["b"]["y"].Number(), 2); // the base is untouched
 }
 
+TEST(JsonValue, TextsNestedTooDeepAndSettingsTooLargeAreRefusedWithTheReason) {
+    std::string error;
+    EXPECT_FALSE(JsonValue::Parse(std::string(100000, '['), &error));
+    EXPECT_EQ(error, "nested deeper than 64 levels");
+    EXPECT_TRUE(JsonValue::Parse(std::string(64, '[') + std::string(64, ']')));
+    EXPECT_TRUE(JsonValue::Parse("[\"" + std::string(1000, '[') + "\"]")); // text, not nesting
+    auto path = std::filesystem::temp_directory_path() / "ghostline_json_value_large.json";
+    std::ofstream(path) << "{\"a\":\"" << std::string(3u << 20, 'x') << "\"}";
+    EXPECT_FALSE(JsonValue::ParseFile(path.string(), &error));
+    EXPECT_EQ(error, "the file is 3 MB, more than the 1 MB it may hold");
+    std::filesystem::remove(path);
+}
+
 TEST(JsonValue, FileErrorsSayWhat) {
     std::string error;
     EXPECT_FALSE(JsonValue::ParseFile("/nonexistent/ghostline.json", &error));

@@ -1,8 +1,12 @@
+#include "PhoneFixture.h"
+#include "foundation/ResourcesManager.h"
 #include "phone/ComplexImage.h"
 #include "phone/ImageFader.h"
 #include "phone/MessageBoxCtrler.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/fs/Paths.h"
 #include "platform/image/Image.h"
 #include "platform/localization/Localization.h"
 #include "platform/ui/Button.h"
@@ -10,10 +14,12 @@
 #include "platform/ui/Node.h"
 
 #include "StoreHarness.h"
+#include "tests/platform/SaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace ghostline;
 using plat::ui::Node;
@@ -135,6 +141,14 @@ TEST(ComplexImageTest, ColourAndEnablingFanOut) {
     EXPECT_FALSE(b.IsEnabled());
 }
 
+TEST(MessageBubbleLinkTest, ALongAddressIsFoundAndOpened) {
+    // 50,000 characters overflowed the stack of a recursive regular expression.
+    const std::string link = "https://zav.example.com/" + std::string(50'000, 'a');
+    MessageBoxCtrler box;
+    box.DetectURLAndBindListener("look: " + link + " !");
+    EXPECT_EQ(box.msgURL, link);
+}
+
 TEST(AttachedPicturesTest, NamesInOrderInFrontOfTheTemplateMissingOnesCount) {
     auto saved = MessageBoxCtrler::resourceImageLoader;
     MessageBoxCtrler::resourceImageLoader = [](const std::string& name) {
@@ -177,4 +191,65 @@ TEST(AttachedPicturesTest, NamesInOrderInFrontOfTheTemplateMissingOnesCount) {
         EXPECT_EQ(picture.SiblingIndex(), 0);
     }
     MessageBoxCtrler::resourceImageLoader = saved;
+}
+
+namespace {
+
+// A content folder with one picture of the app's own, and pictures planted beside and above it.
+struct PlantedPictures {
+    savetest::TempDir root;
+    std::string content = root / "content";
+    std::string previous = plat::Paths::ContentDir();
+
+    PlantedPictures() {
+        std::filesystem::create_directories(content + "/pictures/Images");
+        auto picture = plat::Image::Filled(3, 3, 1, 2, 3);
+        plat::SaveImageFile(picture, content + "/pictures/Images/Jay.png");
+        plat::SaveImageFile(picture, content + "/pictures/beside.png");
+        plat::SaveImageFile(picture, root / "outside.png");
+        std::filesystem::create_symlink(root / "outside.png",
+                                        content + "/pictures/Images/Linked.png");
+        plat::Paths::SetContentDir(content);
+    }
+    ~PlantedPictures() { plat::Paths::SetContentDir(previous); }
+};
+
+} // namespace
+
+TEST(ContentPicturesTest, NamesAreLookedUpByTheirBareNameUnderImagesOnly) {
+    PlantedPictures planted;
+    plat::LogCapture log;
+    struct Case {
+        std::string name;
+        bool found;
+    } cases[] = {
+        {"Jay", true},
+        {"Jay.png", true},
+        {"chat/pictures/Jay.jpg", true}, // folder and extension are not the content's to choose
+        {"..\\Jay", true},
+        {"../outside.png", false},
+        {"../../outside.png", false},
+        {"../beside.png", false},
+        {planted.root / "outside.png", false},
+        {"Linked", false}, // a link that leads out of the folder
+        {"..", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ResourcesManager::LoadImage(c.name) != nullptr, c.found);
+    }
+}
+
+class ContentPictureBubbleTest : public ghostline::testing::PhoneTest {};
+
+TEST_F(ContentPictureBubbleTest, ANameTheImageStoreRefusesFindsNothingOutsideTheContent) {
+    PlantedPictures planted;
+    plat::LogCapture log;
+    ASSERT_TRUE(MessageBoxCtrler::resourceImageLoader); // as the phone installs it
+    for (bool fromImageStore : {true, false}) {
+        MessageBoxCtrler box;
+        box.SetAttachedImage({"../../outside.png", "../beside.png", "Jay.png"}, fromImageStore, -1);
+        EXPECT_EQ(box.attachedImages.size(), 1u) << fromImageStore; // Jay only
+    }
 }

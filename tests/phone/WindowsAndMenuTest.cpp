@@ -3,10 +3,13 @@
 #include "phone/CustomMenuPanel.h"
 #include "phone/DialogWindowCtrler.h"
 #include "phone/PaginationCtrler.h"
+#include "phone/SaveFailureMessages.h"
 #include "phone/UIUtility.h"
 #include "platform/localization/Localization.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/UIAnimation.h"
+
+#include <cerrno>
 
 using namespace ghostline;
 using ghostline::testing::PhoneTest;
@@ -68,6 +71,36 @@ TEST_F(MessageWindowTest, YesNoAnswersAndTheHuntedCountdown) {
     W().ConfirmBtnPressed();
     Frames(6);
     EXPECT_FALSE(W().timerUI->ActiveSelf());
+}
+
+TEST_F(MessageWindowTest, AFailedSaveIsToldInTheMessageWindowOnce) {
+    SaveHealth::Reset();
+    SaveFailureMessages::Install();
+    plat::Localization game; // the game's own terms, in both languages
+    ASSERT_TRUE(game.LoadFolder(std::string(GHOSTLINE_SOURCE_DIR) + "/content/localization").Ok());
+    struct Case {
+        int errorNumber;
+        const char* key;
+    } cases[] = {
+        {ENOSPC, "SaveFailedDiskFull"}, {EACCES, "SaveFailedNoAccess"}, {EIO, "SaveFailedOther"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string term = std::string("WarningAndErrors/") + c.key;
+        for (const char* language : {"en", "zh-TW"}) {
+            game.SetCurrentLanguage(language);
+            EXPECT_NE(game.Translate(term), term) << language;
+        }
+        SaveHealth::ReportSync(false, c.errorNumber);
+        EXPECT_EQ(W().ShownText(), plat::Localization::Shared().Translate(term));
+        Frames(5);
+        W().ConfirmBtnPressed();
+        Frames(6);
+        SaveHealth::ReportSync(false, c.errorNumber); // the next try is not told again
+        EXPECT_FALSE(W().IsShowing());
+        SaveHealth::ReportSync(true, 0);
+    }
+    SaveHealth::SetFailureHandler({});
+    SaveHealth::Reset();
 }
 
 TEST_F(MessageWindowTest, ErrorMessagesByKindAndNothingForAnUnknownKind) {

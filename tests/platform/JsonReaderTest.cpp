@@ -36,6 +36,28 @@ TEST(JsonReaderTest, ReadsFieldsAndReportsEveryFaultWithItsPlace) {
               }));
 }
 
+TEST(JsonReaderTest, NestingDeeperThanTheLimitIsAFault) {
+    struct Case {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {std::string(64, '[') + std::string(64, ']'), true},
+        {"{\"a\": \"" + std::string(500, '{') + "\"}", true},     // brackets in a text
+        {"{\"a\": \"\\\"" + std::string(500, '{') + "\"}", true}, // after an escaped quote
+        {std::string(65, '[') + std::string(65, ']'), false},
+        {std::string(100000, '['), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        auto doc = JsonDocument::Parse(c.text, "characters.json");
+        EXPECT_EQ(doc->Ok(), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(doc->Errors().at(0).ToString(),
+                      "characters.json: nested deeper than 64 levels");
+        }
+    }
+}
+
 TEST(JsonReaderTest, SyntaxErrorNamesLineAndColumn) {
     auto doc = JsonDocument::Parse("{\n  \"a\": 1,\n  \"b\" 2\n}", "x.json");
     ASSERT_EQ(doc->Errors().size(), 1u);

@@ -72,6 +72,28 @@ TEST(SavePreferencesTest, ADamagedFileIsMovedAsideAndDefaultsApply) {
     }
 }
 
+TEST(SavePreferencesTest, AFileNestedTooDeepOrTooLargeIsRefusedWithTheReason) {
+    ScopedClock clock(std::make_shared<ManualClock>(DateTime::FromFields(2026, 12, 24, 20)));
+    struct Case {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {std::string(100000, '{'), "nested deeper than 64 levels"},
+        {"{\"name\":{\"string\":\"" + std::string(2u << 20, 'x') + "\"}}",
+         "the file is 2 MB, more than the 1 MB it may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempDir dir;
+        const std::string path = dir / "preferences.json";
+        savetest::WriteText(path, c.text);
+        LogCapture log;
+        Preferences prefs(path);
+        EXPECT_FALSE(prefs.HasKey("name"));
+        EXPECT_TRUE(log.Contains(c.reason));
+    }
+}
+
 TEST(SavePreferencesTest, SharedFollowsTheConfigFolder) {
     TempDir a, b;
     Paths::SetDataDirOverride(a.Path());

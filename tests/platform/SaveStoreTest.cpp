@@ -1,12 +1,15 @@
 #include "platform/save/SaveStore.h"
 
+#include "platform/core/JsonLimits.h"
 #include "platform/core/Log.h"
+#include "platform/save/AtomicFile.h"
 #include "platform/time/Clock.h"
 #include "tests/platform/SaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 using namespace plat;
@@ -171,6 +174,69 @@ TEST_F(SaveStoreTest, SyncKeepsThePreviousFileAsBackupAndLeavesNoTemporaryFile) 
     EXPECT_TRUE(main->at(0).second == SaveValue(int32_t(2)));
 }
 
+TEST_F(SaveStoreTest, AnUnreadableEntryIsDroppedAloneAndTheRestKept) {
+    {
+        auto store = Open();
+        store->Put("name", std::string("Ann"));
+        store->Put("seen", DateTime::FromFields(2026, 12, 24, 20));
+        store->Put("progress", int32_t(3));
+        ASSERT_TRUE(store->Sync());
+    }
+    std::string text = ReadText(MainPath());
+    const std::string date = "2026-12-24T20:00:00";
+    text.replace(text.find(date), date.size(), "2026-13-45T99:00:00");
+    WriteText(MainPath(), text);
+
+    LogCapture log;
+    auto store = Open();
+    EXPECT_FALSE(store->Has("seen"));
+    std::string name;
+    int32_t progress = 0;
+    EXPECT_TRUE(store->Get("name", name, true) && name == "Ann");
+    EXPECT_TRUE(store->Get("progress", progress, true) && progress == 3);
+    EXPECT_TRUE(log.Contains("entry \"seen\" (dateTime): value is not a date-time"));
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"SaveData.json"})); // nothing moved aside
+}
+
+TEST_F(SaveStoreTest, AMissingFileLoadsItsBackupAndKeepsIt) {
+    {
+        auto store = Open();
+        store->Put("progress", int32_t(1));
+        ASSERT_TRUE(store->Sync());
+        store->Put("progress", int32_t(2));
+        ASSERT_TRUE(store->Sync()); // the first state is now the backup
+    }
+    std::filesystem::remove(MainPath());
+    LogCapture log;
+    auto store = Open();
+    int32_t progress = 0;
+    EXPECT_TRUE(store->Get("progress", progress, true));
+    EXPECT_EQ(progress, 1);
+    EXPECT_TRUE(log.Contains("is missing but its backup is there"));
+    EXPECT_EQ(ReadText(MainPath()), ReadText(store->BackupPath())); // put back at once
+    store->Put("progress", int32_t(5));
+    ASSERT_TRUE(store->Sync());
+    EXPECT_TRUE(std::filesystem::exists(store->BackupPath()));
+}
+
+TEST_F(SaveStoreTest, WithoutAFileToReplaceASyncKeepsTheBackup) {
+    WriteText(dir / "SaveData.json.bak", "the only copy");
+    ASSERT_TRUE(WriteFileAtomically(MainPath(), "new", dir / "SaveData.json.bak"));
+    EXPECT_EQ(ReadText(dir / "SaveData.json.bak"), "the only copy");
+}
+
+TEST_F(SaveStoreTest, ASaveLargerThanASaveMayBeIsRefusedUnread) {
+    {
+        auto store = Open();
+        store->Put("big", std::string(JsonLimits::SaveFileBytes, 'x'));
+        ASSERT_TRUE(store->Sync());
+    }
+    LogCapture log;
+    auto store = Open();
+    EXPECT_EQ(store->Size(), 0u);
+    EXPECT_TRUE(log.Contains("MB, more than the 16 MB it may hold"));
+}
+
 TEST_F(SaveStoreTest, AFailedSyncIsReportedAndLogged) {
     WriteText(dir / "plainfile", "x");
     auto store = SaveStore::Open(dir / "plainfile/sub", Name); // a folder that cannot exist
@@ -259,14 +325,11 @@ TEST_F(SaveStoreTest, ADamagedFileIsMovedAsideAndTheBackupOrNothingLoads) {
     };
     auto truncate = [](const std::string& t) { return t.substr(0, t.size() / 2); };
     auto garbage = [](const std::string&) { return std::string("\x00\x01garbage", 9); };
-    auto retyped = [](std::string t) {
-        t.replace(t.find("\"kind\":\"int\""), 12, "\"kind\":\"bool\"");
-        return t;
-    };
+    auto tooDeep = [](const std::string&) { return std::string(100000, '[') + "]"; };
     const Case cases[] = {
         {"truncated, backup sound", true, false, truncate, 1, "loaded the backup"},
         {"garbage, backup sound", true, false, garbage, 1, "loaded the backup"},
-        {"wrong kind, backup sound", true, false, retyped, 1, "loaded the backup"},
+        {"nested too deep, backup sound", true, false, tooDeep, 1, "loaded the backup"},
         {"truncated, no backup", false, false, truncate, std::nullopt,
          "starting with an empty save"},
         {"truncated, backup damaged too", true, true, truncate, std::nullopt, "is damaged too"},
@@ -326,18 +389,22 @@ TEST(SaveFormatTest, DamagedDocumentsNameWhatIsWrong) {
     auto doc = [](const std::string& entries) {
         return "{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{" + entries + "}}";
     };
+    // Faults of the whole document refuse it; a fault of one entry drops that entry alone.
     struct Case {
         std::string text;
         const char* fragment;
+        bool wholeDocument = false;
     };
     const Case cases[] = {
-        {"", "not valid JSON: "},
-        {"{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{\"a\":", "not valid JSON: "},
-        {"[]", "the document is not a JSON object"},
-        {"{\"format\":\"other\",\"version\":1,\"entries\":{}}", "not a ghostline save"},
-        {"{\"format\":\"ghostline-save\",\"version\":2,\"entries\":{}}",
-         "unsupported save version"},
-        {"{\"format\":\"ghostline-save\",\"version\":1}", "\"entries\" missing or not an object"},
+        {"", "not valid JSON: ", true},
+        {"{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{\"a\":", "not valid JSON: ",
+         true},
+        {"[]", "the document is not a JSON object", true},
+        {"{\"format\":\"other\",\"version\":1,\"entries\":{}}", "not a ghostline save", true},
+        {"{\"format\":\"ghostline-save\",\"version\":2,\"entries\":{}}", "unsupported save version",
+         true},
+        {"{\"format\":\"ghostline-save\",\"version\":1}", "\"entries\" missing or not an object",
+         true},
         {doc("\"k\":5"), "entry \"k\": not a {\"kind\", \"value\"} object"},
         {doc("\"k\":{\"kind\":\"int\"}"), "entry \"k\": not a {\"kind\", \"value\"} object"},
         {doc("\"k\":{\"kind\":\"float\",\"value\":1}"),
@@ -367,8 +434,17 @@ TEST(SaveFormatTest, DamagedDocumentsNameWhatIsWrong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::string error;
-        EXPECT_FALSE(savefmt::ParseDocument(c.text, &error));
-        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        std::vector<std::string> dropped;
+        auto parsed = savefmt::ParseDocument(c.text, &error, &dropped);
+        if (c.wholeDocument) {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(parsed) << error;
+            EXPECT_TRUE(parsed->empty());
+            ASSERT_EQ(dropped.size(), 1u);
+            EXPECT_NE(dropped[0].find(c.fragment), std::string::npos) << dropped[0];
+        }
     }
 }
 

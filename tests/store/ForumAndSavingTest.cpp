@@ -7,11 +7,13 @@
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogueSystem.h"
 #include "phone/ForumUICtrler.h"
+#include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
 #include "story/FunctionsManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -223,6 +225,35 @@ TEST(SavingTest, ARestartGivesBackHistoriesTimesOrderNotificationsAndVariables) 
         orderAgain.push_back(c->defaultOrder);
     EXPECT_EQ(orderAgain, order);
     EXPECT_EQ(DialogueSystem::Instance().Lua().GetVariable("clues"), plat::DynValue(3.0));
+}
+
+TEST(SavingTest, ImpossibleSavedValuesAreLoggedAndMended) {
+    StoreHarness h;
+    CharacterData* amy = CharacterManager::Instance().charDataCollection->GetCharData(10);
+    ASSERT_NE(amy, nullptr);
+    const std::string unreadKey = amy->unreadMsgNumKey;
+    const std::string historyKey = h.Store().GetConversationKey(10);
+    h.Stop();
+    {
+        // What a damaged or hand-edited save may hold: an entry the content lacks, a negative
+        // count.
+        auto save = plat::SaveStore::Open(h.Dir(), ESCacheMgr::SaveFileName);
+        save->Put(historyKey, std::vector<int32_t>{1, 99, 2});
+        save->Put(unreadKey, int32_t(-4));
+        ASSERT_TRUE(save->Sync());
+    }
+    plat::LogCapture log;
+    h.Restart(); // the story goes on at once: lines after 2 arrive, each one unread
+    const std::vector<int32_t>& history = h.Store().GetDialogHistory(10);
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_EQ(history[0], 1);
+    EXPECT_EQ(history[1], 2);
+    EXPECT_EQ(std::count(history.begin(), history.end(), 99), 0);
+    const int delivered = int(history.size()) - 2;
+    EXPECT_EQ(CharacterManager::Instance().charDataCollection->GetCharData(10)->unreadMsgNum,
+              delivered);
+    EXPECT_TRUE(log.Contains("entry 99"));
+    EXPECT_TRUE(log.Contains(unreadKey));
 }
 
 TEST(ResetTest, KeepsEndingsAndOrderAndClearsTheRest) {

@@ -135,9 +135,10 @@ TEST(SimulatorRun, FaultyContentFailsWithItsPlace) {
 TEST(SimulatorRun, LuaErrorWhilePlayingFailsTheRun) {
     ScratchDir dir;
     const std::string content = CopyDemoContent(dir.Path());
+    // A condition that compiles (so the content loads) and fails when it is evaluated.
     ASSERT_TRUE(ReplaceInFile(content + "/dialogue/conversations/yuqing.json",
                               "Variable[\\\"yuqingBackAt\\\"] > 0 and",
-                              "Variable[\\\"yuqingBackAt\\\"] > > 0 and"));
+                              "Variable[\\\"yuqingBackAt\\\"] > {} and"));
     SimulateOptions o = Demo(3600);
     o.contentDir = content;
     SimulationResult r = Simulate(o);

@@ -1,6 +1,7 @@
 #include "platform/dialogue/lua/LuaEnvironment.h"
 
 #include "platform/core/Log.h"
+#include "platform/dialogue/lua/LuaPatterns.h"
 #include "platform/dialogue/lua/LuaSandbox.h"
 #include "platform/dialogue/lua/LuaValues.h"
 
@@ -94,8 +95,9 @@ public:
     Allocator allocator;
     uint32_t budget = 0;
     int variableRef = LUA_NOREF;
-    int evaluationDepth = 0; // top-level evaluations reset the instruction budget
+    int evaluationDepth = 0; // top-level entries into Lua reset the instruction budget
     bool budgetExhausted = false;
+    lua::PatternBudget patterns; // the matcher's steps, reset with the instruction budget
 
     TextMap<Chunk> conditionChunks;
     TextMap<Chunk> scriptChunks;
@@ -125,6 +127,23 @@ public:
     void DropChunkUser(ChunkEntry* entry);
     void ApplyInitialVariables();
 
+    // Every entry into Lua holds one: compiling (which may collect garbage and so run `__gc`
+    // finalizers of content), running, reading and writing variables, closing. The outermost
+    // one starts the budget afresh; the hook stays installed between entries, so no Lua code
+    // ever runs unbounded.
+    struct Entry {
+        explicit Entry(Impl& impl) : impl(impl) {
+            if (impl.evaluationDepth++ == 0)
+                impl.ArmBudget();
+        }
+        ~Entry() { --impl.evaluationDepth; }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        Impl& impl;
+    };
+    void ArmBudget();
+    void MarkExhausted();
+
     static void BudgetHook(lua_State* L, lua_Debug* ar);
     static int CallRegistered(lua_State* L);
 };
@@ -138,13 +157,18 @@ LuaEnvironment::Impl::Impl(LuaEnvironmentOptions opts) : budget(opts.instruction
         std::abort();
     }
     *static_cast<Impl**>(lua_getextraspace(L)) = this;
+    patterns.context = this;
+    patterns.onExhausted = [](lua_State*, void* context) {
+        static_cast<Impl*>(context)->MarkExhausted();
+    };
     lua_atpanic(L, [](lua_State* s) -> int {
         const char* text = lua_type(s, -1) == LUA_TSTRING ? lua_tostring(s, -1) : "?";
         Log::Error(std::string("Lua: unprotected error: ") + text);
         std::abort();
     });
     lua_pushcfunction(L, lua::OpenSandbox);
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK)
+    lua_pushlightuserdata(L, &patterns);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
         Log::Error("Lua: cannot open the libraries: " + PopError());
     lua_newtable(L);
     lua_pushvalue(L, -1);
@@ -155,10 +179,13 @@ LuaEnvironment::Impl::Impl(LuaEnvironmentOptions opts) : budget(opts.instruction
 }
 
 LuaEnvironment::Impl::~Impl() {
+    // Closing runs the finalizers content left behind; they get a budget like any other entry.
+    Entry entry(*this);
     lua_close(L);
 }
 
 template <class Body> bool LuaEnvironment::Impl::Protected(const char* what, Body&& body) {
+    Entry entry(*this);
     lua_pushcfunction(L, [](lua_State* s) -> int {
         auto* b = static_cast<std::remove_reference_t<Body>*>(lua_touserdata(s, 1));
         lua_remove(s, 1);
@@ -226,31 +253,36 @@ LuaEnvironment::Impl::FindOrCompile(TextMap<Chunk>& cache, std::string_view text
     return *cache.emplace(std::string(text), std::move(chunk)).first;
 }
 
+void LuaEnvironment::Impl::ArmBudget() {
+    budgetExhausted = false;
+    patterns.used = 0;
+    patterns.limit = budget;
+    // Setting the hook also restarts its count.
+    if (budget > 0)
+        lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
+                    static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
+    else
+        lua_sethook(L, nullptr, 0, 0);
+}
+
+void LuaEnvironment::Impl::MarkExhausted() {
+    budgetExhausted = true;
+    // From now on every instruction (and every matching step) fails until the next entry, so
+    // a pcall inside the content cannot swallow the end.
+    lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 1);
+    patterns.used = patterns.limit;
+}
+
 void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug*) {
     Impl& self = From(L);
-    self.budgetExhausted = true;
-    // From now on every instruction fails, so a pcall inside the content cannot swallow the end.
-    lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 1);
+    self.MarkExhausted();
     luaL_error(L, "instruction budget of %I exhausted", static_cast<lua_Integer>(self.budget));
 }
 
-// lua_pcall with the instruction budget started afresh for a top-level evaluation.
+// lua_pcall under the instruction budget (started afresh for a top-level evaluation).
 int LuaEnvironment::Impl::Call(int nargs, int nresults) {
-    const bool topLevel = evaluationDepth == 0;
-    if (topLevel) {
-        budgetExhausted = false;
-        if (budget > 0)
-            lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
-                        static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
-        else
-            lua_sethook(L, nullptr, 0, 0);
-    }
-    ++evaluationDepth;
-    const int status = lua_pcall(L, nargs, nresults, 0);
-    --evaluationDepth;
-    if (topLevel && budgetExhausted)
-        lua_sethook(L, nullptr, 0, 0);
-    return status;
+    Entry entry(*this);
+    return lua_pcall(L, nargs, nresults, 0);
 }
 
 LuaConditionResult LuaEnvironment::Impl::EvaluateChunk(const ChunkEntry& entry,
@@ -595,6 +627,12 @@ LuaScriptResult LuaEnvironment::RunScript(std::string_view text, std::string_vie
     Log::Error("Lua script failed in " + std::string(context) + ": " + result.error +
                " (script: " + std::string(text.substr(0, kQuotedTextLimit)) + ")");
     return result;
+}
+
+std::string LuaEnvironment::ScriptCompileError(std::string_view text) {
+    if (IsBlank(text))
+        return {};
+    return impl->FindOrCompile(impl->scriptChunks, text, false).second.error;
 }
 
 void LuaEnvironment::SetInstructionBudget(uint32_t instructions) {

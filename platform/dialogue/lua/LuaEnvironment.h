@@ -152,6 +152,9 @@ public:
 
     // Runs a Lua chunk (compiled once, cached by text). An empty text succeeds doing nothing.
     LuaScriptResult RunScript(std::string_view text, std::string_view context);
+    // Compiles a script as RunScript would (and keeps it for it) without running it: the
+    // compile error, empty when it compiles.
+    std::string ScriptCompileError(std::string_view text);
 
     // --- Limits ---
 

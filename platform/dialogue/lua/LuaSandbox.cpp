@@ -1,6 +1,7 @@
 #include "platform/dialogue/lua/LuaSandbox.h"
 
 #include "platform/core/Log.h"
+#include "platform/dialogue/lua/LuaPatterns.h"
 #include "platform/time/Clock.h"
 
 #include <ctime>
@@ -36,6 +37,18 @@ int SafeLoad(lua_State* L) {
     }
     lua_call(L, args, LUA_MULTRET);
     return lua_gettop(L) - n;
+}
+
+// setmetatable without finalizers: Lua runs `__gc` with debug hooks off, so a finalizer would
+// escape the instruction budget (and could run at any allocation, even while compiling).
+int SafeSetMetatable(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL)
+            return luaL_error(L, "setmetatable: finalizers (__gc) are not allowed");
+        lua_pop(L, 1);
+    }
+    return ForwardToOriginal(L);
 }
 
 // "Now" as os.time counts it, from the game's clock rather than the system's.
@@ -100,6 +113,8 @@ void SetWrapped(lua_State* L, int table, const char* name, lua_CFunction wrapper
 } // namespace
 
 int OpenSandbox(lua_State* L) {
+    auto* patternBudget = static_cast<PatternBudget*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
     luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
     const int g = lua_gettop(L);
     lua_pushnil(L);
@@ -109,10 +124,14 @@ int OpenSandbox(lua_State* L) {
     lua_pushnil(L);
     lua_setfield(L, g, "require");
     SetWrapped(L, g, "load", SafeLoad);
+    SetWrapped(L, g, "setmetatable", SafeSetMetatable);
     lua_pushcfunction(L, LogPrint);
     lua_setfield(L, g, "print");
 
     luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 1);
+    // Strings' methods come from this table too, so ("x"):find is the counted one as well.
+    if (patternBudget)
+        InstallBoundedPatterns(L, -1, patternBudget);
     luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
     luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 1);
     luaL_requiref(L, LUA_UTF8LIBNAME, luaopen_utf8, 1);

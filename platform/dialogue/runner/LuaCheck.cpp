@@ -9,10 +9,14 @@ std::vector<DatabaseError> CheckDatabaseLua(const ConversationDatabase& db, LuaE
             return;
         std::string context =
             "conversation " + std::to_string(e.conversationId) + " entry " + std::to_string(e.id);
-        // A script compiles as a chunk when it is no expression, so one compile covers both.
-        LuaConditionHandle h = lua.CompileCondition(text, context);
-        std::string error = lua.CompileError(h);
-        lua.ReleaseCondition(h);
+        std::string error;
+        if (std::string_view(key) == "script") {
+            error = lua.ScriptCompileError(text); // compiled as the runner runs it: a chunk
+        } else {
+            LuaConditionHandle h = lua.CompileCondition(text, context);
+            error = lua.CompileError(h);
+            lua.ReleaseCondition(h);
+        }
         if (!error.empty()) {
             std::string place = e.source.path.empty() ? key : e.source.path + "." + key;
             errors.push_back({e.source.file, place, "Lua: " + error});

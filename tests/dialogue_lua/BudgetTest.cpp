@@ -1,0 +1,79 @@
+// Hostile conditions and scripts: whatever Lua they hold, each entry into the environment ends
+// within the instruction budget, including work done in C (pattern matching) and Lua code run
+// by the garbage collector (`__gc` finalizers).
+#include "platform/core/Log.h"
+#include "platform/dialogue/lua/LuaEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace plat;
+
+namespace {
+
+bool IsBudgetError(const std::string& error) {
+    return error.find("instruction budget") != std::string::npos;
+}
+
+TEST(LuaBudget, BacktrackingPatternsEndWithinTheBudget) {
+    // Each of these backtracks for hours in an uncounted matcher.
+    const char* texts[] = {
+        "string.find(string.rep('a', 300), '.-.-.-.-.-b')",
+        "string.match(string.rep('a', 300), '(.*)(.*)(.*)(.*)b')",
+        "(string.rep('a', 300)):find('a*a*a*a*a*b')",
+        "string.gsub(string.rep('a', 300), '.-.-.-.-.-b', 'x')",
+        "(function() for w in string.gmatch(string.rep('a', 300), '.-.-.-.-.-b') do end end)()",
+        // Caught once, the next match fails at once instead of starting afresh.
+        "pcall(string.find, string.rep('a', 300), '.-.-.-.-.-b') or string.find('ab', 'b')",
+        "string.find(string.rep('(', 100000), '%b()')",
+    };
+    LogCapture log;
+    LuaEnvironment lua;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        LuaConditionResult r = lua.EvaluateCondition(text, "conversation 4 entry 2");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(IsBudgetError(r.error)) << r.error;
+    }
+    // The allowance starts afresh with the next evaluation.
+    EXPECT_TRUE(
+        lua.EvaluateCondition("string.find(string.rep('a', 300), 'a-b') == nil", "after").value);
+}
+
+TEST(LuaBudget, PatternWorkWithinTheBudgetSucceeds) {
+    LuaEnvironment lua;
+    EXPECT_TRUE(
+        lua.EvaluateCondition("select(2, string.gsub(string.rep('ab', 1000), 'b', 'c')) == 1000",
+                              "many matches")
+            .value);
+}
+
+// A finalizer that never ends. Lua runs finalizers with hooks off, at any allocation (while
+// compiling, while closing), so no budget can stop one: content may not plant them.
+constexpr const char* kPlantEndlessFinalizer =
+    "setmetatable({}, {__gc = function() Variable['finalized'] = true while true do end end})";
+
+TEST(LuaBudget, EndlessFinalizersCannotBePlanted) {
+    LogCapture log;
+    auto lua = std::make_unique<LuaEnvironment>();
+    LuaScriptResult planted = lua->RunScript(kPlantEndlessFinalizer, "plant");
+    EXPECT_FALSE(planted.ok);
+    EXPECT_NE(planted.error.find("__gc"), std::string::npos) << planted.error;
+    ASSERT_FALSE(lua->EvaluateCondition("while true do end", "exhaust").ok);
+    // Compiling allocates, and so steps the collector, which would call the finalizer.
+    for (int i = 0; i < 20000; ++i) {
+        LuaConditionHandle h =
+            lua->CompileCondition("Variable['n'] == " + std::to_string(i), "compile");
+        lua->ReleaseCondition(h);
+    }
+    EXPECT_FALSE(lua->HasVariable("finalized"));
+    EXPECT_TRUE(lua->EvaluateCondition("1 < 2", "after").value);
+    EXPECT_TRUE(lua->EvaluateCondition("getmetatable(setmetatable({}, {__index = {}})) ~= nil",
+                                       "other metatables")
+                    .value);
+    lua.reset(); // closing the state calls every pending finalizer
+}
+
+} // namespace
