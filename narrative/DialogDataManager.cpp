@@ -6,13 +6,6 @@
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
-#include "phone/DialogUICtrler.h"
-#include "phone/ForumUICtrler.h"
-#include "phone/FriendListUICtrler.h"
-#include "phone/HomePageCtrler.h"
-#include "phone/MemoryPageCtrler.h"
-#include "phone/NotificationListCtrler.h"
-#include "phone/SettingUICtrler.h"
 #include "platform/core/Log.h"
 #include "platform/localization/Localization.h"
 #include "story/FunctionsManager.h"
@@ -95,8 +88,11 @@ plat::DateTime DialogDataManager::GetLatestTime(int conversationID) const {
 void DialogDataManager::ReadAllNotificationMsg() {
     for (NotificationMessage& m : notificationMsgList.msgList)
         m.SetHasRead(true);
-    if (notificationListCtrler)
-        notificationListCtrler->ReadAllNotificationMsg();
+    events.notificationsRead.Raise();
+}
+
+void DialogDataManager::SetNotificationRead(size_t index) {
+    notificationMsgList.SetHasRead(index);
 }
 
 void DialogDataManager::UseCurrentLanguage() {
@@ -110,8 +106,8 @@ void DialogDataManager::UseCurrentLanguage() {
 }
 
 void DialogDataManager::HideResponses() {
-    if (currentUICtrler)
-        currentUICtrler->HideResponses();
+    if (currentWindow != Window::None)
+        events.responsesHidden.Raise(currentWindowConversationID);
 }
 
 int DialogDataManager::CurrentConversationID() const {
@@ -153,7 +149,7 @@ void DialogDataManager::Init() {
     allPostIDs.clear();
     notificationMsgList = NotificationMsgList();
     notificationMsgList.maxCount = 10;
-    notificationMsgList.viewCtrler = notificationListCtrler;
+    notificationMsgList.events = &events;
 
     std::vector<std::pair<long long, int>> posts;
     for (const plat::Conversation& c : db.Conversations()) {
@@ -186,9 +182,8 @@ void DialogDataManager::Init() {
 
     postOrder = cache.Load<std::vector<int32_t>>(postOrderKey, {});
     publishedPosts = std::set<int>(postOrder.begin(), postOrder.end());
-    if (forumUICtrler)
-        for (int id : postOrder)
-            forumUICtrler->AddPost(-1, id);
+    for (int id : postOrder)
+        events.postAdded.Raise(-1, id);
 
     charUpdateBuf.clear();
     if (characters.charDataCollection)
@@ -198,14 +193,7 @@ void DialogDataManager::Init() {
         }
 
     notificationMsgList.LoadFromStorage();
-    if (friendListUICtrler)
-        friendListUICtrler->Init();
-    if (settingUICtrler)
-        settingUICtrler->Init();
-    if (homePageCtrler)
-        homePageCtrler->Init();
-    if (memPageCtrler)
-        memPageCtrler->Init();
+    events.started.Raise();
 
     // The map lists the story has reached (story functions; nothing happens without them).
     FunctionsManager& story = FunctionsManager::Instance();
@@ -272,6 +260,10 @@ void DialogDataManager::ApplyPlayerProfile() {
 
 void DialogDataManager::SaveData() {
     Save(/*throttled=*/true);
+}
+
+void DialogDataManager::SaveDataNow() {
+    Save(/*throttled=*/false);
 }
 
 void DialogDataManager::Save(bool throttled) {

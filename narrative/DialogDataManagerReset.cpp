@@ -2,14 +2,9 @@
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
 #include "narrative/DialogDataManager.h"
+#include "narrative/DialogVariables.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
-#include "phone/ForumUICtrler.h"
-#include "phone/FriendListUICtrler.h"
-#include "phone/HomePageCtrler.h"
-#include "phone/MemoryPageCtrler.h"
-#include "phone/QuizPageCtrler.h"
-#include "phone/RegisterPageCtrler.h"
 #include "story/FunctionsManager.h"
 
 #include <array>
@@ -80,7 +75,7 @@ void DialogDataManager::ResetRoutinePart1() {
 
     cache.Save(AppDataManager::PlayerNameKey, std::string());
     cache.Save(AppDataManager::IntroHasPlayed, true);
-    cache.Save(FriendListUICtrler::TotalUnreadMsgKey, int32_t(0));
+    cache.Save(DialogVariables::totalUnreadMsg, int32_t(0));
     for (const char* key : kResetKeys)
         cache.DeleteKey(key);
 
@@ -101,10 +96,7 @@ void DialogDataManager::ResetRoutinePart1() {
     for (plat::GameObject* elem : hideWhileResetElems)
         if (elem)
             elem->SetActive(false);
-    if (registerPageCtrler)
-        registerPageCtrler->Reset();
-    if (quizPageCtrler)
-        quizPageCtrler->Reset();
+    events.resetBegan.Raise();
 
     // Never dropped: the images are gone already, and an older save beside them would bring
     // back a story that no longer matches them.
@@ -117,19 +109,7 @@ void DialogDataManager::ResetRoutinePart1() {
 
 plat::Routine DialogDataManager::ResetRoutinePart2() {
     ApplyPlayerProfile();
-    if (forumUICtrler) {
-        forumUICtrler->DespawnAll();
-        forumUICtrler->HidePlayPostPannel();
-    }
-    if (friendListUICtrler) {
-        friendListUICtrler->Init();
-        friendListUICtrler->RefreshOrder();
-        friendListUICtrler->RefreshUI();
-    }
-    if (memPageCtrler)
-        memPageCtrler->RefreshUI();
-    if (homePageCtrler)
-        homePageCtrler->Refresh();
+    events.resetEnded.Raise();
     StartRoutine(UpdateAllDialogRoutineTag, plat::TagRule::DropIfRunning,
                  UpdateAllDialogsRoutine());
     isInited = true;

@@ -26,6 +26,7 @@ struct DialogVariables {
 
     // --- save keys ---
     static constexpr const char* isInMetaSchool = "isInMetaSchool";
+    static constexpr const char* totalUnreadMsg = "TotalUnreadMsg"; // the friend list's badge
 
     // --- sequencer messages ---
     static constexpr const char* PhotoPickedMsg = "PhotoPicked";

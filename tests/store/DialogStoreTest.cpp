@@ -72,7 +72,7 @@ TEST(DialogStoreTest, DeliveryNotifiesAndMovesTheCharacterToTheTop) {
     EXPECT_EQ(list.front()->dialogData.ConversationID(), 30);
     EXPECT_EQ(CharacterManager::Instance().charDataCollection->charDataList.front()->defaultOrder,
               3);
-    const auto& records = h.Store().notificationMsgList.msgList;
+    const auto& records = h.Store().Notifications();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().content, "New message from Dan");
     EXPECT_EQ(records.back().msgType, NotificationMessage::MessageType::NewMessage);
@@ -147,7 +147,7 @@ TEST(DialogStoreTest, NotificationListKeepsTheNewestTen) {
     h.Restart();
     auto contents = [&] {
         std::vector<std::string> out;
-        for (const NotificationMessage& m : h.Store().notificationMsgList.msgList)
+        for (const NotificationMessage& m : h.Store().Notifications())
             out.push_back(m.content);
         return out;
     };
