@@ -38,7 +38,7 @@ const std::string kNoKey;
 
 } // namespace
 
-plat::ConversationDatabase& DialogDataManager::Db() const {
+const plat::ConversationDatabase& DialogDataManager::Db() const {
     return DialogueSystem::Instance().Database();
 }
 
@@ -134,7 +134,7 @@ void DialogDataManager::Init() {
     if (isInited)
         return;
     DialogueSystem& dialogue = DialogueSystem::Instance();
-    plat::ConversationDatabase& db = dialogue.Database();
+    const plat::ConversationDatabase& db = dialogue.Database();
     ESCacheMgr& cache = ESCacheMgr::Instance();
     CharacterManager& characters = CharacterManager::Instance();
 
@@ -246,8 +246,8 @@ void DialogDataManager::ApplyPlayerProfile() {
                 AppDataManager::playerID, std::make_shared<plat::Image>(std::move(*portrait)));
     if (cache.KeyExists(AppDataManager::PlayerNameKey)) {
         std::string name = cache.Load<std::string>(AppDataManager::PlayerNameKey);
-        if (plat::Actor* player = dialogue.Database().FindActor(AppDataManager::playerID))
-            player->displayName.SetAll(name);
+        // Shown for the player in every line; the content's actor stays as loaded.
+        dialogue.Runner().SetActorDisplayName(AppDataManager::playerID, name);
         dialogue.Lua().SetVariable("name", name);
     }
     if (cache.KeyExists(AppDataManager::PlayerLanguageKey))

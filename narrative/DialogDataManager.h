@@ -113,7 +113,8 @@ public:
     void LoadDialog(int conversationID);
     void LoadMessagerDialog(int conversationID);
     void LoadOlderMessagerMsg();
-    void SetLatestDialogEntrySequence(plat::DialogueEntry& latestEntry);
+    // The chat reopens on its latest line: the next start plays it with its reopen sequence.
+    void SetLatestDialogEntrySequence(const plat::DialogueEntry& latestEntry);
     // The handle stops the animation; the bubble then shows its own line again.
     plat::RoutineHandle NPCInsertMsg(std::function<void()> cb, int numSteps);
     void SetStartDialogEntry(int conversationID, int dialogEntryID);
@@ -143,7 +144,7 @@ protected:
 private:
     enum class Window { None, Messager, PostThread };
 
-    plat::ConversationDatabase& Db() const;
+    const plat::ConversationDatabase& Db() const;
     std::string ActorDisplayName(int actorID) const;
     void MoveCharacterToTop(int conversationID);
     void PassUnseenEntry(const plat::DialogueEntry& entry);
@@ -175,10 +176,6 @@ private:
     int currentWindowConversationID = -1;
     int curLoadedOldestIndex = 0;
     bool skipNextOne = false;
-    std::string tmpSeq;
-    plat::DialogueEntry* lastCtrledEntry = nullptr;
-    std::string tmpScript; // the held-back entry's script, when it is a line nobody sees
-    bool scriptHeldBack = false;
     plat::RoutineHandle passHandle;
     bool listening = false;
 };

@@ -28,7 +28,7 @@ bool BoolField(const plat::Conversation& c, std::string_view title) {
 } // namespace
 
 void DialogDataManager::TestUnPublishedPost() {
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     for (int id : allPostIDs) {
         if (publishedPosts.count(id) || !DialogSysUtility::CanPostBeShown(db, id))
             continue;
@@ -50,7 +50,7 @@ void DialogDataManager::TestAndAddUnpublishedPost(int conversationID) {
 }
 
 void DialogDataManager::AddNewPost(int id) {
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     const plat::Conversation* c = db.FindConversation(id);
     AddPostTime(id, c ? IntField(*c, "TimeOffset") : 0);
     UpdateConversationTimeInfo(id);
@@ -82,7 +82,7 @@ plat::DateTime DialogDataManager::GetPostTime(const std::string& conversationKey
 }
 
 void DialogDataManager::UpdatePostDialog(int id) {
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     std::vector<int32_t>& h = GetDialogHistory(id);
     const int last = h.empty() ? -1 : h.back();
     if (id == CurrentConversationID()) {
@@ -141,7 +141,7 @@ void DialogDataManager::LoadPostDialog(int id) {
     events.threadHistoryReady.Raise(replay);
     if (!h.empty()) {
         dialogTrigger->initialDialogEntryID = h.back();
-        if (plat::DialogueEntry* latest = Db().FindEntry(id, h.back()))
+        if (const plat::DialogueEntry* latest = Db().FindEntry(id, h.back()))
             SetLatestDialogEntrySequence(*latest);
         skipNextOne = true;
     }

@@ -50,7 +50,7 @@ void DialogDataManager::UpdateCharacterDialog(CharacterData& charData) {
     const int c = charData.dialogData.ConversationID();
     std::vector<int32_t>& h = GetDialogHistory(c);
     const int last = h.empty() ? -1 : h.back();
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     const int next =
         DialogSysUtility::TryFetchNextDialogEntry(privateMsgDialogValidationFunc, db, c, last);
 
@@ -182,7 +182,7 @@ void DialogDataManager::LoadDialog(int conversationID) {
 
 void DialogDataManager::AddHistoryLine(ChatHistory& history, int conversationID,
                                        int entryID) const {
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     if (const plat::DialogueEntry* entry = db.FindEntry(conversationID, entryID))
         history.lines.push_back(*DialogSysUtility::GetSubtitle(db, *entry, false, true));
 }
@@ -211,7 +211,7 @@ void DialogDataManager::LoadMessagerDialog(int conversationID) {
     events.messagerHistoryReady.Raise(replay);
     if (n > 0) {
         dialogTrigger->initialDialogEntryID = h.back();
-        if (plat::DialogueEntry* latest = Db().FindEntry(conversationID, h.back()))
+        if (const plat::DialogueEntry* latest = Db().FindEntry(conversationID, h.back()))
             SetLatestDialogEntrySequence(*latest);
         skipNextOne = true;
     }
@@ -236,31 +236,21 @@ void DialogDataManager::LoadOlderMessagerMsg() {
     events.olderMessagesLoaded.Raise(older);
 }
 
-void DialogDataManager::SetLatestDialogEntrySequence(plat::DialogueEntry& latestEntry) {
-    RestoreReplacedSequence(); // only one entry is held back at a time
-    lastCtrledEntry = &latestEntry;
-    tmpSeq = latestEntry.sequence;
+void DialogDataManager::SetLatestDialogEntrySequence(const plat::DialogueEntry& latestEntry) {
+    if (!dialogTrigger)
+        return;
     // The entry's own "ReopenSequence" says what plays instead; the default keeps its effects
-    // from playing twice.
-    latestEntry.sequence = DialogSysUtility::GetReopenSequence(latestEntry).value_or(defReplaceSeq);
-    // A line the player cannot see had its script run when it was passed.
-    if (!DialogSysUtility::CanDialogBeShown(latestEntry)) {
-        tmpScript = latestEntry.script;
-        scriptHeldBack = true;
-        latestEntry.script.clear();
-    }
+    // from playing twice. A line the player cannot see had its script run when it was passed.
+    // Only this start plays it so: the content keeps the entry as it is.
+    dialogTrigger->firstEntryOverride = plat::FirstEntryOverride{
+        {latestEntry.conversationId, latestEntry.id},
+        DialogSysUtility::GetReopenSequence(latestEntry).value_or(defReplaceSeq),
+        !DialogSysUtility::CanDialogBeShown(latestEntry)};
 }
 
 void DialogDataManager::RestoreReplacedSequence() {
-    if (lastCtrledEntry) {
-        lastCtrledEntry->sequence = tmpSeq;
-        if (scriptHeldBack)
-            lastCtrledEntry->script = tmpScript;
-    }
-    lastCtrledEntry = nullptr;
-    tmpSeq.clear();
-    tmpScript.clear();
-    scriptHeldBack = false;
+    if (dialogTrigger)
+        dialogTrigger->firstEntryOverride.reset();
 }
 
 plat::RoutineHandle DialogDataManager::NPCInsertMsg(std::function<void()> cb, int numSteps) {
