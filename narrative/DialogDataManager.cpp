@@ -4,11 +4,14 @@
 #include "foundation/ESCacheMgr.h"
 #include "foundation/TimeManager.h"
 #include "narrative/CharacterManager.h"
+#include "narrative/DialogVariables.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
+#include "narrative/StorySaveKeys.h"
 #include "platform/core/Log.h"
 #include "platform/localization/Localization.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 #include <algorithm>
 
@@ -199,15 +202,15 @@ void DialogDataManager::Init() {
     FunctionsManager& story = FunctionsManager::Instance();
     plat::LuaEnvironment& lua = dialogue.Lua();
     auto isTrue = [&](const char* name) { return lua.GetVariable(name) == plat::DynValue(true); };
-    if (isTrue("eyeOpen")) {
-        story.SendToManager("SetUpdateEntry", {"showSchool"});
-        story.SendToManager("UpdateSchoolListIfNeeded");
+    if (isTrue(DialogVariables::eyeOpen)) {
+        story.SendToManager(StoryOperations::SetUpdateEntry, {"showSchool"});
+        story.SendToManager(StoryOperations::UpdateSchoolListIfNeeded);
     }
-    if (isTrue("MP1130_done") && !isTrue("announcePhoto")) {
-        story.SendToManager("SetUpdateEntry", {"showLibrary"});
-        story.SendToManager("GetListOfLibrary");
-    } else if (cache.KeyExists("LibraryLocations")) {
-        story.SendToManager("LoadListOfLibrary");
+    if (isTrue(DialogVariables::isMP1130Done) && !isTrue(DialogVariables::announcePhoto)) {
+        story.SendToManager(StoryOperations::SetUpdateEntry, {"showLibrary"});
+        story.SendToManager(StoryOperations::GetListOfLibrary);
+    } else if (cache.KeyExists(StorySaveKeys::LibraryLocations)) {
+        story.SendToManager(StoryOperations::LoadListOfLibrary);
     }
 
     if (!listening) {
@@ -248,7 +251,7 @@ void DialogDataManager::ApplyPlayerProfile() {
         std::string name = cache.Load<std::string>(AppDataManager::PlayerNameKey);
         // Shown for the player in every line; the content's actor stays as loaded.
         dialogue.Runner().SetActorDisplayName(AppDataManager::playerID, name);
-        dialogue.Lua().SetVariable("name", name);
+        dialogue.Lua().SetVariable(DialogVariables::playerName, name);
     }
     if (cache.KeyExists(AppDataManager::PlayerLanguageKey))
         dialogue.Localization().SetCurrentLanguage(

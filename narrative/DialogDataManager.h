@@ -34,7 +34,7 @@ class SimpleDialogSystemTrigger;
 class DialogDataManager : public SceneSingleton<DialogDataManager>,
                           public plat::IConversationListener {
 public:
-    static constexpr const char* postOrderKey = "dialogSys_postOrder";
+    static constexpr const char* postOrderKey = StorySaveKeys::PostOrder;
     static constexpr const char* UpdateAllDialogRoutineTag = "UpdateAllDialogRoutine";
     static constexpr const char* InsertMsgRoutineTag = "insertMsg";
     static constexpr const char* LatestTimeSuffix = "_LatestTime";

@@ -4,6 +4,7 @@
 
 #include "narrative/DialogStoreEvents.h"
 #include "narrative/NotificationMessage.h"
+#include "narrative/StorySaveKeys.h"
 
 #include <cstddef>
 #include <vector>
@@ -12,7 +13,7 @@ namespace ghostline {
 
 class NotificationMsgList {
 public:
-    static constexpr const char* StorageKey = "dialogSys_notificationMsgs";
+    static constexpr const char* StorageKey = StorySaveKeys::NotificationMsgs;
 
     std::vector<NotificationMessage> msgList;
     int maxCount = 10;

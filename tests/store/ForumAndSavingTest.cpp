@@ -6,9 +6,11 @@
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogueSystem.h"
+#include "narrative/StorySaveKeys.h"
 #include "phone/ForumUICtrler.h"
 #include "platform/save/SaveStore.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,33 @@ TEST(ResetTest, KeepsEndingsAndOrderAndClearsTheRest) {
     EXPECT_FALSE(store.IsResetting());
     h.Pass();
     EXPECT_EQ(store.GetDialogHistory(10), (History{1}));
+}
+
+// Every key of the story's table gets what the table says at a reset.
+TEST(ResetTest, EachSavedKeyIsDeletedRewrittenOrKeptAsTheTableSays) {
+    StoreHarness h;
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    const std::string before = "before the reset";
+    for (const StorySaveKeys::Key& key : StorySaveKeys::All)
+        cache.Save(key.name, before);
+    FunctionsManager::Instance().RegisterOperation(StoryOperations::ShowPage,
+                                                   [](const std::vector<std::string>&) {});
+    h.Store().ResetGame();
+    for (const StorySaveKeys::Key& key : StorySaveKeys::All) {
+        SCOPED_TRACE(key.name);
+        switch (key.onReset) {
+        case StorySaveKeys::OnReset::Delete:
+            EXPECT_FALSE(cache.KeyExists(key.name));
+            break;
+        case StorySaveKeys::OnReset::Rewrite:
+            ASSERT_TRUE(cache.KeyExists(key.name));
+            EXPECT_NE(cache.Load<plat::DynValue>(key.name), plat::DynValue(before));
+            break;
+        case StorySaveKeys::OnReset::Keep:
+            EXPECT_TRUE(cache.KeyExists(key.name));
+            break;
+        }
+    }
 }
 
 TEST(ResetTest, KeepsTheFriendListOrderAsItStandsNotAsLastSaved) {
