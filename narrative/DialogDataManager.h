@@ -1,8 +1,9 @@
 // The dialogue store: every conversation's history (the entries the player has seen), when
 // each conversation last moved and each post was published, the published posts and their
 // order, and the notification records. It loads them at the story's start, advances every
-// conversation in a pass every few seconds, replays histories into the chat windows, and
-// saves everything back.
+// conversation in a pass every few seconds, hands histories to the chat windows to replay,
+// and saves everything back. It knows no page: what happens is announced in `events`
+// (DialogStoreEvents.h) and the pages listen.
 //
 // Its operations are spread over files by concern:
 //   DialogDataManager.cpp          keys, start, saving, small queries
