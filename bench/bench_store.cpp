@@ -152,9 +152,8 @@ BENCHMARK(BM_UpdatePassEmptyFrame)->Unit(benchmark::kMicrosecond);
 void BM_StoreSaveDataAndSync(benchmark::State& state) {
     BigStory& s = Story();
     for (auto _ : state) {
-        s.store->saveTime = -1;                       // every iteration is a first save
         s.store->GetDialogHistory(1000).push_back(1); // one conversation moved
-        s.store->SaveData();
+        s.store->SaveDataNow();                       // never dropped as too soon
     }
 }
 BENCHMARK(BM_StoreSaveDataAndSync)->Unit(benchmark::kMillisecond);

@@ -4,18 +4,14 @@
 #include "foundation/ESCacheMgr.h"
 #include "foundation/TimeManager.h"
 #include "narrative/CharacterManager.h"
+#include "narrative/DialogVariables.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
-#include "phone/DialogUICtrler.h"
-#include "phone/ForumUICtrler.h"
-#include "phone/FriendListUICtrler.h"
-#include "phone/HomePageCtrler.h"
-#include "phone/MemoryPageCtrler.h"
-#include "phone/NotificationListCtrler.h"
-#include "phone/SettingUICtrler.h"
+#include "narrative/StorySaveKeys.h"
 #include "platform/core/Log.h"
 #include "platform/localization/Localization.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 #include <algorithm>
 
@@ -59,7 +55,7 @@ std::vector<int32_t> SoundHistory(const plat::Conversation& c, const std::string
 
 } // namespace
 
-plat::ConversationDatabase& DialogDataManager::Db() const {
+const plat::ConversationDatabase& DialogDataManager::Db() const {
     return DialogueSystem::Instance().Database();
 }
 
@@ -109,8 +105,11 @@ plat::DateTime DialogDataManager::GetLatestTime(int conversationID) const {
 void DialogDataManager::ReadAllNotificationMsg() {
     for (NotificationMessage& m : notificationMsgList.msgList)
         m.SetHasRead(true);
-    if (notificationListCtrler)
-        notificationListCtrler->ReadAllNotificationMsg();
+    events.notificationsRead.Raise();
+}
+
+void DialogDataManager::SetNotificationRead(size_t index) {
+    notificationMsgList.SetHasRead(index);
 }
 
 void DialogDataManager::UseCurrentLanguage() {
@@ -124,8 +123,8 @@ void DialogDataManager::UseCurrentLanguage() {
 }
 
 void DialogDataManager::HideResponses() {
-    if (currentUICtrler)
-        currentUICtrler->HideResponses();
+    if (currentWindow != Window::None)
+        events.responsesHidden.Raise(currentWindowConversationID);
 }
 
 int DialogDataManager::CurrentConversationID() const {
@@ -152,7 +151,7 @@ void DialogDataManager::Init() {
     if (isInited)
         return;
     DialogueSystem& dialogue = DialogueSystem::Instance();
-    plat::ConversationDatabase& db = dialogue.Database();
+    const plat::ConversationDatabase& db = dialogue.Database();
     ESCacheMgr& cache = ESCacheMgr::Instance();
     CharacterManager& characters = CharacterManager::Instance();
 
@@ -167,7 +166,7 @@ void DialogDataManager::Init() {
     allPostIDs.clear();
     notificationMsgList = NotificationMsgList();
     notificationMsgList.maxCount = 10;
-    notificationMsgList.viewCtrler = notificationListCtrler;
+    notificationMsgList.events = &events;
 
     std::vector<std::pair<long long, int>> posts;
     for (const plat::Conversation& c : db.Conversations()) {
@@ -201,9 +200,8 @@ void DialogDataManager::Init() {
 
     postOrder = cache.Load<std::vector<int32_t>>(postOrderKey, {});
     publishedPosts = std::set<int>(postOrder.begin(), postOrder.end());
-    if (forumUICtrler)
-        for (int id : postOrder)
-            forumUICtrler->AddPost(-1, id);
+    for (int id : postOrder)
+        events.postAdded.Raise(-1, id);
 
     charUpdateBuf.clear();
     if (characters.charDataCollection)
@@ -219,28 +217,21 @@ void DialogDataManager::Init() {
         }
 
     notificationMsgList.LoadFromStorage();
-    if (friendListUICtrler)
-        friendListUICtrler->Init();
-    if (settingUICtrler)
-        settingUICtrler->Init();
-    if (homePageCtrler)
-        homePageCtrler->Init();
-    if (memPageCtrler)
-        memPageCtrler->Init();
+    events.started.Raise();
 
     // The map lists the story has reached (story functions; nothing happens without them).
     FunctionsManager& story = FunctionsManager::Instance();
     plat::LuaEnvironment& lua = dialogue.Lua();
     auto isTrue = [&](const char* name) { return lua.GetVariable(name) == plat::DynValue(true); };
-    if (isTrue("eyeOpen")) {
-        story.SendToManager("SetUpdateEntry", {"showSchool"});
-        story.SendToManager("UpdateSchoolListIfNeeded");
+    if (isTrue(DialogVariables::eyeOpen)) {
+        story.SendToManager(StoryOperations::SetUpdateEntry, {"showSchool"});
+        story.SendToManager(StoryOperations::UpdateSchoolListIfNeeded);
     }
-    if (isTrue("MP1130_done") && !isTrue("announcePhoto")) {
-        story.SendToManager("SetUpdateEntry", {"showLibrary"});
-        story.SendToManager("GetListOfLibrary");
-    } else if (cache.KeyExists("LibraryLocations")) {
-        story.SendToManager("LoadListOfLibrary");
+    if (isTrue(DialogVariables::isMP1130Done) && !isTrue(DialogVariables::announcePhoto)) {
+        story.SendToManager(StoryOperations::SetUpdateEntry, {"showLibrary"});
+        story.SendToManager(StoryOperations::GetListOfLibrary);
+    } else if (cache.KeyExists(StorySaveKeys::LibraryLocations)) {
+        story.SendToManager(StoryOperations::LoadListOfLibrary);
     }
 
     if (!listening) {
@@ -279,9 +270,9 @@ void DialogDataManager::ApplyPlayerProfile() {
                 AppDataManager::playerID, std::make_shared<plat::Image>(std::move(*portrait)));
     if (cache.KeyExists(AppDataManager::PlayerNameKey)) {
         std::string name = cache.Load<std::string>(AppDataManager::PlayerNameKey);
-        if (plat::Actor* player = dialogue.Database().FindActor(AppDataManager::playerID))
-            player->displayName.SetAll(name);
-        dialogue.Lua().SetVariable("name", name);
+        // Shown for the player in every line; the content's actor stays as loaded.
+        dialogue.Runner().SetActorDisplayName(AppDataManager::playerID, name);
+        dialogue.Lua().SetVariable(DialogVariables::playerName, name);
     }
     if (cache.KeyExists(AppDataManager::PlayerLanguageKey))
         dialogue.Localization().SetCurrentLanguage(
@@ -293,6 +284,10 @@ void DialogDataManager::ApplyPlayerProfile() {
 
 void DialogDataManager::SaveData() {
     Save(/*throttled=*/true);
+}
+
+void DialogDataManager::SaveDataNow() {
+    Save(/*throttled=*/false);
 }
 
 void DialogDataManager::Save(bool throttled) {

@@ -1,8 +1,9 @@
 // The dialogue store: every conversation's history (the entries the player has seen), when
 // each conversation last moved and each post was published, the published posts and their
 // order, and the notification records. It loads them at the story's start, advances every
-// conversation in a pass every few seconds, replays histories into the chat windows, and
-// saves everything back.
+// conversation in a pass every few seconds, hands histories to the chat windows to replay,
+// and saves everything back. It knows no page: what happens is announced in `events`
+// (DialogStoreEvents.h) and the pages listen.
 //
 // Its operations are spread over files by concern:
 //   DialogDataManager.cpp          keys, start, saving, small queries
@@ -13,6 +14,7 @@
 
 #include "foundation/SceneSingleton.h"
 #include "narrative/CharacterData.h"
+#include "narrative/DialogStoreEvents.h"
 #include "narrative/DialogSysUtility.h"
 #include "narrative/NotificationMsgList.h"
 #include "platform/core/Event.h"
@@ -28,24 +30,12 @@
 
 namespace ghostline {
 
-class DialogUICtrler;
-class MessagerUISubtitlePanel;
 class SimpleDialogSystemTrigger;
-class FriendListUICtrler;
-class ForumUICtrler;
-class PostEntryCtrler;
-class NotificationListCtrler;
-class SettingUICtrler;
-class HomePageCtrler;
-class MemoryPageCtrler;
-class RegisterPageCtrler;
-class QuizPageCtrler;
-class UISoundEffectManager;
 
 class DialogDataManager : public SceneSingleton<DialogDataManager>,
                           public plat::IConversationListener {
 public:
-    static constexpr const char* postOrderKey = "dialogSys_postOrder";
+    static constexpr const char* postOrderKey = StorySaveKeys::PostOrder;
     static constexpr const char* UpdateAllDialogRoutineTag = "UpdateAllDialogRoutine";
     static constexpr const char* InsertMsgRoutineTag = "insertMsg";
     static constexpr const char* LatestTimeSuffix = "_LatestTime";
@@ -58,54 +48,40 @@ public:
     double dialogUpdatePeriod = 3;
     uint32_t typingFontColor = 0x9A9A9AFF;
     std::string defReplaceSeq = "Delay(0)";
-    DialogUICtrler* messagerUICtrler = nullptr;
-    DialogUICtrler* postThreadUICtrler = nullptr;
-    MessagerUISubtitlePanel* messagerNPCPanel = nullptr;
-    MessagerUISubtitlePanel* messagerPCPanel = nullptr;
-    MessagerUISubtitlePanel* postNPCPanel = nullptr;
     SimpleDialogSystemTrigger* dialogTrigger = nullptr;
     const plat::DialogueUI* messagerOverrideDialogUI = nullptr;
     const plat::DialogueUI* postOverrideDialogUI = nullptr;
-    FriendListUICtrler* friendListUICtrler = nullptr;
-    ForumUICtrler* forumUICtrler = nullptr;
-    PostEntryCtrler* postEntryCtrlerInDetailView = nullptr;
-    NotificationListCtrler* notificationListCtrler = nullptr;
-    SettingUICtrler* settingUICtrler = nullptr;
-    HomePageCtrler* homePageCtrler = nullptr;
-    MemoryPageCtrler* memPageCtrler = nullptr;
-    RegisterPageCtrler* registerPageCtrler = nullptr;
-    QuizPageCtrler* quizPageCtrler = nullptr;
-    UISoundEffectManager* uiSoundMgr = nullptr;
     std::vector<plat::GameObject*> hideWhileResetElems;
-    plat::Event<> OnMessagerDialogDataLoaded;
-    plat::Event<> OnPostDialogDataLoaded;
     // A uniform number in [0, 1) for the comment trickle; tests make it exact.
     std::function<double()> randomSource;
 
-    // --- run-time state ---
-    std::unordered_map<int, std::string> conversationESKey;
-    std::unordered_map<std::string, std::vector<int32_t>> conversationDialogListMap;
-    std::unordered_map<std::string, int32_t> conversationLatestTimeMap;
-    std::unordered_map<std::string, int32_t> postTimeMap;
-    std::vector<int> allPostIDs;
-    std::set<int> publishedPosts;
-    std::vector<int32_t> postOrder;
-    std::vector<CharacterData*> charUpdateBuf;
-    NotificationMsgList notificationMsgList;
-    DialogEntryValidation privateMsgDialogValidationFunc;
-    std::array<std::string, 5> msgTypingTxts;
-    bool isInited = false;
-    bool isResetting = false;
-    double saveTime = -1;
-    int saveDataCounter = 0;
-    uint64_t completedPasses = 0; // update passes run to their end (tools and tests wait on it)
-    DialogUICtrler* currentUICtrler = nullptr;
-    int curLoadedOldestIndex = 0;
-    bool skipNextOne = false;
-    std::string tmpSeq;
-    plat::DialogueEntry* lastCtrledEntry = nullptr;
-    std::string tmpScript; // the held-back entry's script, when it is a line nobody sees
-    bool scriptHeldBack = false;
+    // --- announcements (the pages listen) ---
+    DialogStoreEvents events;
+    plat::Event<> OnMessagerDialogDataLoaded;
+    plat::Event<> OnPostDialogDataLoaded;
+
+    // --- run-time state, read-only ---
+    bool IsInited() const { return isInited; }
+    bool IsResetting() const { return isResetting; }
+    // Update passes run to their end (tools and tests wait on it).
+    uint64_t CompletedPasses() const { return completedPasses; }
+    const std::vector<NotificationMessage>& Notifications() const {
+        return notificationMsgList.msgList;
+    }
+    // The story posts in their number order, published or not.
+    const std::vector<int>& AllPostIDs() const { return allPostIDs; }
+    const std::set<int>& PublishedPosts() const { return publishedPosts; }
+    bool IsPublished(int conversationID) const { return publishedPosts.count(conversationID) > 0; }
+    // The forum's order, top first.
+    const std::vector<int32_t>& PostOrder() const { return postOrder; }
+    // Histories, last-move times and post times by conversation key.
+    const std::unordered_map<std::string, std::vector<int32_t>>& Histories() const {
+        return conversationDialogListMap;
+    }
+    const std::unordered_map<std::string, int32_t>& LatestTimes() const {
+        return conversationLatestTimeMap;
+    }
+    const std::unordered_map<std::string, int32_t>& PostTimes() const { return postTimeMap; }
 
     // --- queries and small operations ---
     int CurrentConversationID() const;
@@ -118,11 +94,15 @@ public:
     void UpdateConversationTimeInfo(int conversationID, int offsetInSecs = 0);
     plat::DateTime GetLatestTime(int conversationID) const;
     void ReadAllNotificationMsg();
+    // Marks the record at `index` (oldest first) read.
+    void SetNotificationRead(size_t index);
     void UseCurrentLanguage();
     void HideResponses();
     void OpenURL(const std::string& url);
     void Init();
     void SaveData();
+    // Saves now, even within 3 s of the last save (pausing, quitting, the reset).
+    void SaveDataNow();
 
     // --- private messages and the update loop ---
     plat::Routine UpdateAllDialogsRoutine();
@@ -134,7 +114,8 @@ public:
     void LoadDialog(int conversationID);
     void LoadMessagerDialog(int conversationID);
     void LoadOlderMessagerMsg();
-    void SetLatestDialogEntrySequence(plat::DialogueEntry& latestEntry);
+    // The chat reopens on its latest line: the next start plays it with its reopen sequence.
+    void SetLatestDialogEntrySequence(const plat::DialogueEntry& latestEntry);
     // The handle stops the animation; the bubble then shows its own line again.
     plat::RoutineHandle NPCInsertMsg(std::function<void()> cb, int numSteps);
     void SetStartDialogEntry(int conversationID, int dialogEntryID);
@@ -162,7 +143,9 @@ protected:
     void OnApplicationQuit() override;
 
 private:
-    plat::ConversationDatabase& Db() const;
+    enum class Window { None, Messager, PostThread };
+
+    const plat::ConversationDatabase& Db() const;
     std::string ActorDisplayName(int actorID) const;
     void MoveCharacterToTop(int conversationID);
     void PassUnseenEntry(const plat::DialogueEntry& entry);
@@ -170,11 +153,30 @@ private:
     void ApplyPlayerProfile();
     static void GoOnFromExistingEntry(const plat::Conversation& conversation,
                                       std::vector<int32_t>& history);
-    void ShowHistoryEntry(MessagerUISubtitlePanel* npcPanel, MessagerUISubtitlePanel* pcPanel,
-                          int conversationID, int entryID, bool toTop);
+    void AddHistoryLine(ChatHistory& history, int conversationID, int entryID) const;
     double Random();
     void Save(bool throttled);
 
+    std::unordered_map<int, std::string> conversationESKey;
+    std::unordered_map<std::string, std::vector<int32_t>> conversationDialogListMap;
+    std::unordered_map<std::string, int32_t> conversationLatestTimeMap;
+    std::unordered_map<std::string, int32_t> postTimeMap;
+    std::vector<int> allPostIDs;
+    std::set<int> publishedPosts;
+    std::vector<int32_t> postOrder;
+    std::vector<CharacterData*> charUpdateBuf;
+    NotificationMsgList notificationMsgList;
+    DialogEntryValidation privateMsgDialogValidationFunc;
+    std::array<std::string, 5> msgTypingTxts;
+    bool isInited = false;
+    bool isResetting = false;
+    double saveTime = -1;
+    int saveDataCounter = 0;
+    uint64_t completedPasses = 0;
+    Window currentWindow = Window::None; // the chat window opened last
+    int currentWindowConversationID = -1;
+    int curLoadedOldestIndex = 0;
+    bool skipNextOne = false;
     plat::RoutineHandle passHandle;
     bool listening = false;
 };

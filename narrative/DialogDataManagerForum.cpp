@@ -3,8 +3,6 @@
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
-#include "phone/DialogUICtrler.h"
-#include "phone/ForumUICtrler.h"
 
 #include <charconv>
 
@@ -30,7 +28,7 @@ bool BoolField(const plat::Conversation& c, std::string_view title) {
 } // namespace
 
 void DialogDataManager::TestUnPublishedPost() {
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     for (int id : allPostIDs) {
         if (publishedPosts.count(id) || !DialogSysUtility::CanPostBeShown(db, id))
             continue;
@@ -41,8 +39,8 @@ void DialogDataManager::TestUnPublishedPost() {
         const bool byPlayer = author && author->isPlayer;
         if (!byPlayer || !BoolField(*c, "ManualPost"))
             AddNewPost(id);
-        else if (forumUICtrler)
-            forumUICtrler->ShowPlayerPostPanel(id);
+        else
+            events.playerPostOffered.Raise(id);
     }
 }
 
@@ -52,14 +50,13 @@ void DialogDataManager::TestAndAddUnpublishedPost(int conversationID) {
 }
 
 void DialogDataManager::AddNewPost(int id) {
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     const plat::Conversation* c = db.FindConversation(id);
     AddPostTime(id, c ? IntField(*c, "TimeOffset") : 0);
     UpdateConversationTimeInfo(id);
     publishedPosts.insert(id);
     postOrder.insert(postOrder.begin(), id);
-    if (forumUICtrler)
-        forumUICtrler->AddPost(0, id);
+    events.postAdded.Raise(0, id);
     if (!DialogSysUtility::IsPlayerPost(id)) {
         NotificationMessage msg;
         msg.conversationID = id;
@@ -85,7 +82,7 @@ plat::DateTime DialogDataManager::GetPostTime(const std::string& conversationKey
 }
 
 void DialogDataManager::UpdatePostDialog(int id) {
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     std::vector<int32_t>& h = GetDialogHistory(id);
     const int last = h.empty() ? -1 : h.back();
     if (id == CurrentConversationID()) {
@@ -118,39 +115,33 @@ void DialogDataManager::UpdatePostDialog(int id) {
             MakeRepliedPostAtTop(id);
         }
     }
-    if (forumUICtrler)
-        forumUICtrler->UpdateCommentNum(id, int(GetDialogHistory(id).size()));
+    events.commentCountChanged.Raise(id, int(GetDialogHistory(id).size()));
 }
 
 void DialogDataManager::MakeRepliedPostAtTop(int conversationID) {
-    if (forumUICtrler)
-        forumUICtrler->MakePostAtTop(conversationID);
+    events.postMovedToTop.Raise(conversationID);
     std::erase(postOrder, conversationID);
     postOrder.insert(postOrder.begin(), conversationID);
 }
 
 void DialogDataManager::LoadPostDialog(int id) {
     DialogueSystem::Instance().Runner().SetEntryValidator(nullptr);
-    currentUICtrler = postThreadUICtrler;
-    if (!postThreadUICtrler || !dialogTrigger)
+    currentWindow = Window::PostThread;
+    currentWindowConversationID = id;
+    if (!dialogTrigger)
         return;
-    postThreadUICtrler->DespawnAll();
-    postThreadUICtrler->conversationID = id;
     dialogTrigger->initialDialogEntryID = -1;
     skipNextOne = false;
-    if (postEntryCtrlerInDetailView) {
-        postEntryCtrlerInDetailView->Reset();
-        postEntryCtrlerInDetailView->SetContent(id, -1);
-        postEntryCtrlerInDetailView->conversationID = id;
-        postEntryCtrlerInDetailView->timeLabel =
-            ForumUICtrler::TimeLabel(GetPostTime(GetConversationKey(id)));
-    }
+    ChatHistory replay;
+    replay.conversationID = id;
+    replay.postTime = GetPostTime(GetConversationKey(id));
     const std::vector<int32_t>& h = GetDialogHistory(id);
+    for (size_t i = 0; i + 1 < h.size(); ++i)
+        AddHistoryLine(replay, id, h[i]);
+    events.threadHistoryReady.Raise(replay);
     if (!h.empty()) {
-        for (size_t i = 0; i + 1 < h.size(); ++i)
-            ShowHistoryEntry(postNPCPanel, nullptr, id, h[i], false);
         dialogTrigger->initialDialogEntryID = h.back();
-        if (plat::DialogueEntry* latest = Db().FindEntry(id, h.back()))
+        if (const plat::DialogueEntry* latest = Db().FindEntry(id, h.back()))
             SetLatestDialogEntrySequence(*latest);
         skipNextOne = true;
     }
@@ -160,13 +151,7 @@ void DialogDataManager::LoadPostDialog(int id) {
 }
 
 void DialogDataManager::ReloadPublishedPosts() {
-    if (!forumUICtrler)
-        return;
-    forumUICtrler->DespawnAll();
-    for (size_t i = 0; i < postOrder.size(); ++i)
-        forumUICtrler->AddPost(int(i), postOrder[i]);
-    if (forumUICtrler->postPanelCtrler.postPanelObjActive)
-        forumUICtrler->ShowPlayerPostPanel(forumUICtrler->postPanelCtrler.conversationID);
+    events.postsReloaded.Raise(postOrder);
 }
 
 } // namespace ghostline

@@ -3,10 +3,6 @@
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
-#include "phone/DialogUICtrler.h"
-#include "phone/ForumUICtrler.h"
-#include "phone/FriendListUICtrler.h"
-#include "phone/UISoundEffectManager.h"
 #include "platform/os/OpenUrl.h"
 
 #include <algorithm>
@@ -42,8 +38,7 @@ plat::Routine DialogDataManager::UpdateAllDialogs() {
     }
     // Online status follows the characters' hours; the friend list shows it with the badges.
     CharacterManager::Instance().CheckAllCharacterStatus();
-    if (friendListUICtrler)
-        friendListUICtrler->RefreshUI();
+    events.passEnded.Raise();
     ++completedPasses;
 }
 
@@ -55,7 +50,7 @@ void DialogDataManager::UpdateCharacterDialog(CharacterData& charData) {
     const int c = charData.dialogData.ConversationID();
     std::vector<int32_t>& h = GetDialogHistory(c);
     const int last = h.empty() ? -1 : h.back();
-    plat::ConversationDatabase& db = Db();
+    const plat::ConversationDatabase& db = Db();
     const int next =
         DialogSysUtility::TryFetchNextDialogEntry(privateMsgDialogValidationFunc, db, c, last);
 
@@ -113,8 +108,7 @@ void DialogDataManager::PassUnseenEntry(const plat::DialogueEntry& entry) {
 }
 
 void DialogDataManager::MoveCharacterToTop(int conversationID) {
-    if (friendListUICtrler)
-        friendListUICtrler->SetEntryToFirst(conversationID);
+    events.friendMovedToTop.Raise(conversationID);
     CharacterManager& characters = CharacterManager::Instance();
     if (characters.charDataCollection)
         if (CharacterData* c = characters.charDataCollection->GetCharData(conversationID))
@@ -163,14 +157,14 @@ void DialogDataManager::OnConversationLine(const plat::Subtitle& subtitle) {
     const plat::Actor* actor = Db().FindActor(e.actorId);
     const bool byPlayer = actor && actor->isPlayer;
     if (DialogSysUtility::IsPostDialog(e.conversationId)) {
-        if (!byPlayer && uiSoundMgr)
-            uiSoundMgr->PlayReceiveMsgSound();
+        if (!byPlayer)
+            events.soundRequested.Raise(UISound::ReceiveMsg);
         MakeRepliedPostAtTop(e.conversationId);
     } else {
         MoveCharacterToTop(e.conversationId);
     }
-    if (byPlayer && uiSoundMgr)
-        uiSoundMgr->PlaySendMsgSound();
+    if (byPlayer)
+        events.soundRequested.Raise(UISound::SendMsg);
     if (++saveDataCounter >= 30) {
         saveDataCounter = 0;
         SaveData();
@@ -186,44 +180,38 @@ void DialogDataManager::LoadDialog(int conversationID) {
         LoadMessagerDialog(conversationID);
 }
 
-void DialogDataManager::ShowHistoryEntry(MessagerUISubtitlePanel* npcPanel,
-                                         MessagerUISubtitlePanel* pcPanel, int conversationID,
-                                         int entryID, bool toTop) {
-    plat::ConversationDatabase& db = Db();
-    const plat::DialogueEntry* entry = db.FindEntry(conversationID, entryID);
-    if (!entry)
-        return;
-    auto line = DialogSysUtility::GetSubtitle(db, *entry, false, true);
-    MessagerUISubtitlePanel* panel = line->speaker.isPlayer && pcPanel ? pcPanel : npcPanel;
-    if (!panel)
-        return;
-    panel->addNextToTop = toTop;
-    panel->ShowSubtitle(*line);
+void DialogDataManager::AddHistoryLine(ChatHistory& history, int conversationID,
+                                       int entryID) const {
+    const plat::ConversationDatabase& db = Db();
+    if (const plat::DialogueEntry* entry = db.FindEntry(conversationID, entryID))
+        history.lines.push_back(*DialogSysUtility::GetSubtitle(db, *entry, false, true));
 }
 
 void DialogDataManager::LoadMessagerDialog(int conversationID) {
     DialogueSystem::Instance().Runner().SetEntryValidator(privateMsgDialogValidationFunc);
-    currentUICtrler = messagerUICtrler;
-    if (!messagerUICtrler || !dialogTrigger)
+    currentWindow = Window::Messager;
+    currentWindowConversationID = conversationID;
+    if (!dialogTrigger)
         return;
-    messagerUICtrler->DespawnAll();
     dialogTrigger->initialDialogEntryID = -1;
     skipNextOne = false;
-    messagerUICtrler->SetTitle(DialogSysUtility::GetActorName(Db(), conversationID));
-    messagerUICtrler->conversationID = conversationID;
+    ChatHistory replay;
+    replay.conversationID = conversationID;
+    replay.title = DialogSysUtility::GetActorName(Db(), conversationID);
     CharacterManager::Instance().SetUnreadMsgNum(conversationID, 0);
 
     const std::vector<int32_t>& h = GetDialogHistory(conversationID);
     const int n = int(h.size());
-    if (n == 0) {
-        messagerUICtrler->SetLoadOlderHistoryBtnVisible(false);
-    } else {
+    if (n > 0) {
         curLoadedOldestIndex = std::max(0, n - numLoadedMsgInPrivateMsg);
-        messagerUICtrler->SetLoadOlderHistoryBtnVisible(n - numLoadedMsgInPrivateMsg > 0);
+        replay.hasOlder = n - numLoadedMsgInPrivateMsg > 0;
         for (int i = curLoadedOldestIndex; i < n - 1; ++i)
-            ShowHistoryEntry(messagerNPCPanel, messagerPCPanel, conversationID, h[i], false);
+            AddHistoryLine(replay, conversationID, h[i]);
+    }
+    events.messagerHistoryReady.Raise(replay);
+    if (n > 0) {
         dialogTrigger->initialDialogEntryID = h.back();
-        if (plat::DialogueEntry* latest = Db().FindEntry(conversationID, h.back()))
+        if (const plat::DialogueEntry* latest = Db().FindEntry(conversationID, h.back()))
             SetLatestDialogEntrySequence(*latest);
         skipNextOne = true;
     }
@@ -233,87 +221,52 @@ void DialogDataManager::LoadMessagerDialog(int conversationID) {
 }
 
 void DialogDataManager::LoadOlderMessagerMsg() {
-    if (!currentUICtrler || currentUICtrler != messagerUICtrler ||
-        currentUICtrler->conversationID <= 0 || curLoadedOldestIndex <= 0)
+    if (currentWindow != Window::Messager || currentWindowConversationID <= 0 ||
+        curLoadedOldestIndex <= 0)
         return;
-    const int id = currentUICtrler->conversationID;
+    const int id = currentWindowConversationID;
     const std::vector<int32_t>& h = GetDialogHistory(id);
     const int low = std::max(0, curLoadedOldestIndex - numLoadedMsgInPrivateMsg);
-    for (int i = std::min(curLoadedOldestIndex, int(h.size())) - 1; i >= low; --i)
-        ShowHistoryEntry(messagerNPCPanel, messagerPCPanel, id, h[i], true);
+    ChatHistory older;
+    older.conversationID = id;
+    for (int i = low; i < std::min(curLoadedOldestIndex, int(h.size())); ++i)
+        AddHistoryLine(older, id, h[i]);
     curLoadedOldestIndex = low;
-    currentUICtrler->SetLoadOlderHistoryBtnTop();
-    currentUICtrler->SetLoadOlderHistoryBtnVisible(curLoadedOldestIndex > 0);
+    older.hasOlder = curLoadedOldestIndex > 0;
+    events.olderMessagesLoaded.Raise(older);
 }
 
-void DialogDataManager::SetLatestDialogEntrySequence(plat::DialogueEntry& latestEntry) {
-    RestoreReplacedSequence(); // only one entry is held back at a time
-    lastCtrledEntry = &latestEntry;
-    tmpSeq = latestEntry.sequence;
+void DialogDataManager::SetLatestDialogEntrySequence(const plat::DialogueEntry& latestEntry) {
+    if (!dialogTrigger)
+        return;
     // The entry's own "ReopenSequence" says what plays instead; the default keeps its effects
-    // from playing twice.
-    latestEntry.sequence = DialogSysUtility::GetReopenSequence(latestEntry).value_or(defReplaceSeq);
-    // A line the player cannot see had its script run when it was passed.
-    if (!DialogSysUtility::CanDialogBeShown(latestEntry)) {
-        tmpScript = latestEntry.script;
-        scriptHeldBack = true;
-        latestEntry.script.clear();
-    }
+    // from playing twice. A line the player cannot see had its script run when it was passed.
+    // Only this start plays it so: the content keeps the entry as it is.
+    dialogTrigger->firstEntryOverride = plat::FirstEntryOverride{
+        {latestEntry.conversationId, latestEntry.id},
+        DialogSysUtility::GetReopenSequence(latestEntry).value_or(defReplaceSeq),
+        !DialogSysUtility::CanDialogBeShown(latestEntry)};
 }
 
 void DialogDataManager::RestoreReplacedSequence() {
-    if (lastCtrledEntry) {
-        lastCtrledEntry->sequence = tmpSeq;
-        if (scriptHeldBack)
-            lastCtrledEntry->script = tmpScript;
-    }
-    lastCtrledEntry = nullptr;
-    tmpSeq.clear();
-    tmpScript.clear();
-    scriptHeldBack = false;
+    if (dialogTrigger)
+        dialogTrigger->firstEntryOverride.reset();
 }
 
 plat::RoutineHandle DialogDataManager::NPCInsertMsg(std::function<void()> cb, int numSteps) {
-    DialogUICtrler* window = messagerUICtrler;
-    if (!window)
+    if (!events.typeOnNewestBubble)
         return {};
-    auto& children = window->messagesRoot;
-    if (children.size() < 2 ||
-        children[children.size() - 2].kind != DialogUICtrler::ListChild::Kind::Bubble)
-        return {};
-    MessageBoxCtrler* bubble = children[children.size() - 2].bubble;
-    auto typing = [](DialogDataManager& self, MessageBoxCtrler* bubble, DialogUICtrler* window,
-                     std::function<void()> cb, int numSteps) -> plat::Routine {
-        // However the routine ends (replaced, stopped, or its bubble reset), the bubble gets
-        // its own line back.
-        struct Restore {
-            MessageBoxCtrler* bubble;
-            ~Restore() { bubble->EndTyping(); }
-        } restore{bubble};
-        bubble->BeginTyping(self.typingFontColor);
-        for (int i = 0; i < numSteps; ++i) {
-            bubble->text = self.msgTypingTxts[size_t(i) % self.msgTypingTxts.size()];
-            co_await plat::WaitForSeconds(0.4);
-        }
-        bubble->EndTyping();
-        if (window->autoScroll)
-            window->DoScroll();
-        if (self.uiSoundMgr)
-            self.uiSoundMgr->PlayReceiveMsgSound();
-        if (cb)
-            cb();
-    };
-    plat::RoutineHandle handle =
-        StartRoutine(InsertMsgRoutineTag, plat::TagRule::Replace,
-                     typing(*this, bubble, window, std::move(cb), numSteps));
-    bubble->SetTypingRoutine(handle);
-    return handle;
+    TypingRequest request{msgTypingTxts, typingFontColor, numSteps, [this, cb = std::move(cb)] {
+                              events.soundRequested.Raise(UISound::ReceiveMsg);
+                              if (cb)
+                                  cb();
+                          }};
+    return events.typeOnNewestBubble(std::move(request));
 }
 
 void DialogDataManager::SetStartDialogEntry(int conversationID, int dialogEntryID) {
     GetDialogHistory(conversationID).push_back(dialogEntryID);
-    if (friendListUICtrler)
-        friendListUICtrler->SetEntryToFirst(conversationID);
+    events.friendMovedToTop.Raise(conversationID);
 }
 
 void DialogDataManager::OpenURL(const std::string& url) {

@@ -2,15 +2,12 @@
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
 #include "narrative/DialogDataManager.h"
+#include "narrative/DialogVariables.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
-#include "phone/ForumUICtrler.h"
-#include "phone/FriendListUICtrler.h"
-#include "phone/HomePageCtrler.h"
-#include "phone/MemoryPageCtrler.h"
-#include "phone/QuizPageCtrler.h"
-#include "phone/RegisterPageCtrler.h"
+#include "narrative/StorySaveKeys.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 #include <array>
 
@@ -19,18 +16,9 @@ namespace ghostline {
 namespace {
 
 // The endings the player has seen survive a reset.
-constexpr std::array<const char*, 3> kEndingVariables = {"hasBeenGoodEnd", "hasBeenBadEnd",
-                                                         "hasBeenNormalEnd"};
-
-// Story keys a reset deletes.
-constexpr std::array<const char*, 8> kResetKeys = {"MeetAtLibraryTime_detail",
-                                                   "MeetAtHospitalTime_detail",
-                                                   "HospitalLoc",
-                                                   "LibraryLoc",
-                                                   "MetaSchoolLocations",
-                                                   "MetaSchoolNames",
-                                                   "updateSchoolCounter",
-                                                   "updateLibraryCounter"};
+constexpr std::array<const char*, 3> kEndingVariables = {DialogVariables::hasBeenGoodEnd,
+                                                         DialogVariables::hasBeenBadEnd,
+                                                         DialogVariables::hasBeenNormalEnd};
 
 } // namespace
 
@@ -52,14 +40,14 @@ void DialogDataManager::ResetRoutinePart1() {
     DialogueSystem::Instance().Runner().StopConversation();
 
     ESCacheMgr& cache = ESCacheMgr::Instance();
-    // The saved post order and times would otherwise come back at the next start: the save
-    // writes the post order only when it is not empty and times only where they exist.
+    // The saved times (and the post order, deleted with the table's keys below) would
+    // otherwise come back at the next start: the save writes the post order only when it is
+    // not empty and times only where they exist.
     for (auto& [key, history] : conversationDialogListMap) {
         history.clear();
         cache.DeleteKey(GetLatestTimeKey(key));
         cache.DeleteKey(GetPostTimeKey(key));
     }
-    cache.DeleteKey(postOrderKey);
     conversationLatestTimeMap.clear();
     postTimeMap.clear();
     postOrder.clear();
@@ -78,17 +66,19 @@ void DialogDataManager::ResetRoutinePart1() {
         if (!plat::IsNil(endings[i]))
             lua.SetVariable(kEndingVariables[i], endings[i]);
 
+    // The story's keys by the table; those it rewrites start the new story from here.
+    for (const StorySaveKeys::Key& key : StorySaveKeys::All)
+        if (key.onReset == StorySaveKeys::OnReset::Delete)
+            cache.DeleteKey(key.name);
     cache.Save(AppDataManager::PlayerNameKey, std::string());
     cache.Save(AppDataManager::IntroHasPlayed, true);
-    cache.Save(FriendListUICtrler::TotalUnreadMsgKey, int32_t(0));
-    for (const char* key : kResetKeys)
-        cache.DeleteKey(key);
+    cache.Save(StorySaveKeys::TotalUnreadMsg, int32_t(0));
 
     // Places, the location target and map markers belong to the story functions.
     FunctionsManager& story = FunctionsManager::Instance();
-    story.SendToManager("ResetPlaceLists");
-    story.SendToManager("ResetTargetLoc");
-    story.SendToManager("RemoveMapMarkers");
+    story.SendToManager(StoryOperations::ResetPlaceLists);
+    story.SendToManager(StoryOperations::ResetTargetLoc);
+    story.SendToManager(StoryOperations::RemoveMapMarkers);
 
     for (const char* image : AppDataManager::listOfSavedImages)
         if (cache.ImageExists(image))
@@ -101,35 +91,20 @@ void DialogDataManager::ResetRoutinePart1() {
     for (plat::GameObject* elem : hideWhileResetElems)
         if (elem)
             elem->SetActive(false);
-    if (registerPageCtrler)
-        registerPageCtrler->Reset();
-    if (quizPageCtrler)
-        quizPageCtrler->Reset();
+    events.resetBegan.Raise();
 
     // Never dropped: the images are gone already, and an older save beside them would bring
     // back a story that no longer matches them.
     Save(/*throttled=*/false);
     // The first-run pages again, from progress 1; the page sequence runs the second half when
     // they are done. Without a page sequence the story restarts at once instead of stalling.
-    if (!story.SendToManager("ShowPage", {"false", "true"}))
+    if (!story.SendToManager(StoryOperations::ShowPage, {"false", "true"}))
         StartRoutine(ResetRoutinePart2());
 }
 
 plat::Routine DialogDataManager::ResetRoutinePart2() {
     ApplyPlayerProfile();
-    if (forumUICtrler) {
-        forumUICtrler->DespawnAll();
-        forumUICtrler->HidePlayPostPannel();
-    }
-    if (friendListUICtrler) {
-        friendListUICtrler->Init();
-        friendListUICtrler->RefreshOrder();
-        friendListUICtrler->RefreshUI();
-    }
-    if (memPageCtrler)
-        memPageCtrler->RefreshUI();
-    if (homePageCtrler)
-        homePageCtrler->Refresh();
+    events.resetEnded.Raise();
     StartRoutine(UpdateAllDialogRoutineTag, plat::TagRule::DropIfRunning,
                  UpdateAllDialogsRoutine());
     isInited = true;

@@ -97,6 +97,15 @@ const plat::DialogueEntry* StartEntry(const plat::ConversationDatabase& db, int 
     return db.FindEntry(conversationID, initialDialogEntryID < 0 ? 0 : initialDialogEntryID);
 }
 
+// The name set at run time for an actor (the player's own), when there is one.
+const std::string* RunTimeName(int actorId) {
+    plat::ConversationRunner* runner = DialogSysUtility::Runner();
+    if (!runner)
+        return nullptr;
+    auto it = runner->ActorDisplayNames().find(actorId);
+    return it == runner->ActorDisplayNames().end() ? nullptr : &it->second;
+}
+
 void FillCharacterInfo(plat::CharacterInfo& info, const plat::ConversationDatabase& db,
                        int actorId) {
     const plat::Actor* actor = db.FindActor(actorId);
@@ -112,9 +121,12 @@ void FillCharacterInfo(plat::CharacterInfo& info, const plat::ConversationDataba
     info.name = actor->name;
     // As stored, not localized: the common text, else the database's default language.
     const std::string& fallback = db.Settings().defaultLanguage;
-    info.displayName = actor->displayName.Common().empty()
-                           ? actor->displayName.Get(fallback, fallback)
-                           : actor->displayName.Common();
+    if (const std::string* name = RunTimeName(actor->id))
+        info.displayName = *name;
+    else
+        info.displayName = actor->displayName.Common().empty()
+                               ? actor->displayName.Get(fallback, fallback)
+                               : actor->displayName.Common();
     info.isPlayer = actor->isPlayer;
     info.portrait = actor->portrait;
 }
@@ -267,6 +279,8 @@ std::string DialogSysUtility::GetActorNameByActorID(const plat::ConversationData
         plat::Log::Error("GetActorName: no actor " + std::to_string(actorID));
         return {};
     }
+    if (const std::string* name = RunTimeName(actor->id))
+        return *name;
     return actor->displayName.Get(LanguageCode(db), db.Settings().defaultLanguage);
 }
 

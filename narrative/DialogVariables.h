@@ -3,14 +3,18 @@
 // contract too.
 #pragma once
 
+#include "narrative/StorySaveKeys.h"
+#include "story/FunctionsManager.h"
+
 namespace ghostline {
 
 struct DialogVariables {
     // --- Lua variables ---
     static constexpr const char* isFaceDetected = "isFace";
-    static constexpr const char* isBlackScreenMode = "isBlackScreen";
-    static constexpr const char* hasBeenBlackScreenMode = "hasBeenBlackScreen";
-    static constexpr const char* hasBeenBlackScreen = "hasBeenBlackScreen";
+    static constexpr const char* isBlackScreenMode = FunctionsManager::IsBlackScreenVariable;
+    static constexpr const char* hasBeenBlackScreenMode =
+        FunctionsManager::HasBeenBlackScreenVariable;
+    static constexpr const char* hasBeenBlackScreen = FunctionsManager::HasBeenBlackScreenVariable;
     static constexpr const char* isCloseToSchool = "isCloseToSchool";
     static constexpr const char* isCloseToLibrary = "isCloseToLibrary";
     static constexpr const char* isMP1130Done = "MP1130_done";
@@ -21,8 +25,14 @@ struct DialogVariables {
     static constexpr const char* arTriggered = "AR_triggered";
     static constexpr const char* isShelfPhotoTaken = "isShelfPhotoTaken";
     static constexpr const char* libraryName = "LibraryName";
-    static constexpr const char* libraryLocation = "LibraryLoc"; // also a save key
-    static constexpr const char* eyeOpen = "eyeOpen";
+    static constexpr const char* libraryLocation = StorySaveKeys::LibraryLoc; // also saved
+    static constexpr const char* eyeOpen = FunctionsManager::EyeOpenVariable;
+    static constexpr const char* announcePhoto = "announcePhoto";
+    static constexpr const char* playerName = "name"; // the player's name, for lines
+    // The endings the player has seen (they survive a reset).
+    static constexpr const char* hasBeenGoodEnd = "hasBeenGoodEnd";
+    static constexpr const char* hasBeenBadEnd = "hasBeenBadEnd";
+    static constexpr const char* hasBeenNormalEnd = "hasBeenNormalEnd";
 
     // --- save keys ---
     static constexpr const char* isInMetaSchool = "isInMetaSchool";

@@ -1,18 +1,17 @@
 #include "narrative/NotificationMsgList.h"
 
 #include "foundation/ESCacheMgr.h"
-#include "phone/NotificationListCtrler.h"
 
 namespace ghostline {
 
 void NotificationMsgList::Add(const NotificationMessage& msg) {
     msgList.push_back(msg);
-    if (viewCtrler)
-        viewCtrler->AddToList(msg);
+    if (events)
+        events->notificationAdded.Raise(msg);
     if (int(msgList.size()) > maxCount) {
         msgList.erase(msgList.begin());
-        if (viewCtrler)
-            viewCtrler->RemoveFromList(0);
+        if (events)
+            events->notificationRemoved.Raise(0);
     }
 }
 
@@ -31,9 +30,8 @@ void NotificationMsgList::LoadFromStorage() {
     if (int(saved.size()) > maxCount)
         saved.erase(saved.begin(), saved.end() - maxCount);
     msgList = std::move(saved);
-    if (viewCtrler)
-        for (const NotificationMessage& m : msgList)
-            viewCtrler->AddToList(m);
+    if (events)
+        events->notificationsLoaded.Raise(msgList);
 }
 
 void NotificationMsgList::SaveToStorage() const {
@@ -43,8 +41,8 @@ void NotificationMsgList::SaveToStorage() const {
 void NotificationMsgList::ResetAndClear() {
     ESCacheMgr::Instance().DeleteKey(StorageKey);
     msgList.clear();
-    if (viewCtrler)
-        viewCtrler->RemoveAll();
+    if (events)
+        events->notificationsCleared.Raise();
 }
 
 } // namespace ghostline

@@ -1,24 +1,25 @@
-// The notification records, oldest first, at most maxCount, mirrored on the notification page.
+// The notification records, oldest first, at most maxCount. Each change is announced (the
+// notification page mirrors the records).
 #pragma once
 
+#include "narrative/DialogStoreEvents.h"
 #include "narrative/NotificationMessage.h"
+#include "narrative/StorySaveKeys.h"
 
 #include <cstddef>
 #include <vector>
 
 namespace ghostline {
 
-class NotificationListCtrler;
-
 class NotificationMsgList {
 public:
-    static constexpr const char* StorageKey = "dialogSys_notificationMsgs";
+    static constexpr const char* StorageKey = StorySaveKeys::NotificationMsgs;
 
     std::vector<NotificationMessage> msgList;
     int maxCount = 10;
-    NotificationListCtrler* viewCtrler = nullptr;
+    const DialogStoreEvents* events = nullptr; // where changes are announced; none: silent
 
-    // Appends the record and shows it; beyond maxCount the oldest goes (one per call).
+    // Appends the record; beyond maxCount the oldest goes (one per call).
     void Add(const NotificationMessage& msg);
     // Marks the record at `index` (oldest first, as the page's entries) read; an index beyond
     // the list changes nothing.

@@ -3,6 +3,8 @@
 #include "narrative/DialogSysUtility.h"
 #include "platform/core/Log.h"
 
+#include <utility>
+
 namespace ghostline {
 
 plat::ConversationRunner* SimpleDialogSystemTrigger::Runner() const {
@@ -25,7 +27,8 @@ void SimpleDialogSystemTrigger::StartConversation() {
     r->StartConversation(conv->title, {.entryId = initialDialogEntryID,
                                        .actorId = plat::kNoActor,
                                        .conversantId = plat::kNoActor,
-                                       .ui = overrideDialogueUITrans});
+                                       .ui = overrideDialogueUITrans,
+                                       .firstEntry = std::exchange(firstEntryOverride, {})});
 }
 
 void SimpleDialogSystemTrigger::StopCurrentConversation() {

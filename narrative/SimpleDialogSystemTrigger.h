@@ -6,6 +6,8 @@
 #include "platform/dialogue/runner/DialoguePanels.h"
 #include "platform/engine/Component.h"
 
+#include <optional>
+
 namespace ghostline {
 
 class SimpleDialogSystemTrigger : public plat::Component {
@@ -16,6 +18,9 @@ public:
     const plat::DialogueUI* overrideDialogueUITrans = nullptr;
     bool exclusive = false;                     // refuse while another conversation runs
     plat::ConversationRunner* runner = nullptr; // null: the conversation runner in use
+    // How the next start plays its first entry when that is the entry named (a reopened chat's
+    // latest line); used by the next start only.
+    std::optional<plat::FirstEntryOverride> firstEntryOverride;
 
     // Nothing for an id the database does not hold, or when exclusive and one runs.
     void StartConversation();

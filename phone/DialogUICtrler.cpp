@@ -1,10 +1,12 @@
 #include "phone/DialogUICtrler.h"
 
 #include "narrative/CharacterManager.h"
+#include "narrative/DialogDataManager.h"
 #include "narrative/DialogSysUtility.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
 #include "phone/CustomMenuPanel.h"
+#include "phone/ForumUICtrler.h"
 #include "phone/UIUtility.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
 #include "platform/engine/Engine.h"
@@ -134,6 +136,76 @@ plat::Routine DialogUICtrler::ScrollRoutine() {
 void DialogUICtrler::HideResponses() {
     if (menuPanel)
         menuPanel->HideResponses();
+}
+
+void DialogUICtrler::ShowLine(const plat::Subtitle& line, bool toTop) {
+    MessagerUISubtitlePanel* panel = line.speaker.isPlayer && pcPanel ? pcPanel : npcPanel;
+    if (!panel)
+        return;
+    panel->addNextToTop = toTop;
+    panel->ShowSubtitle(line);
+}
+
+void DialogUICtrler::ShowHistory(const ChatHistory& history) {
+    DespawnAll();
+    SetTitle(history.title);
+    conversationID = history.conversationID;
+    SetLoadOlderHistoryBtnVisible(history.hasOlder);
+    for (const plat::Subtitle& line : history.lines)
+        ShowLine(line, false);
+}
+
+void DialogUICtrler::ShowThreadHistory(const ChatHistory& history) {
+    DespawnAll();
+    conversationID = history.conversationID;
+    if (postHead) {
+        postHead->Reset();
+        postHead->SetContent(history.conversationID, -1);
+        postHead->conversationID = history.conversationID;
+        postHead->timeLabel = ForumUICtrler::TimeLabel(history.postTime);
+    }
+    for (const plat::Subtitle& line : history.lines)
+        ShowLine(line, false);
+}
+
+void DialogUICtrler::ShowOlderLines(const ChatHistory& older) {
+    // Each goes on top, so the newest of them first.
+    for (auto it = older.lines.rbegin(); it != older.lines.rend(); ++it)
+        ShowLine(*it, true);
+    SetLoadOlderHistoryBtnTop();
+    SetLoadOlderHistoryBtnVisible(older.hasOlder);
+}
+
+plat::RoutineHandle DialogUICtrler::TypeOnNewestBubble(TypingRequest request) {
+    if (messagesRoot.size() < 2 ||
+        messagesRoot[messagesRoot.size() - 2].kind != ListChild::Kind::Bubble)
+        return {};
+    MessageBoxCtrler* bubble = messagesRoot[messagesRoot.size() - 2].bubble;
+    auto typing = [](DialogUICtrler& window, MessageBoxCtrler* bubble,
+                     TypingRequest request) -> plat::Routine {
+        // However the routine ends (replaced, stopped, or its bubble reset), the bubble gets
+        // its own line back.
+        struct Restore {
+            MessageBoxCtrler* bubble;
+            ~Restore() { bubble->EndTyping(); }
+        } restore{bubble};
+        bubble->BeginTyping(request.fontColor);
+        for (int i = 0; i < request.numSteps; ++i) {
+            bubble->text = request.texts[size_t(i) % request.texts.size()];
+            co_await plat::WaitForSeconds(0.4);
+        }
+        bubble->EndTyping();
+        if (window.autoScroll)
+            window.DoScroll();
+        if (request.done)
+            request.done();
+    };
+    // One animation at a time, whichever window runs it; the store's reset stops the tag.
+    plat::RoutineHandle handle =
+        StartRoutine(DialogDataManager::InsertMsgRoutineTag, plat::TagRule::Replace,
+                     typing(*this, bubble, std::move(request)));
+    bubble->SetTypingRoutine(handle);
+    return handle;
 }
 
 std::vector<const MessageBoxCtrler*> DialogUICtrler::Bubbles() const {

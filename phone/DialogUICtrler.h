@@ -7,6 +7,7 @@
 // mirrored in the nodes.
 #pragma once
 
+#include "narrative/DialogStoreEvents.h"
 #include "phone/CustomMenuPanel.h"
 #include "phone/EntryPool.h"
 #include "phone/MessageBoxCtrler.h"
@@ -28,6 +29,8 @@ class ScrollRect;
 namespace ghostline {
 
 class SimpleDialogSystemTrigger;
+class MessagerUISubtitlePanel;
+class PostEntryCtrler;
 
 class DialogUICtrler : public plat::Component, public plat::IConversationListener {
 public:
@@ -49,6 +52,11 @@ public:
     CustomMenuPanel* menuPanel = nullptr;
     // The starter of this window's conversations (the one whose conversation is the open one).
     SimpleDialogSystemTrigger* dialogTrigger = nullptr;
+    // The sides a replayed history is shown on (without a player side, everyone's lines go on
+    // the other side), and the post shown above a thread's comments (the post thread only).
+    MessagerUISubtitlePanel* npcPanel = nullptr;
+    MessagerUISubtitlePanel* pcPanel = nullptr;
+    PostEntryCtrler* postHead = nullptr;
     bool loadOlderHistoryBtnVisible = false;
     std::vector<MessageBoxCtrler*> msgBoxGOs; // in the order added
     // The list's children, top to bottom.
@@ -83,6 +91,16 @@ public:
     void DoScroll();
     void HideResponses();
     void StartCheckingMsgBoxTriggerPos() { needToCheckTriggerPos = true; }
+    // A chat opens: the window empties and shows the history's lines (the latest one plays
+    // live afterwards). The private messages' form sets the title and the load-older
+    // control; the thread's form fills the post above the comments.
+    void ShowHistory(const ChatHistory& history);
+    void ShowThreadHistory(const ChatHistory& history);
+    // Older lines above the shown ones; the load-older control moves above them.
+    void ShowOlderLines(const ChatHistory& older);
+    // The typing animation on the bubble before the end marker (the newest line); an empty
+    // handle when there is none.
+    plat::RoutineHandle TypeOnNewestBubble(TypingRequest request);
     // The player has left the window (its page is hiding, however it was left): a character
     // typing stops, and the window's conversation stops and is no longer the open one, so
     // that its next lines arrive as unread messages with their notification.
@@ -106,6 +124,7 @@ protected:
 
 private:
     plat::Routine ScrollRoutine();
+    void ShowLine(const plat::Subtitle& line, bool toTop);
     void SetLowerAnchor(float y);
     // The message area's lower edge for the current state (a line, or a menu on offer).
     void ApplyLowerEdge();

@@ -45,6 +45,14 @@ void PlayerPostPanelCtrler::OnPostButtonPressed() {
     postBtnInteractable = true;
 }
 
+void ForumUICtrler::ReloadPosts(const std::vector<int32_t>& order) {
+    DespawnAll();
+    for (size_t i = 0; i < order.size(); ++i)
+        AddPost(int(i), order[i]);
+    if (postPanelCtrler.postPanelObjActive)
+        ShowPlayerPostPanel(postPanelCtrler.conversationID);
+}
+
 std::string ForumUICtrler::TimeLabel(const plat::DateTime& time) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02d:%02d", time.Hour(), time.Minute());

@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/time/DateTime.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     void HidePlayPostPannel();
     void DespawnAll();
     void UpdateCommentNum(int conversationID, int count);
+    // The list again from the store's order (top first); an offered player post stays offered.
+    void ReloadPosts(const std::vector<int32_t>& order);
     void RefreshUI();
 
     static std::string TimeLabel(const plat::DateTime& time);

@@ -2,6 +2,7 @@
 // its unread badge, and the page's total badge with the notification sound rule.
 #pragma once
 
+#include "narrative/StorySaveKeys.h"
 #include "phone/EntryPool.h"
 #include "phone/FriendEntryCtrler.h"
 #include "platform/engine/Component.h"
@@ -16,7 +17,7 @@ class UISoundEffectManager;
 
 class FriendListUICtrler : public plat::Component {
 public:
-    static constexpr const char* TotalUnreadMsgKey = "TotalUnreadMsg";
+    static constexpr const char* TotalUnreadMsgKey = StorySaveKeys::TotalUnreadMsg;
 
     UISoundEffectManager* uiSoundMgr = nullptr;
     CharacterDataCollection* charDataCollection = nullptr;

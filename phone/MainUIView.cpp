@@ -1,6 +1,5 @@
 #include "phone/MainUIView.h"
 
-#include "app/scene/MainUIScene.h"
 #include "foundation/ResourcesManager.h"
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
@@ -14,6 +13,7 @@
 #include "phone/MessagerLayoutGroup.h"
 #include "phone/NotificationListCtrler.h"
 #include "phone/PaginationCtrler.h"
+#include "phone/PhonePages.h"
 #include "phone/UISoundEffectManager.h"
 #include "phone/theme/Theme.h"
 #include "platform/engine/GameObject.h"

@@ -153,15 +153,15 @@ void NotificationListCtrler::RemoveAll() {
 void NotificationListCtrler::OnEntryRead(const NotificationEntryCtrler& entry) {
     auto it = std::find(msgBoxGOs.begin(), msgBoxGOs.end(), &entry);
     DialogDataManager* store = DialogDataManager::GetInstanceDirectly();
-    if (it == msgBoxGOs.end() || !store || store->notificationMsgList.viewCtrler != this)
+    if (it == msgBoxGOs.end() || !store || !mirrorsStore)
         return;
     const size_t index = size_t(it - msgBoxGOs.begin());
     // Only when the page mirrors the store's records (entries added by hand do not).
-    const std::vector<NotificationMessage>& records = store->notificationMsgList.msgList;
+    const std::vector<NotificationMessage>& records = store->Notifications();
     if (index >= records.size() || records[index].content != entry.msg.content ||
         records[index].conversationID != entry.msg.conversationID)
         return;
-    store->notificationMsgList.SetHasRead(index);
+    store->SetNotificationRead(index);
 }
 
 void NotificationListCtrler::ReadAllNotificationMsg() {

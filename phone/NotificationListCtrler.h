@@ -69,6 +69,7 @@ public:
     std::vector<bool> unreadMsgNotificationUI = std::vector<bool>(1, false); // badges on/off
     // Entries in the order added, oldest first (the reverse of the display order).
     std::vector<NotificationEntryCtrler*> msgBoxGOs;
+    bool mirrorsStore = false; // listens to the dialogue store's records (ConnectPages)
 
     // --- view (null without UI) ---
     plat::ui::Text* viewTitleLabel = nullptr;

@@ -4,6 +4,7 @@
 // does nothing; a conversation that sends one has its sequence command log it.
 #pragma once
 
+#include "foundation/AppDataManager.h"
 #include "foundation/SceneSingleton.h"
 #include "story/OperationReceiver.h"
 #include "story/StoryHooks.h"
@@ -25,7 +26,7 @@ public:
     using Operation = std::function<void(const std::vector<std::string>& args)>;
     using Completion = std::function<void()>;
 
-    static constexpr const char* HuntedModeKey = "ZAVHuntedMode";
+    static constexpr const char* HuntedModeKey = AppDataManager::HuntedModeKey;
     static constexpr const char* PlayVideoDelayTag = "PlayVideoDelay";
     static constexpr const char* IsBlackScreenVariable = "isBlackScreen";
     static constexpr const char* HasBeenBlackScreenVariable = "hasBeenBlackScreen";
@@ -36,6 +37,8 @@ public:
     static constexpr const char* HPMsgEncodedVariable = "HPMsgEncoded";
     static constexpr const char* MeetAtLibraryTimeVariable = "MeetAtLibraryTime";
     static constexpr const char* DetailSuffix = "_detail";
+    // The meeting's time in full (the save key of MeetAtLibraryTime and DetailSuffix).
+    static constexpr const char* MeetAtLibraryTimeDetailKey = "MeetAtLibraryTime_detail";
 
     // Connected by the scene; see StoryHooks.h.
     StoryHooks hooks;

@@ -19,7 +19,7 @@ void FunctionsManager::SetMeetAtLibraryTimeIn(const std::string& minutesText) {
         return;
     }
     plat::DateTime at = TimeManager::CurrentTime().AddSeconds(minutes * 60);
-    ESCacheMgr::Instance().Save(std::string(MeetAtLibraryTimeVariable) + DetailSuffix, at);
+    ESCacheMgr::Instance().Save(MeetAtLibraryTimeDetailKey, at);
     char text[8];
     std::snprintf(text, sizeof text, "%02d:%02d", at.Hour(), at.Minute());
     SetVariable(MeetAtLibraryTimeVariable, std::string(text));

@@ -28,9 +28,6 @@
 
 namespace ghostline {
 
-MainUI::MainUI() = default;
-MainUI::~MainUI() = default;
-
 namespace {
 
 // Starts the story one frame after the scene is up, as the page sequence does once the
@@ -97,11 +94,11 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->forum = &phone.AddComponent<ForumUICtrler>();
     ui->messager = &phone.AddComponent<DialogUICtrler>();
     ui->postThread = &phone.AddComponent<DialogUICtrler>();
-    auto& settings = phone.AddComponent<SettingUICtrler>();
-    auto& home = phone.AddComponent<HomePageCtrler>();
-    auto& memories = phone.AddComponent<MemoryPageCtrler>();
-    auto& registration = phone.AddComponent<RegisterPageCtrler>();
-    auto& quiz = phone.AddComponent<QuizPageCtrler>();
+    ui->settings = &phone.AddComponent<SettingUICtrler>();
+    ui->home = &phone.AddComponent<HomePageCtrler>();
+    ui->memories = &phone.AddComponent<MemoryPageCtrler>();
+    ui->registration = &phone.AddComponent<RegisterPageCtrler>();
+    ui->quiz = &phone.AddComponent<QuizPageCtrler>();
 
     ui->messagerNPCPanel = std::make_unique<MessagerUISubtitlePanel>();
     ui->messagerPCPanel = std::make_unique<MessagerUISubtitlePanel>();
@@ -130,23 +127,10 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     store.dialogTrigger = ui->trigger;
     ui->messager->dialogTrigger = ui->trigger;
     ui->postThread->dialogTrigger = ui->trigger;
-    store.messagerUICtrler = ui->messager;
-    store.postThreadUICtrler = ui->postThread;
-    store.messagerNPCPanel = ui->messagerNPCPanel.get();
-    store.messagerPCPanel = ui->messagerPCPanel.get();
-    store.postNPCPanel = ui->postNPCPanel.get();
     store.messagerOverrideDialogUI = &ui->messagerUI;
     store.postOverrideDialogUI = &ui->postUI;
-    store.friendListUICtrler = ui->friendList;
-    store.forumUICtrler = ui->forum;
-    store.postEntryCtrlerInDetailView = ui->postHead.get();
-    store.notificationListCtrler = ui->notifications;
-    store.settingUICtrler = &settings;
-    store.homePageCtrler = &home;
-    store.memPageCtrler = &memories;
-    store.registerPageCtrler = &registration;
-    store.quizPageCtrler = &quiz;
-    store.uiSoundMgr = ui->sounds;
+    // The pages listen to the store; the store knows none of them.
+    ConnectPages(*ui, store);
     // Opening a window starts its conversation before the next pass can (see the store).
     SimpleDialogSystemTrigger* trigger = ui->trigger;
     store.OnMessagerDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });

@@ -1,48 +1,15 @@
 // The "MainUI" scene: the managers of the story and the phone's pages, wired together. The
-// game binary, the story simulator and the tests all build it here.
+// game binary, the story simulator and the tests all build it here; what it holds for them
+// is the pages' record (phone/PhonePages.h).
 #pragma once
 
 #include "app/scene/GameContent.h"
-#include "platform/dialogue/runner/DialoguePanels.h"
+#include "phone/PhonePages.h"
 #include "platform/engine/Engine.h"
 
 #include <memory>
 
 namespace ghostline {
-
-class DialogDataManager;
-class DialogUICtrler;
-class MessagerUISubtitlePanel;
-class CustomMenuPanel;
-class FriendListUICtrler;
-class NotificationListCtrler;
-class ForumUICtrler;
-class PostEntryCtrler;
-class UISoundEffectManager;
-class SimpleDialogSystemTrigger;
-
-// What the scene holds, for the code that drives it (the simulator, tests, the window).
-struct MainUI {
-    DialogDataManager* store = nullptr;
-    SimpleDialogSystemTrigger* trigger = nullptr;
-    FriendListUICtrler* friendList = nullptr;
-    NotificationListCtrler* notifications = nullptr;
-    ForumUICtrler* forum = nullptr;
-    DialogUICtrler* messager = nullptr;
-    DialogUICtrler* postThread = nullptr;
-    CustomMenuPanel* messagerMenu = nullptr;
-    CustomMenuPanel* postMenu = nullptr;
-    UISoundEffectManager* sounds = nullptr;
-
-    // Panels and window overrides live as long as the scene.
-    std::unique_ptr<MessagerUISubtitlePanel> messagerNPCPanel, messagerPCPanel, postNPCPanel;
-    std::unique_ptr<CustomMenuPanel> messagerMenuPanel, postMenuPanel;
-    std::unique_ptr<PostEntryCtrler> postHead;
-    plat::DialogueUI messagerUI, postUI;
-
-    MainUI();
-    ~MainUI();
-};
 
 struct MainUIOptions {
     std::string dataDir;    // the save cache's folder; empty: the data folder

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -471,8 +472,8 @@ TEST(ConversationRunnerLinks, ALongChainWithoutSequencesRunsOneLinePerFrame) {
 
 namespace {
 
-// Gives Hello another sequence while its line is being shown, as the dialogue store does when
-// it puts back a held-back sequence.
+// Gives Hello another sequence while its line is being shown: a listener that changes the
+// content under the runner does not change the line being played.
 struct SequenceSwapper : IConversationListener {
     ConversationDatabase* db = nullptr;
     void OnConversationLine(const Subtitle& s) override {
@@ -490,4 +491,51 @@ TEST_F(RunnerTest, ALinePlaysTheSequenceItWasBuiltWith) {
     ToMenu(); // after Hello's 0.5 s, not waiting for the message
     EXPECT_EQ(db.FindEntry(1, 1)->sequence, "WaitForMessage(Never)");
     runner->RemoveListener(&swapper);
+}
+
+// A start may play its first entry its own way (a reopened chat's latest line); the entry in
+// the database stays as loaded, and an override meant for another entry changes nothing.
+TEST_F(RunnerTest, AStartsFirstEntryOverrideLeavesTheContentAsItIs) {
+    struct Case {
+        const char* name;
+        Link target;
+        int scoreAfter;  // After's script adds one unless skipped
+        bool reachesBye; // with "Delay(0)" instead of waiting for Go, After moves on to Bye
+        std::string shownSequence;
+    };
+    const Case cases[] = {
+        {"for After", {1, 5}, 0, true, "Delay(0)"},
+        {"for another entry", {1, 1}, 1, false, "WaitForMessage(Go)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner->ResetDatabaseState();
+        listener.events.clear();
+        ConversationStartOptions start{.entryId = 5};
+        start.firstEntry = FirstEntryOverride{c.target, "Delay(0)", true};
+        ASSERT_TRUE(runner->StartConversation("Chat", start));
+        EXPECT_EQ(npc.last.sequence, c.shownSequence);
+        Frames(3);
+        EXPECT_EQ(lua.GetVariable("score"), DynValue(double(c.scoreAfter)));
+        const bool bye = std::find(listener.events.begin(), listener.events.end(), "line 1/6") !=
+                         listener.events.end();
+        EXPECT_EQ(bye, c.reachesBye);
+        EXPECT_EQ(db.FindEntry(1, 5)->sequence, "WaitForMessage(Go)");
+        runner->StopConversation();
+        // The next start plays the entry as it is.
+        ASSERT_TRUE(runner->StartConversation("Chat", {.entryId = 5}));
+        EXPECT_EQ(npc.last.sequence, "WaitForMessage(Go)");
+        runner->StopConversation();
+    }
+}
+
+TEST_F(RunnerTest, RunTimeActorNamesReplaceTheContentsUntilAReset) {
+    runner->SetActorDisplayName(2, "Mia");
+    ASSERT_TRUE(runner->StartConversation("Chat", {.entryId = 1}));
+    EXPECT_EQ(npc.last.speaker.displayName, "Mia");
+    EXPECT_EQ(db.FindActor(2)->displayName.Get("zh-TW", "zh-TW"), "瑪莉");
+    runner->StopConversation();
+    runner->ResetDatabaseState();
+    ASSERT_TRUE(runner->StartConversation("Chat", {.entryId = 1}));
+    EXPECT_EQ(npc.last.speaker.displayName, "瑪莉");
 }

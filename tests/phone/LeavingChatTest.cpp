@@ -103,12 +103,14 @@ TEST_F(LeavingChatTest, EveryWayOutOfTheChatEndsItsConversation) {
         EXPECT_FALSE(view->messager.element->IsVisible());
         EXPECT_NE(Store().CurrentConversationID(), 10);
         EXPECT_NE(Runner().ActiveConversation().conversationId, 10);
-        Store().notificationMsgList.msgList.clear();
+        std::vector<int> noted; // the conversations of the records added from here on
+        const int listening = Store().events.notificationAdded.Subscribe(
+            [&noted](const NotificationMessage& m) { noted.push_back(m.conversationID); });
         lua.SetVariable("clues", plat::DynValue(1.0));
         h.Pass();
+        Store().events.notificationAdded.Unsubscribe(listening);
         EXPECT_EQ(Character(10).unreadMsgNum, 3) << "a3 to a5 arrive unread";
-        const auto& notes = Store().notificationMsgList.msgList;
-        EXPECT_TRUE(!notes.empty() && notes.back().conversationID == 10) << "with its notification";
+        EXPECT_TRUE(!noted.empty() && noted.back() == 10) << "with its notification";
         view->postThread.element->Hide(true);
         view->ShowTab(MainUIView::Tab::Friends);
         Character(10).unreadMsgNum = 0;

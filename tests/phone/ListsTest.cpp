@@ -196,7 +196,7 @@ TEST_F(NotificationListTest, AnEntryOpensThePageOfItsConversation) {
 TEST_F(NotificationListTest, ATappedEntryIsReadInTheStoreAndStaysReadAfterARestart) {
     view->ShowTab(MainUIView::Tab::Notifications);
     Frames(2);
-    const auto& records = h.Store().notificationMsgList.msgList;
+    const auto& records = h.Store().Notifications();
     ASSERT_GE(records.size(), 2u);
     for (const NotificationMessage& m : records)
         ASSERT_FALSE(m.hasRead);
@@ -208,7 +208,7 @@ TEST_F(NotificationListTest, ATappedEntryIsReadInTheStoreAndStaysReadAfterAResta
     const size_t count = records.size();
 
     h.Restart(); // quitting saves; the opened chat may have brought a new record since
-    const auto& again = h.Store().notificationMsgList.msgList;
+    const auto& again = h.Store().Notifications();
     ASSERT_GE(again.size(), count);
     EXPECT_TRUE(again[count - 1].hasRead);
     EXPECT_EQ(h.Ui().notifications->msgBoxGOs[count - 1]->backgroundColor, kWhite);

@@ -4,6 +4,7 @@
 #include "foundation/ESCacheMgr.h"
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
+#include "narrative/DialogSysUtility.h"
 #include "narrative/DialogueSystem.h"
 #include "narrative/SimpleDialogSystemTrigger.h"
 #include "phone/DialogUICtrler.h"
@@ -72,7 +73,7 @@ TEST(DialogStoreTest, DeliveryNotifiesAndMovesTheCharacterToTheTop) {
     EXPECT_EQ(list.front()->dialogData.ConversationID(), 30);
     EXPECT_EQ(CharacterManager::Instance().charDataCollection->charDataList.front()->defaultOrder,
               3);
-    const auto& records = h.Store().notificationMsgList.msgList;
+    const auto& records = h.Store().Notifications();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().content, "New message from Dan");
     EXPECT_EQ(records.back().msgType, NotificationMessage::MessageType::NewMessage);
@@ -127,6 +128,21 @@ TEST(DialogStoreTest, PassAnswersAnOpenMenuWithItsAutomaticReply) {
     EXPECT_EQ(BubbleTexts(*h.Ui().messager), (std::vector<std::string>{"c1", "auto reply", "c4"}));
 }
 
+// The player's saved name is what lines and lists show for the player; the content's actor
+// keeps its own display name (a reset or another profile starts from it).
+TEST(DialogStoreTest, ThePlayersNameShowsWhileTheContentKeepsItsOwn) {
+    StoreHarness h;
+    ESCacheMgr::Instance().Save(AppDataManager::PlayerNameKey, std::string("Lin"));
+    ESCacheMgr::Instance().SyncToStorage();
+    h.Restart();
+    const plat::ConversationDatabase& db = DialogueSystem::Instance().Database();
+    EXPECT_EQ(DialogSysUtility::GetActorNameByActorID(db, AppDataManager::playerID), "Lin");
+    const plat::DialogueEntry* mine = db.FindEntry(11, 3); // "me to Ben"
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(DialogSysUtility::GetSubtitle(db, *mine, false, false)->speaker.displayName, "Lin");
+    EXPECT_EQ(db.FindActor(AppDataManager::playerID)->displayName.Get("en", "en"), "You");
+}
+
 TEST(DialogStoreTest, NotificationListKeepsTheNewestTen) {
     StoreHarness h;
     h.Stop();
@@ -147,7 +163,7 @@ TEST(DialogStoreTest, NotificationListKeepsTheNewestTen) {
     h.Restart();
     auto contents = [&] {
         std::vector<std::string> out;
-        for (const NotificationMessage& m : h.Store().notificationMsgList.msgList)
+        for (const NotificationMessage& m : h.Store().Notifications())
             out.push_back(m.content);
         return out;
     };
@@ -184,11 +200,12 @@ TEST(DialogStoreTest, ReopeningAChatDoesNotReplayTheLatestLinesSequence) {
     PingCommand::played = 0;
     DialogDataManager& store = h.Store();
     store.GetDialogHistory(10) = {1, 2}; // delivered while the chat was closed
-    plat::DialogueEntry* latest = DialogueSystem::Instance().Database().FindEntry(10, 2);
+    const plat::DialogueEntry* latest = DialogueSystem::Instance().Database().FindEntry(10, 2);
     store.LoadMessagerDialog(10);
+    EXPECT_EQ(latest->sequence, "Ping()"); // the content is never rewritten, even meanwhile
     h.Run(1);
     EXPECT_EQ(PingCommand::played, 0);
-    EXPECT_EQ(latest->sequence, "Ping()");             // given back once the line was shown
+    EXPECT_EQ(latest->sequence, "Ping()");
     const History& after = store.GetDialogHistory(10); // and the chat went on live
     ASSERT_GE(after.size(), 3u);
     EXPECT_EQ(after[2], 3);

@@ -6,10 +6,12 @@
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogueSystem.h"
+#include "narrative/StorySaveKeys.h"
 #include "phone/ForumUICtrler.h"
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -52,25 +54,25 @@ std::vector<int> ForumOrder(const ForumUICtrler& forum) {
 TEST(ForumTest, PublicationTimeOffsetAndManualPost) {
     StoreHarness h; // 2026-12-24 10:00
     DialogDataManager& store = h.Store();
-    EXPECT_EQ(store.allPostIDs, (std::vector<int>{kPlayerPost, kAmyPost})); // s1 before S2
+    EXPECT_EQ(store.AllPostIDs(), (std::vector<int>{kPlayerPost, kAmyPost})); // s1 before S2
     // Amy's post was published at the first pass, dated two hours back.
-    EXPECT_TRUE(store.publishedPosts.count(kAmyPost));
+    EXPECT_TRUE(store.IsPublished(kAmyPost));
     const plat::DateTime posted = store.GetPostTime(store.GetConversationKey(kAmyPost));
     EXPECT_EQ(posted.Hour(), 8);
     EXPECT_EQ(h.Ui().forum->postRoot.front()->timeLabel, "08:00");
-    EXPECT_EQ(store.notificationMsgList.msgList.front().content, "Amy wrote a new post");
+    EXPECT_EQ(store.Notifications().front().content, "Amy wrote a new post");
 
     // The player's manual post waits in the panel, pass after pass, until the button.
     h.Pass();
-    EXPECT_FALSE(store.publishedPosts.count(kPlayerPost));
+    EXPECT_FALSE(store.IsPublished(kPlayerPost));
     EXPECT_TRUE(h.Ui().forum->postPanelCtrler.postPanelObjActive);
     EXPECT_EQ(h.Ui().forum->postPanelCtrler.conversationID, kPlayerPost);
-    const size_t notificationsBefore = store.notificationMsgList.msgList.size();
+    const size_t notificationsBefore = store.Notifications().size();
     h.Ui().forum->postPanelCtrler.OnPostButtonPressed();
-    EXPECT_TRUE(store.publishedPosts.count(kPlayerPost));
+    EXPECT_TRUE(store.IsPublished(kPlayerPost));
     EXPECT_FALSE(h.Ui().forum->postPanelCtrler.postPanelObjActive);
-    EXPECT_EQ(store.notificationMsgList.msgList.size(), notificationsBefore); // no notification
-    EXPECT_EQ(store.postOrder, (std::vector<int32_t>{kPlayerPost, kAmyPost}));
+    EXPECT_EQ(store.Notifications().size(), notificationsBefore); // no notification
+    EXPECT_EQ(store.PostOrder(), (std::vector<int32_t>{kPlayerPost, kAmyPost}));
 }
 
 TEST(ForumTest, CommentsTrickleInOneOrTwoAtATimeNeverAllPending) {
@@ -89,10 +91,10 @@ TEST(ForumTest, CommentsTrickleInOneOrTwoAtATimeNeverAllPending) {
         Dice dice;
         h.Store().randomSource = dice.Source();
         dice.numbers.assign(c.dice.begin(), c.dice.end());
-        const size_t before = h.Store().notificationMsgList.msgList.size();
+        const size_t before = h.Store().Notifications().size();
         h.Pass();
         EXPECT_EQ(h.Store().GetDialogHistory(kAmyPost), c.expected);
-        const auto& list = h.Store().notificationMsgList.msgList;
+        const auto& list = h.Store().Notifications();
         if (c.notification.empty()) {
             EXPECT_EQ(list.size(), before);
         } else {
@@ -121,11 +123,11 @@ TEST(ForumTest, APostWhoseStartHasNoActorKeepsItsFirstComment) {
                     {}});
     Dice dice;
     h.Store().randomSource = dice.Source();
-    ASSERT_TRUE(h.Store().publishedPosts.count(50));
+    ASSERT_TRUE(h.Store().IsPublished(50));
     dice.numbers = {0.9, 0.99}; // comments this pass; one of the two pending
     h.Pass();
     EXPECT_EQ(h.Store().GetDialogHistory(50), (History{1}));
-    EXPECT_EQ(h.Store().notificationMsgList.msgList.back().content, "Ben commented");
+    EXPECT_EQ(h.Store().Notifications().back().content, "Ben commented");
     dice.numbers = {0.9};
     h.Pass();
     EXPECT_EQ(h.Store().GetDialogHistory(50), (History{1, 2}));
@@ -141,7 +143,7 @@ TEST(ForumTest, ACommentedOlderPostMovesToTheTop) {
     // Posts advance in id order: 20 (Amy's) draws first and gets one comment; 21 then draws 0.
     h.Pass();
     EXPECT_EQ(ForumOrder(*h.Ui().forum), (std::vector<int>{kAmyPost, kPlayerPost}));
-    EXPECT_EQ(h.Store().postOrder, (std::vector<int32_t>{kAmyPost, kPlayerPost}));
+    EXPECT_EQ(h.Store().PostOrder(), (std::vector<int32_t>{kAmyPost, kPlayerPost}));
 }
 
 TEST(SavingTest, SavesWithinThreeSecondsOfTheLastAreDropped) {
@@ -204,22 +206,22 @@ TEST(SavingTest, ARestartGivesBackHistoriesTimesOrderNotificationsAndVariables) 
     store.SaveData();
     store.GetDialogHistory(11).push_back(3); // within 3 s of that save: quitting keeps it
     h.Run(1);
-    const auto histories = store.conversationDialogListMap;
-    const auto times = store.conversationLatestTimeMap;
-    const auto postTimes = store.postTimeMap;
-    const auto postOrder = store.postOrder;
-    const auto notifications = store.notificationMsgList.msgList;
+    const auto histories = store.Histories();
+    const auto times = store.LatestTimes();
+    const auto postTimes = store.PostTimes();
+    const auto postOrder = store.PostOrder();
+    const auto notifications = store.Notifications();
     std::vector<int> order;
     for (const CharacterData* c : CharacterManager::Instance().charDataCollection->charDataList)
         order.push_back(c->defaultOrder);
 
     h.Restart(); // quitting saves
     DialogDataManager& again = h.Store();
-    EXPECT_EQ(again.conversationDialogListMap, histories);
-    EXPECT_EQ(again.conversationLatestTimeMap, times);
-    EXPECT_EQ(again.postTimeMap, postTimes);
-    EXPECT_EQ(again.postOrder, postOrder);
-    EXPECT_TRUE(again.notificationMsgList.msgList == notifications);
+    EXPECT_EQ(again.Histories(), histories);
+    EXPECT_EQ(again.LatestTimes(), times);
+    EXPECT_EQ(again.PostTimes(), postTimes);
+    EXPECT_EQ(again.PostOrder(), postOrder);
+    EXPECT_TRUE(again.Notifications() == notifications);
     std::vector<int> orderAgain;
     for (const CharacterData* c : CharacterManager::Instance().charDataCollection->charDataList)
         orderAgain.push_back(c->defaultOrder);
@@ -277,11 +279,11 @@ TEST(ResetTest, KeepsEndingsAndOrderAndClearsTheRest) {
     store.ResetGame();
     store.ResetGame(); // a second reset while one runs does nothing
     EXPECT_EQ(pageSequences, 1);
-    EXPECT_TRUE(store.isResetting);
-    for (const auto& [key, history] : store.conversationDialogListMap)
+    EXPECT_TRUE(store.IsResetting());
+    for (const auto& [key, history] : store.Histories())
         EXPECT_TRUE(history.empty()) << key;
-    EXPECT_TRUE(store.publishedPosts.empty());
-    EXPECT_TRUE(store.notificationMsgList.msgList.empty());
+    EXPECT_TRUE(store.PublishedPosts().empty());
+    EXPECT_TRUE(store.Notifications().empty());
     EXPECT_EQ(lua.GetVariable("hasBeenGoodEnd"), plat::DynValue(true));
     EXPECT_EQ(lua.GetVariable("clues"), plat::DynValue(0.0));
     EXPECT_EQ(cache.Load<std::string>(AppDataManager::PlayerNameKey), "");
@@ -298,9 +300,36 @@ TEST(ResetTest, KeepsEndingsAndOrderAndClearsTheRest) {
     h.Run(4);
     EXPECT_TRUE(store.GetDialogHistory(10).empty());
     h.Engine().Routines().Start(nullptr, store.ResetRoutinePart2());
-    EXPECT_FALSE(store.isResetting);
+    EXPECT_FALSE(store.IsResetting());
     h.Pass();
     EXPECT_EQ(store.GetDialogHistory(10), (History{1}));
+}
+
+// Every key of the story's table gets what the table says at a reset.
+TEST(ResetTest, EachSavedKeyIsDeletedRewrittenOrKeptAsTheTableSays) {
+    StoreHarness h;
+    ESCacheMgr& cache = ESCacheMgr::Instance();
+    const std::string before = "before the reset";
+    for (const StorySaveKeys::Key& key : StorySaveKeys::All)
+        cache.Save(key.name, before);
+    FunctionsManager::Instance().RegisterOperation(StoryOperations::ShowPage,
+                                                   [](const std::vector<std::string>&) {});
+    h.Store().ResetGame();
+    for (const StorySaveKeys::Key& key : StorySaveKeys::All) {
+        SCOPED_TRACE(key.name);
+        switch (key.onReset) {
+        case StorySaveKeys::OnReset::Delete:
+            EXPECT_FALSE(cache.KeyExists(key.name));
+            break;
+        case StorySaveKeys::OnReset::Rewrite:
+            ASSERT_TRUE(cache.KeyExists(key.name));
+            EXPECT_NE(cache.Load<plat::DynValue>(key.name), plat::DynValue(before));
+            break;
+        case StorySaveKeys::OnReset::Keep:
+            EXPECT_TRUE(cache.KeyExists(key.name));
+            break;
+        }
+    }
 }
 
 TEST(ResetTest, KeepsTheFriendListOrderAsItStandsNotAsLastSaved) {
@@ -331,7 +360,7 @@ TEST(ResetTest, WithoutAPageSequenceTheStoryRestartsAtOnce) {
     DialogDataManager& store = h.Store();
     ASSERT_FALSE(FunctionsManager::Instance().HasOperation("ShowPage"));
     store.ResetGame();
-    EXPECT_FALSE(store.isResetting);
+    EXPECT_FALSE(store.IsResetting());
     h.Pass();
     EXPECT_EQ(store.GetDialogHistory(10), (History{1}));
 }

@@ -90,13 +90,13 @@ TEST(HiddenLinesTest, WhileTheChatIsClosedTheyArePassedOnceAndAreNoMessages) {
     EXPECT_EQ(Number("runs"), 1);
     EXPECT_EQ(Number("quiet"), 1);
     EXPECT_EQ(Eve().unreadMsgNum, 0);
-    ASSERT_EQ(store.notificationMsgList.msgList.size(), 1u); // e1's only
+    ASSERT_EQ(store.Notifications().size(), 1u); // e1's only
 
     DialogueSystem::Instance().Lua().SetVariable("later", true);
     h.Pass();
     EXPECT_EQ(store.GetDialogHistory(40), (History{1, 2, 3, 4}));
     EXPECT_EQ(Eve().unreadMsgNum, 1);
-    EXPECT_EQ(store.notificationMsgList.msgList.size(), 2u);
+    EXPECT_EQ(store.Notifications().size(), 2u);
 }
 
 TEST(HiddenLinesTest, WhileTheChatIsOpenTheyAreRecordedAndNotStartedAgain) {

@@ -90,8 +90,8 @@ void StoreHarness::Run(double seconds) {
 }
 
 void StoreHarness::Pass() {
-    const uint64_t before = Store().completedPasses;
-    for (int frames = 0; Store().completedPasses == before; ++frames) {
+    const uint64_t before = Store().CompletedPasses();
+    for (int frames = 0; Store().CompletedPasses() == before; ++frames) {
         ASSERT_LT(frames, 100) << "no update pass within 10 s";
         Run(kFrame);
     }

@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plat {
 
@@ -147,6 +148,7 @@ bool ConversationRunner::StartConversation(std::string_view title,
         ui.listener = o->listener;
     }
     info = {conv->id, conv->title, options.actorId, options.conversantId};
+    firstEntry = options.firstEntry;
     active = true;
     phase = Phase::Line;
     uint64_t t = ++transitions;
@@ -195,14 +197,21 @@ void ConversationRunner::GoToEntry(const DialogueEntry& entry) {
     state.pcResponses.clear();
     timerRunning = false;
     statuses[StatusKey(entry.conversationId, entry.id)] = EntryStatus::WasDisplayed;
+    // Only the first entry of a start, and only the one it was meant for.
+    std::optional<FirstEntryOverride> override = std::exchange(firstEntry, std::nullopt);
+    if (override && override->entry != Link{entry.conversationId, entry.id})
+        override.reset();
 
-    if (!entry.script.empty()) {
+    if (!entry.script.empty() && !(override && override->skipScript)) {
         lua.RunScript(entry.script, Context(entry)); // failures are logged by the environment
         if (t != transitions)
             return;
     }
-    SubtitleBuilder::Build(db, entry, language, false, state.subtitle,
-                           [this](std::string_view name) { return VariableText(name); });
+    SubtitleBuilder::Build(
+        db, entry, language, false, state.subtitle,
+        [this](std::string_view name) { return VariableText(name); }, &actorNames);
+    if (override)
+        state.subtitle.sequence = override->sequence;
     Notify([&](IConversationListener& l) { l.OnConversationLine(state.subtitle); });
     if (t != transitions)
         return;
@@ -214,8 +223,7 @@ void ConversationRunner::GoToEntry(const DialogueEntry& entry) {
         if (t != transitions)
             return;
     }
-    // The sequence as it was when the line was built: a listener may give the entry another
-    // one for later (the store holds back a re-shown line's sequence and restores it here).
+    // The sequence as it was when the line was built (or the start's override of it).
     const std::string& seq =
         state.subtitle.sequence.empty() ? defaultSequence : state.subtitle.sequence;
     lineSequence = sequencer.Play(seq, Context(entry), [this](const SequenceEnd& end) {
@@ -428,6 +436,7 @@ EntryStatus ConversationRunner::GetEntryStatus(int conversationId, int entryId) 
 
 void ConversationRunner::ResetDatabaseState() {
     statuses.clear();
+    actorNames.clear();
     lua.ResetVariables();
     db.ResetState();
 }

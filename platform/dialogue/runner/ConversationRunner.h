@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,11 +50,21 @@ enum class ResponseTimeoutAction { ChooseFirstResponse, ChooseLastResponse, Cust
 // What the runner has done with an entry since the start or the last reset.
 enum class EntryStatus { Untouched, WasOffered, WasDisplayed };
 
+// A start's own way of playing its first entry, the entry itself staying as the content has
+// it: a chat reopened on its latest line shows that line again without playing its effects
+// twice.
+struct FirstEntryOverride {
+    Link entry;              // the entry it is for; any other first entry plays as it is
+    std::string sequence;    // plays instead of the entry's sequence
+    bool skipScript = false; // the entry's script has run already
+};
+
 struct ConversationStartOptions {
     int entryId = 0;        // negative means 0 (the START entry)
     int actorId = kNoActor; // the participants, for listeners; kNoActor when none
     int conversantId = kNoActor;
     const DialogueUI* ui = nullptr; // a window override for this conversation
+    std::optional<FirstEntryOverride> firstEntry = std::nullopt;
 };
 
 // Where the running conversation stands.
@@ -126,11 +137,20 @@ public:
     void AddListener(IConversationListener* listener);
     void RemoveListener(IConversationListener* listener);
 
+    // --- run-time actor names ---
+    // The name lines show for an actor instead of its display name in the content (the
+    // player's own name); ResetDatabaseState forgets them.
+    void SetActorDisplayName(int actorId, std::string name) {
+        actorNames[actorId] = std::move(name);
+    }
+    const ActorNames& ActorDisplayNames() const { return actorNames; }
+
     // --- database state ---
     // Untouched, offered in a reply menu, or shown as a line.
     EntryStatus GetEntryStatus(int conversationId, int entryId) const;
-    // Variables back to the database's initial values, entry statuses cleared, run-time
-    // changes of entries and actors undone. A running conversation keeps running.
+    // Variables back to the database's initial values, entry statuses and run-time actor names
+    // cleared, run-time changes of entries and actors undone. A running conversation keeps
+    // running.
     void ResetDatabaseState();
 
     ConversationDatabase& Database() { return db; }
@@ -187,6 +207,8 @@ private:
     uint64_t menuFrame = 0;                             // the frame the menu appeared in
     bool advancePending = false;                        // the line is done; Update moves on
     std::unordered_map<uint64_t, EntryStatus> statuses; // by (conversation, entry)
+    ActorNames actorNames;
+    std::optional<FirstEntryOverride> firstEntry; // of the start being made
     uint64_t transitions = 0; // counts moves, so callbacks can tell the state changed under them
 };
 

@@ -3,7 +3,8 @@
 namespace plat {
 
 void SubtitleBuilder::Character(const ConversationDatabase& db, int actorId,
-                                std::string_view languageCode, CharacterInfo& out) {
+                                std::string_view languageCode, CharacterInfo& out,
+                                const ActorNames* names) {
     const Actor* actor = db.FindActor(actorId);
     if (!actor) {
         out.actorId = kNoActor;
@@ -15,16 +16,21 @@ void SubtitleBuilder::Character(const ConversationDatabase& db, int actorId,
     }
     out.actorId = actor->id;
     out.name = actor->name;
-    out.displayName = actor->displayName.Get(languageCode, db.Settings().defaultLanguage);
+    if (auto it = names ? names->find(actor->id) : ActorNames::const_iterator();
+        names && it != names->end())
+        out.displayName = it->second;
+    else
+        out.displayName = actor->displayName.Get(languageCode, db.Settings().defaultLanguage);
     out.isPlayer = actor->isPlayer;
     out.portrait = actor->portrait;
 }
 
 void SubtitleBuilder::Build(const ConversationDatabase& db, const DialogueEntry& entry,
                             std::string_view languageCode, bool includeEntryTag, Subtitle& out,
-                            const FormattedTextParser::VariableText& variableText) {
-    Character(db, entry.actorId, languageCode, out.speaker);
-    Character(db, entry.conversantId, languageCode, out.listener);
+                            const FormattedTextParser::VariableText& variableText,
+                            const ActorNames* names) {
+    Character(db, entry.actorId, languageCode, out.speaker, names);
+    Character(db, entry.conversantId, languageCode, out.listener, names);
     const std::string& raw = entry.text.Get(languageCode, db.Settings().defaultLanguage);
     FormattedTextParser::ParseInto(out.formattedText, raw, db.Settings().emphases, variableText);
     out.sequence = entry.sequence;

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -38,16 +39,23 @@ struct Response {
     FormattedText formattedText;
 };
 
+// Names shown for actors instead of their display names in the content, by actor id (set at
+// run time: the player's own name). The content itself stays as loaded.
+using ActorNames = std::unordered_map<int, std::string>;
+
 class SubtitleBuilder {
 public:
     // Fills `out` from the entry: speaker and listener from its actor and conversant, the text
     // in `languageCode` (falling back to the database's default language) parsed with the
     // database's emphases, and the entry tag when asked. Reuses out's storage.
+    // A name in `names` replaces the actor's display name.
     static void Build(const ConversationDatabase& db, const DialogueEntry& entry,
                       std::string_view languageCode, bool includeEntryTag, Subtitle& out,
-                      const FormattedTextParser::VariableText& variableText = {});
+                      const FormattedTextParser::VariableText& variableText = {},
+                      const ActorNames* names = nullptr);
     static void Character(const ConversationDatabase& db, int actorId,
-                          std::string_view languageCode, CharacterInfo& out);
+                          std::string_view languageCode, CharacterInfo& out,
+                          const ActorNames* names = nullptr);
     // The reply text: the menu text, else the subtitle text.
     static Response MakeResponse(const ConversationDatabase& db, const DialogueEntry& entry,
                                  std::string_view languageCode,

@@ -176,8 +176,7 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
         const size_t sent = p.ui->store->GetDialogHistory(left).size();
         auto notesFromLeft = [&] {
             return std::count_if(
-                p.ui->store->notificationMsgList.msgList.begin(),
-                p.ui->store->notificationMsgList.msgList.end(),
+                p.ui->store->Notifications().begin(), p.ui->store->Notifications().end(),
                 [&](const NotificationMessage& m) { return m.conversationID == left; });
         };
         const auto notesBefore = notesFromLeft();

@@ -176,8 +176,8 @@ void Simulation::SnapshotSavedState() {
 }
 
 void Simulation::Observe() {
-    if (store->completedPasses != passesSeen) {
-        passesSeen = store->completedPasses;
+    if (store->CompletedPasses() != passesSeen) {
+        passesSeen = store->CompletedPasses();
         phase = Phase::AfterPass;
         result.passTimes.push_back(elapsed);
     } else if (phase == Phase::AfterPass) {
@@ -186,7 +186,7 @@ void Simulation::Observe() {
         phase = Phase::Waiting;
         safeUntil = elapsed + store->dialogUpdatePeriod - kFrame;
     }
-    if (!store->isInited)
+    if (!store->IsInited())
         return;
     int notifications = 0;
     ObservePosts(notifications);
@@ -196,7 +196,7 @@ void Simulation::Observe() {
 }
 
 void Simulation::ObservePosts(int& notifications) {
-    for (int id : store->publishedPosts) {
+    for (int id : store->PublishedPosts()) {
         if (!seenPosts.insert(id).second)
             continue;
         const plat::DialogueEntry* post = db->FindEntry(id, 0);
@@ -244,7 +244,7 @@ void Simulation::ObserveHistories(int& notifications) {
 // Every delivery, comment trickle and published post of the frame adds one record; they are
 // the newest records of the list.
 void Simulation::ObserveNotifications(int expected) {
-    const std::vector<NotificationMessage>& list = store->notificationMsgList.msgList;
+    const std::vector<NotificationMessage>& list = store->Notifications();
     const size_t n = std::min(size_t(expected), list.size());
     for (size_t i = list.size() - n; i < list.size(); ++i)
         Emit(Title(list[i].conversationID), "notification: " + list[i].content);
@@ -368,8 +368,8 @@ void Simulation::ReportWaits() {
             text = "chat open; " + text;
         Emit(Title(id), text);
     }
-    for (int id : store->allPostIDs) {
-        if (!store->publishedPosts.count(id))
+    for (int id : store->AllPostIDs()) {
+        if (!store->IsPublished(id))
             Emit(Title(id), DescribeUnpublished(*db, id));
         else
             Emit(Title(id), "comments: " + DescribeWait(*db, id, store->GetDialogHistory(id)));
