@@ -68,12 +68,16 @@ const std::string& DialogDataManager::GetConversationKey(int conversationID) con
 
 std::vector<int32_t>& DialogDataManager::GetDialogHistory(int conversationID) {
     static std::vector<int32_t> none;
+    if (auto it = historyOf.find(conversationID); it != historyOf.end())
+        return *it->second;
     auto key = conversationESKey.find(conversationID);
     if (key == conversationESKey.end()) {
         none.clear(); // a caller may have appended to it
         return none;
     }
-    return conversationDialogListMap[key->second];
+    std::vector<int32_t>& history = conversationDialogListMap[key->second];
+    historyOf[conversationID] = &history;
+    return history;
 }
 
 void DialogDataManager::SaveDialogHistory(const std::string& key, std::vector<int32_t> history) {
@@ -161,6 +165,7 @@ void DialogDataManager::Init() {
 
     conversationESKey.clear();
     conversationDialogListMap.clear();
+    historyOf.clear();
     conversationLatestTimeMap.clear();
     postTimeMap.clear();
     allPostIDs.clear();

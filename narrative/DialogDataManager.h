@@ -159,6 +159,10 @@ private:
 
     std::unordered_map<int, std::string> conversationESKey;
     std::unordered_map<std::string, std::vector<int32_t>> conversationDialogListMap;
+    // The histories above by conversation, filled as asked: the passes ask for every
+    // conversation every few seconds. The map's nodes stay put, so the pointers hold until
+    // the map is cleared (at the start, which clears this too).
+    std::unordered_map<int, std::vector<int32_t>*> historyOf;
     std::unordered_map<std::string, int32_t> conversationLatestTimeMap;
     std::unordered_map<std::string, int32_t> postTimeMap;
     std::vector<int> allPostIDs;

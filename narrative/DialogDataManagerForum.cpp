@@ -106,6 +106,7 @@ void DialogDataManager::UpdatePostDialog(int id) {
             const std::string second = k >= 2 ? DialogSysUtility::GetActorName(db, id, p[1]) : "";
             h.insert(h.end(), p.begin(), p.begin() + k);
             UpdateConversationTimeInfo(id);
+            events.historyGrew.Raise(id);
             const plat::Conversation* c = db.FindConversation(id);
             NotificationMessage msg;
             msg.conversationID = id;

@@ -84,6 +84,7 @@ void DialogDataManager::UpdateCharacterDialog(CharacterData& charData) {
     }
     charData.unreadMsgNum += seen; // hidden lines of the batch are passed, not unread
     UpdateConversationTimeInfo(c);
+    events.historyGrew.Raise(c);
 
     const plat::Conversation* conversation = db.FindConversation(c);
     NotificationMessage msg;
@@ -101,6 +102,7 @@ void DialogDataManager::UpdateCharacterDialog(CharacterData& charData) {
 // notification, no move to the top.
 void DialogDataManager::PassUnseenEntry(const plat::DialogueEntry& entry) {
     GetDialogHistory(entry.conversationId).push_back(entry.id);
+    events.historyGrew.Raise(entry.conversationId);
     if (!entry.script.empty())
         DialogueSystem::Instance().Lua().RunScript(
             entry.script, "conversation " + std::to_string(entry.conversationId) + " entry " +
@@ -148,6 +150,7 @@ void DialogDataManager::OnConversationLine(const plat::Subtitle& subtitle) {
     if (key.empty())
         return;
     conversationDialogListMap[key].push_back(e.id);
+    events.historyGrew.Raise(e.conversationId);
     // A line the player cannot see is recorded all the same, so that the passes go on after it
     // instead of starting it (and its script) again; it is no message.
     if (!DialogSysUtility::CanDialogBeShown(e))
@@ -266,6 +269,7 @@ plat::RoutineHandle DialogDataManager::NPCInsertMsg(std::function<void()> cb, in
 
 void DialogDataManager::SetStartDialogEntry(int conversationID, int dialogEntryID) {
     GetDialogHistory(conversationID).push_back(dialogEntryID);
+    events.historyGrew.Raise(conversationID);
     events.friendMovedToTop.Raise(conversationID);
 }
 

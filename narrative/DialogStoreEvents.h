@@ -48,6 +48,9 @@ struct DialogStoreEvents {
     plat::Event<> resetBegan; // the story is being wiped (the first-run pages empty themselves)
     plat::Event<> resetEnded; // the story starts again from the beginning
     plat::Event<> passEnded;  // an update pass ended: online status and unread counts are fresh
+    // Entries were appended to a conversation's history (delivered, played live or passed
+    // unseen); raised after the append, once per append.
+    plat::Event<int> historyGrew;
 
     // --- private messages ---
     plat::Event<int> friendMovedToTop; // a conversation's character wrote (or was answered)

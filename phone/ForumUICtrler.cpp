@@ -77,10 +77,8 @@ std::string ForumUICtrler::PostTitle(int conversationID) {
 }
 
 PostEntryCtrler* ForumUICtrler::Find(int conversationID) const {
-    for (PostEntryCtrler* p : postInstances)
-        if (p->conversationID == conversationID)
-            return p;
-    return nullptr;
+    auto it = byConversation.find(conversationID);
+    return it == byConversation.end() ? nullptr : it->second;
 }
 
 void ForumUICtrler::AddPost(int index, int conversationID) {
@@ -95,6 +93,7 @@ void ForumUICtrler::AddPost(int index, int conversationID) {
     DialogDataManager& store = DialogDataManager::Instance();
     entry.timeLabel = TimeLabel(store.GetPostTime(store.GetConversationKey(conversationID)));
     postInstances.push_back(&entry);
+    byConversation.try_emplace(conversationID, &entry);
 }
 
 void ForumUICtrler::MakePostAtTop(int conversationID) {
@@ -120,6 +119,7 @@ void ForumUICtrler::DespawnAll() {
     for (PostEntryCtrler* p : postInstances)
         pool.Return(*p);
     postInstances.clear();
+    byConversation.clear();
     postRoot.clear();
 }
 

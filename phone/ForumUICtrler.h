@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ghostline {
@@ -70,6 +71,8 @@ public:
 private:
     PostEntryCtrler* Find(int conversationID) const;
     EntryPool<PostEntryCtrler> pool;
+    // postInstances by conversation (the first added of each): every pass asks for each post.
+    std::unordered_map<int, PostEntryCtrler*> byConversation;
 };
 
 } // namespace ghostline

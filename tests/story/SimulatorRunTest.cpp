@@ -192,6 +192,25 @@ TEST(SimulatorRun, ClosingReportAnnouncesOnlyWhatTheStoreDelivers) {
     EXPECT_EQ(FindLine(r.transcript, {"Hello?"}), -1);
 }
 
+// The transcript's notifications are the store's records: a line the player never sees adds
+// none, though its history grows while the chat is closed.
+TEST(SimulatorRun, NotificationsAreTheStoresRecords) {
+    SimulateOptions o = Demo(360);
+    o.contentDir = GHOSTLINE_TEST_DIR "/fixtures/hidden";
+    o.readAfterSeconds = 20;
+    SimulationResult r = Simulate(o);
+    ASSERT_EQ(r.exitCode, 0) << ::testing::PrintToString(r.problems);
+    const auto& t = r.transcript;
+    const int unseen = FindLine(t, {"[Amy] Amy: (unseen) (passed unseen)"});
+    ASSERT_GE(unseen, 0) << ::testing::PrintToString(t);
+    EXPECT_EQ(FindLine(t, {"notification:"}, unseen), FindLine(t, {"Again."}, unseen) + 1)
+        << "no notification between the unseen line and the next message";
+    int notifications = 0;
+    for (const std::string& line : t)
+        notifications += line.find("notification: ") != std::string::npos;
+    EXPECT_EQ(notifications, 2);
+}
+
 // The scene takes its sounds from the content it plays, as the game does with --content.
 TEST(SimulatorRun, SoundsComeFromTheGivenContent) {
     ScratchDir dir;

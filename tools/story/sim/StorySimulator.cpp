@@ -25,6 +25,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <unordered_map>
 
 namespace ghostline::story {
 
@@ -61,9 +62,10 @@ private:
     double NextPlayerTime() const;
     void SnapshotSavedState();
     void Observe();
-    void ObservePosts(int& notifications);
-    void ObserveHistories(int& notifications);
-    void ObserveNotifications(int expected);
+    void Listen();
+    void ObservePosts();
+    void ObserveHistories();
+    void ObserveNotifications();
     void ObserveUnread();
     void PlayerActs();
     void AnswerMenu();
@@ -95,8 +97,16 @@ private:
     double lastActivity = 0;
     bool menuPending = false;
 
+    // What the store announced during the frame, reported after it. Only what changed is
+    // looked at: a frame costs the same whatever the size of the story.
     std::map<int, size_t> seenHistory;
-    std::set<int> seenPosts;
+    std::set<int> grownHistories;
+    std::set<int> newPosts;
+    std::set<int> seenPosts; // the store announces saved posts again when it starts
+    std::vector<NotificationMessage> newNotifications;
+    std::vector<CharacterData*> characters; // in friend-list rank, fixed by the content
+    std::unordered_map<int, CharacterData*> characterOf; // by conversation
+    bool rescanUnread = true;          // after the start and a reset; otherwise deliveries say who
     std::map<int, double> firstUnread; // conversation → when its unread messages began
     // Chats left while a reply was still to be given → when; the player comes back to answer.
     std::map<int, double> replyPending;
@@ -141,16 +151,19 @@ void Simulation::StepFrame(double dt) {
     Observe();
 }
 
-// Only the store's update loop is running, waiting out its period, and nothing is open: the
-// frames up to safeUntil would change nothing but the time.
+// Only the store's update loop is running, waiting out its period, and no line or menu is
+// under way (a chat may be open, idle): the frames up to safeUntil would change nothing but
+// the time.
 bool Simulation::CanJump() const {
-    return options.fastForward && open < 0 && !runner->IsConversationActive() &&
+    return options.fastForward && !menuPending && !runner->IsConversationActive() &&
            phase == Phase::Waiting && passesSeen >= 2 && engine->Routines().RunningCount() <= 1;
 }
 
+// The next frame at which the player does something: leaves the open chat once its stay is
+// over, or opens one whose messages have waited long enough.
 double Simulation::NextPlayerTime() const {
     if (open >= 0)
-        return elapsed;
+        return OnGrid(lastActivity + options.staySeconds);
     double next = std::numeric_limits<double>::infinity();
     for (const auto* waiting : {&firstUnread, &replyPending})
         for (const auto& [conversation, since] : *waiting)
@@ -170,9 +183,25 @@ void Simulation::SnapshotSavedState() {
     }
     for (int id : cache.Load<std::vector<int32_t>>(DialogDataManager::postOrderKey, {}))
         seenPosts.insert(id);
-    for (CharacterData* c : Characters())
+    for (CharacterData* c : characters)
         if (cache.Load<int32_t>(c->unreadMsgNumKey, 0) > 0)
             firstUnread[c->dialogData.ConversationID()] = 0;
+}
+
+// The simulator reads the store as the pages do: from its announcements. Subscribed before
+// the store starts, so its first pass is seen too.
+void Simulation::Listen() {
+    DialogStoreEvents& events = store->events;
+    events.historyGrew.Subscribe([this](int id) { grownHistories.insert(id); });
+    events.postAdded.Subscribe([this](int, int id) { newPosts.insert(id); });
+    events.notificationAdded.Subscribe(
+        [this](const NotificationMessage& m) { newNotifications.push_back(m); });
+    events.resetBegan.Subscribe([this] {
+        for (auto& [id, seen] : seenHistory)
+            seen = 0;
+        seenPosts.clear();
+        rescanUnread = true;
+    });
 }
 
 void Simulation::Observe() {
@@ -188,15 +217,15 @@ void Simulation::Observe() {
     }
     if (!store->IsInited())
         return;
-    int notifications = 0;
-    ObservePosts(notifications);
-    ObserveHistories(notifications);
-    ObserveNotifications(notifications);
+    ObservePosts();
+    ObserveHistories();
+    ObserveNotifications();
     ObserveUnread();
+    grownHistories.clear();
 }
 
-void Simulation::ObservePosts(int& notifications) {
-    for (int id : store->PublishedPosts()) {
+void Simulation::ObservePosts() {
+    for (int id : newPosts) {
         if (!seenPosts.insert(id).second)
             continue;
         const plat::DialogueEntry* post = db->FindEntry(id, 0);
@@ -206,58 +235,64 @@ void Simulation::ObservePosts(int& notifications) {
         if (std::abs(dated.SecondsSince(options.start.AddSeconds(elapsed))) >= 1)
             text += " (dated " + dated.ToString() + ")";
         Emit(Title(id), text);
-        if (!DialogSysUtility::IsPlayerPost(id))
-            ++notifications;
     }
+    newPosts.clear();
 }
 
-void Simulation::ObserveHistories(int& notifications) {
-    for (const plat::Conversation& c : db->Conversations()) {
-        const std::vector<int32_t>& h = store->GetDialogHistory(c.id);
-        size_t& seen = seenHistory[c.id];
-        if (h.size() < seen)
-            seen = h.size(); // emptied by a reset
-        if (h.size() == seen)
+void Simulation::ObserveHistories() {
+    for (int id : grownHistories) {
+        const std::vector<int32_t>& h = store->GetDialogHistory(id);
+        size_t& seen = seenHistory[id];
+        if (h.size() <= seen)
             continue;
-        const bool isLive = c.id == store->CurrentConversationID();
-        const bool isPost = DialogSysUtility::IsPostDialog(c.id);
-        if (!isLive)
-            ++notifications; // a delivery or a comment trickle comes with one record
+        const std::string title = Title(id);
+        const bool isLive = id == store->CurrentConversationID();
+        const bool isPost = DialogSysUtility::IsPostDialog(id);
         for (size_t i = seen; i < h.size(); ++i) {
-            const plat::DialogueEntry* e = db->FindEntry(c.id, h[i]);
+            const plat::DialogueEntry* e = db->FindEntry(id, h[i]);
             if (!e) {
-                Emit(c.title, "entry " + std::to_string(h[i]) + " (missing from the database)");
+                Emit(title, "entry " + std::to_string(h[i]) + " (missing from the database)");
                 continue;
             }
-            std::string text =
-                DialogSysUtility::GetActorName(*db, c.id, e->id) + ": " + LineText(*e);
+            std::string text = DialogSysUtility::GetActorName(*db, id, e->id) + ": " + LineText(*e);
             if (DialogSysUtility::IsPlayerExceptions(*e))
                 text += " (sent automatically)";
-            if (!isLive)
+            if (!DialogSysUtility::CanDialogBeShown(*e))
+                text += " (passed unseen)"; // recorded, never shown, no message
+            else if (!isLive)
                 text += isPost ? " (comment)" : " (unread)";
-            Emit(c.title, text);
+            Emit(title, text);
         }
         seen = h.size();
     }
 }
 
-// Every delivery, comment trickle and published post of the frame adds one record; they are
-// the newest records of the list.
-void Simulation::ObserveNotifications(int expected) {
-    const std::vector<NotificationMessage>& list = store->Notifications();
-    const size_t n = std::min(size_t(expected), list.size());
-    for (size_t i = list.size() - n; i < list.size(); ++i)
-        Emit(Title(list[i].conversationID), "notification: " + list[i].content);
+// The store's own notification records, as it added them.
+void Simulation::ObserveNotifications() {
+    for (const NotificationMessage& m : newNotifications)
+        Emit(Title(m.conversationID), "notification: " + m.content);
+    newNotifications.clear();
 }
 
+// Unread counts rise only with a delivery (its history grows) and fall when a chat opens
+// (the player's own step) or at a reset.
 void Simulation::ObserveUnread() {
-    for (CharacterData* c : Characters()) {
-        const int conversation = c->dialogData.ConversationID();
-        if (c->unreadMsgNum > 0 && conversation != open)
+    auto watch = [this](CharacterData& c) {
+        const int conversation = c.dialogData.ConversationID();
+        if (c.unreadMsgNum > 0 && conversation != open)
             firstUnread.try_emplace(conversation, elapsed);
-        else if (c->unreadMsgNum == 0)
+        else if (c.unreadMsgNum == 0)
             firstUnread.erase(conversation);
+    };
+    if (rescanUnread) {
+        for (CharacterData* c : characters)
+            watch(*c);
+        rescanUnread = false;
+        return;
     }
+    for (int id : grownHistories)
+        if (auto it = characterOf.find(id); it != characterOf.end())
+            watch(*it->second);
 }
 
 void Simulation::PlayerActs() {
@@ -274,7 +309,7 @@ void Simulation::PlayerActs() {
     }
     CharacterData* next = nullptr;
     double nextSince = 0;
-    for (CharacterData* c : Characters()) {
+    for (CharacterData* c : characters) {
         const int conversation = c->dialogData.ConversationID();
         for (const auto* waiting : {&firstUnread, &replyPending}) {
             auto it = waiting->find(conversation);
@@ -432,7 +467,11 @@ bool Simulation::Play(const std::string& dataDir) {
         return double(rng() >> 11) * 0x1p-53;
     };
     runner->AddListener(this);
+    characters = Characters();
+    for (CharacterData* c : characters)
+        characterOf[c->dialogData.ConversationID()] = c;
     SnapshotSavedState();
+    Listen();
 
     Emit("", "simulation starts: " + contentDir + ", for " +
                  FormatDuration(options.durationSeconds) + ", opening chats " +
