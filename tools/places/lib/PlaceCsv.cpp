@@ -54,8 +54,10 @@ bool ReadRows(const std::string& path, const std::vector<std::string>& required,
             named[columns[i]] = fields[i];
         std::string why;
         for (const std::string& name : required)
-            if (!named.count(name))
+            if (!named.count(name)) {
                 why = "the field " + name + " is missing";
+                break;
+            }
         if (why.empty())
             why = row(named);
         if (!why.empty()) {

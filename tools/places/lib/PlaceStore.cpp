@@ -154,22 +154,28 @@ std::optional<PlaceStore> PlaceStore::Open(const std::string& path, std::string&
         return std::nullopt;
     };
     {
-        // Reading the header is the first access: a file of another kind fails here.
-        Statement format(raw, "SELECT value FROM meta WHERE key = 'format'");
-        if (!format)
-            return fail(std::string("not a places database (") + sqlite3_errmsg(raw) + ")");
-        if (!format.Step() || format.Text(0) != FormatName)
-            return fail("not a places database (no format mark)");
-        Statement version(raw, "SELECT value FROM meta WHERE key = 'version'");
-        if (!version.Step() || version.Text(0) != std::to_string(FormatVersion))
-            return fail("places database of version " + (version ? version.Text(0) : "?") +
-                        ", this program reads version " + std::to_string(FormatVersion));
+        // The first read: a file of another kind fails here, a damaged one here or below.
+        Statement schema(raw, "SELECT count(*) FROM sqlite_schema");
+        if (!schema || !schema.Step())
+            return fail(std::string(sqlite3_errcode(raw) == SQLITE_NOTADB
+                                        ? "not a places database ("
+                                        : "damaged (") +
+                        sqlite3_errmsg(raw) + ")");
     }
     {
         Statement check(raw, "PRAGMA quick_check");
         std::string first = check && check.Step() ? check.Text(0) : sqlite3_errmsg(raw);
         if (first != "ok")
             return fail("damaged: " + first);
+    }
+    {
+        Statement format(raw, "SELECT value FROM meta WHERE key = 'format'");
+        if (!format || !format.Step() || format.Text(0) != FormatName)
+            return fail("not a places database (no format mark)");
+        Statement version(raw, "SELECT value FROM meta WHERE key = 'version'");
+        if (!version.Step() || version.Text(0) != std::to_string(FormatVersion))
+            return fail("places database of version " + (version ? version.Text(0) : "?") +
+                        ", this program reads version " + std::to_string(FormatVersion));
     }
     {
         Statement check(raw, "SELECT rtreecheck('places_index')");

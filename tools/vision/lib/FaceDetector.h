@@ -21,7 +21,7 @@ struct Face {
 class FaceDetector {
 public:
     static constexpr const char* DefaultCascade =
-        "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
+        "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml";
 
     // Empty (with `error`) when the cascade file cannot be loaded.
     static std::optional<FaceDetector> Load(const std::string& cascadePath, std::string& error);

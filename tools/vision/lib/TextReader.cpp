@@ -35,6 +35,28 @@ std::string Trimmed(const char* text) {
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
+// Photos of labels and signs: dark print on a light card on some darker ground. The recogniser
+// wants dark print on white, so the picture is split into dark and light, the dark ground that
+// touches the edges is made light, and a white margin is added.
+cv::Mat PrintOnWhite(const cv::Mat& gray, int margin) {
+    cv::Mat m;
+    cv::threshold(gray, m, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    auto fill = [&m](int x, int y) {
+        if (m.at<uchar>(y, x) == 0)
+            cv::floodFill(m, cv::Point(x, y), 255);
+    };
+    for (int x = 0; x < m.cols; ++x) {
+        fill(x, 0);
+        fill(x, m.rows - 1);
+    }
+    for (int y = 0; y < m.rows; ++y) {
+        fill(0, y);
+        fill(m.cols - 1, y);
+    }
+    cv::copyMakeBorder(m, m, margin, margin, margin, margin, cv::BORDER_CONSTANT, 255);
+    return m;
+}
+
 } // namespace
 
 std::vector<TextPiece> TextReader::Read(const cv::Mat& picture) {
@@ -44,6 +66,15 @@ std::vector<TextPiece> TextReader::Read(const cv::Mat& picture) {
     else
         cv::cvtColor(picture, gray,
                      picture.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    // The cleaned picture first; the picture as it is when that finds nothing.
+    const int margin = 20;
+    std::vector<TextPiece> pieces = ReadPrepared(PrintOnWhite(gray, margin), margin);
+    if (pieces.empty())
+        pieces = ReadPrepared(gray, 0);
+    return pieces;
+}
+
+std::vector<TextPiece> TextReader::ReadPrepared(const cv::Mat& gray, int margin) {
     api->SetImage(gray.data, gray.cols, gray.rows, 1, int(gray.step));
     api->SetSourceResolution(300);
     std::unique_ptr<char[]> whole(api->GetUTF8Text());
@@ -53,7 +84,7 @@ std::vector<TextPiece> TextReader::Read(const cv::Mat& picture) {
         api->Clear();
         return pieces;
     }
-    pieces.push_back({text + "\n", cv::Rect(0, 0, gray.cols, gray.rows)});
+    pieces.push_back({text + "\n", cv::Rect(0, 0, gray.cols - 2 * margin, gray.rows - 2 * margin)});
     std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
     if (it) {
         do {
@@ -62,7 +93,7 @@ std::vector<TextPiece> TextReader::Read(const cv::Mat& picture) {
             int x1, y1, x2, y2;
             if (w.empty() || !it->BoundingBox(tesseract::RIL_WORD, &x1, &y1, &x2, &y2))
                 continue;
-            pieces.push_back({w, cv::Rect(x1, y1, x2 - x1, y2 - y1)});
+            pieces.push_back({w, cv::Rect(x1 - margin, y1 - margin, x2 - x1, y2 - y1)});
         } while (it->Next(tesseract::RIL_WORD));
     }
     api->Clear();

@@ -38,6 +38,8 @@ public:
 
 private:
     TextReader();
+    // One recognition of a grey picture; `margin` is the white border added around it.
+    std::vector<TextPiece> ReadPrepared(const cv::Mat& gray, int margin);
     std::unique_ptr<tesseract::TessBaseAPI> api;
 };
 
