@@ -3,8 +3,8 @@
 # The layers include downwards only: a file may include a folder of its own rank or below.
 #   platform < foundation < services < story < narrative < pages (phone, school, media,
 #   devtools) < app < tools
-# Game code (everything above platform/) reaches SDL, OpenGL, Lua, curl, JSON, FFmpeg and
-# OpenCV through platform/ only. Each offending include is printed as file:line, and the check
+# Game code (everything above platform/ but the helper programs of tools/) reaches SDL,
+# OpenGL, Lua, curl, JSON, FFmpeg and OpenCV through platform/ only. Each offending include is printed as file:line, and the check
 # fails if there is any.
 
 set(ranks
@@ -38,7 +38,7 @@ foreach(folder IN LISTS folders)
                 if(target GREATER own)
                     set(fault "${folder}/ must not include ${CMAKE_MATCH_1}/")
                 endif()
-            elseif(NOT folder STREQUAL "platform" AND line MATCHES "${library_pattern}")
+            elseif(NOT folder MATCHES "^(platform|tools)$" AND line MATCHES "${library_pattern}")
                 set(fault "game code reaches a library past platform/")
             endif()
             if(fault)

@@ -40,6 +40,8 @@ int ServeUntilStopped(httplib::Server& server, const HostOptions& options, const
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Kept-alive connections hold a stopping server until they time out: keep them short.
+    server.set_keep_alive_timeout(1);
     int port = options.port;
     if (port == 0)
         port = server.bind_to_any_port(options.host.c_str());

@@ -58,8 +58,7 @@ const char* kSchema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE places(id INTEGER PRIMARY KEY, type TEXT NOT NULL, name TEXT NOT NULL,
                     lat REAL NOT NULL, lng REAL NOT NULL);
-CREATE VIRTUAL TABLE places_index USING rtree(id, minLat, maxLat, minLng, maxLng,
-                                              minType, maxType);
+CREATE VIRTUAL TABLE places_index USING rtree(id, minLat, maxLat, minLng, maxLng);
 CREATE TABLE cities(id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_en TEXT NOT NULL,
                     lat REAL NOT NULL, lng REAL NOT NULL, radius_m REAL NOT NULL);
 )";
@@ -199,8 +198,7 @@ bool PlaceStore::Commit() {
 }
 
 bool PlaceStore::AddPlace(const Place& place, std::string& error) {
-    auto number = TypeNumber(place.type);
-    if (!number) {
+    if (!TypeNumber(place.type)) {
         error = "\"" + place.type + "\" is no place type";
         return false;
     }
@@ -218,11 +216,10 @@ bool PlaceStore::AddPlace(const Place& place, std::string& error) {
         error = sqlite3_errmsg(db);
         return false;
     }
-    Statement index(db, "INSERT INTO places_index VALUES (?1, ?2, ?2, ?3, ?3, ?4, ?4)");
+    Statement index(db, "INSERT INTO places_index VALUES (?1, ?2, ?2, ?3, ?3)");
     sqlite3_bind_int64(index.get(), 1, sqlite3_last_insert_rowid(db));
     index.Bind(2, place.lat);
     index.Bind(3, place.lng);
-    index.Bind(4, *number);
     if (sqlite3_step(index.get()) != SQLITE_DONE) {
         error = sqlite3_errmsg(db);
         return false;
@@ -249,7 +246,7 @@ bool PlaceStore::AddCity(const City& city, std::string& error) {
     return true;
 }
 
-std::vector<FoundPlace> PlaceStore::SearchBox(int typeNumber, double lat, double lng,
+std::vector<FoundPlace> PlaceStore::SearchBox(const std::string& type, double lat, double lng,
                                               double radiusM) const {
     double dLat = radiusM / kMetresPerDegree;
     double cosLat = std::max(0.01, std::cos(lat * kPi / 180));
@@ -261,14 +258,14 @@ std::vector<FoundPlace> PlaceStore::SearchBox(int typeNumber, double lat, double
         maxLng = 180;
     }
     Statement q(db, "SELECT p.type, p.name, p.lat, p.lng FROM places_index i "
-                    "JOIN places p ON p.id = i.id "
+                    "CROSS JOIN places p ON p.id = i.id "
                     "WHERE i.maxLat >= ?1 AND i.minLat <= ?2 AND i.maxLng >= ?3 "
-                    "AND i.minLng <= ?4 AND i.minType <= ?5 AND i.maxType >= ?5");
+                    "AND i.minLng <= ?4 AND p.type = ?5");
     q.Bind(1, lat - dLat);
     q.Bind(2, lat + dLat);
     q.Bind(3, minLng);
     q.Bind(4, maxLng);
-    q.Bind(5, typeNumber);
+    q.Bind(5, type);
     std::vector<FoundPlace> found;
     while (q.Step()) {
         FoundPlace f{{q.Text(0), q.Text(1), q.Real(2), q.Real(3)}, 0};
@@ -281,14 +278,13 @@ std::vector<FoundPlace> PlaceStore::SearchBox(int typeNumber, double lat, double
 
 std::vector<FoundPlace> PlaceStore::Nearest(const std::string& type, double lat, double lng,
                                             size_t limit, double maxDistanceM) const {
-    auto number = TypeNumber(type);
-    if (!number || !OnGlobe(lat, lng) || limit == 0)
+    if (!TypeNumber(type) || !OnGlobe(lat, lng) || limit == 0)
         return {};
     // Widen a box around the position until it holds enough places within its circle: every
     // place nearer than the circle's radius is then among them.
     for (double radius = std::min(250.0, maxDistanceM);; radius *= 4) {
         radius = std::min(radius, maxDistanceM);
-        std::vector<FoundPlace> found = SearchBox(*number, lat, lng, radius);
+        std::vector<FoundPlace> found = SearchBox(type, lat, lng, radius);
         if (found.size() >= limit || radius >= maxDistanceM || radius >= kEarthRadiusM * kPi) {
             SortAndCut(found, limit);
             return found;

@@ -1,6 +1,7 @@
 // The places database of ghostline-places: one SQLite file (or an in-memory database) with the
-// places, a three-dimensional R*Tree over them (latitude, longitude and the type's number, so
-// that a search by type never visits places of other types) and the table of cities.
+// places, an R*Tree over their positions and the table of cities. (An R*Tree with the type as
+// a third dimension was tried: its boxes grow thin along the type axis and a search then
+// visits thousands of times more nodes.)
 #pragma once
 
 #include <memory>
@@ -74,7 +75,8 @@ public:
 private:
     explicit PlaceStore(sqlite3* db) : db(db) {}
     bool Exec(const char* sql, std::string* error = nullptr) const;
-    std::vector<FoundPlace> SearchBox(int typeNumber, double lat, double lng, double radiusM) const;
+    std::vector<FoundPlace> SearchBox(const std::string& type, double lat, double lng,
+                                      double radiusM) const;
 
     sqlite3* db = nullptr;
 };
