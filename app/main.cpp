@@ -17,6 +17,7 @@
 #include "platform/ui/gallery/Gallery.h"
 #include "services/BackendAPI.h"
 #include "services/LocationProviderSetup.h"
+#include "services/OfflineServices.h"
 #include "services/ScreenshotManager.h"
 #include "services/ServiceMessages.h"
 
@@ -74,6 +75,12 @@ int main(int argc, char** argv) {
     LocationProviderSetup::Install(location, error);
     BackendAPI::SetLanguageCodeSource(
         [] { return plat::Localization::Shared().CurrentLanguageCode(); });
+
+    // The places and photo-analysis services the settings leave to the game run beside it
+    // until it ends.
+    OfflineServices offlineServices;
+    if (!options->gallery)
+        offlineServices.Start({});
 
     GameContent content;
     if (!options->gallery) {

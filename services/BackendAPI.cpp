@@ -15,6 +15,11 @@ std::function<std::string()>& LanguageSource() {
     return source;
 }
 
+std::string& DefaultDomain() {
+    static std::string domain;
+    return domain;
+}
+
 std::function<std::string()>& DeviceIdSource() {
     static std::function<std::string()> source;
     return source;
@@ -56,8 +61,14 @@ std::string Coord(float v) {
 void BackendAPI::Awake() {
     if (!SingletonAwake())
         return;
-    if (backendConfig.serverDomain.empty())
+    if (backendConfig.serverDomain.empty()) {
         backendConfig = BackendConfig::FromSettingsFile();
+        if (backendConfig.serverDomain.empty() && !DefaultDomain().empty()) {
+            backendConfig.serverDomain = DefaultDomain();
+            plat::Log::Info("backend: the game's own places service at " + DefaultDomain());
+            return;
+        }
+    }
     if (!HasBackend())
         plat::Log::Warning(
             "backend: no backend is set (settings/backend.json has no serverDomain): place "
@@ -176,6 +187,14 @@ void BackendAPI::TestPushNotification(HttpResultCallback callback) {
                 TestPushUri(), {{"device_id", DeviceUniqueIdentifier()}}, callback);
         },
         callback);
+}
+
+void BackendAPI::SetDefaultServerDomain(const std::string& domain) {
+    DefaultDomain() = domain;
+}
+
+std::string BackendAPI::DefaultServerDomain() {
+    return DefaultDomain();
 }
 
 void BackendAPI::SetLanguageCodeSource(std::function<std::string()> source) {

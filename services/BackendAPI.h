@@ -3,8 +3,9 @@
 // outcome to the caller's callback; the callers parse the body (see BackendRecords.h).
 // Disabling the object cancels every request it started; their callbacks never run.
 //
-// Without a server address (the shipped settings have none until an offline places service
-// exists) nothing is sent: every operation answers "no backend", and the start-up log says so.
+// Without a server address in the settings the game's own places service is used (see
+// services/OfflineServices.h); with neither, nothing is sent: every operation answers
+// "no backend", and the start-up log says so.
 #pragma once
 
 #include "foundation/SceneSingleton.h"
@@ -28,6 +29,11 @@ public:
     BackendConfig backendConfig;
 
     bool HasBackend() const { return !backendConfig.serverDomain.empty(); }
+
+    // The address used when the settings name no server (the game's own places service);
+    // empty for none.
+    static void SetDefaultServerDomain(const std::string& domain);
+    static std::string DefaultServerDomain();
 
     void DoNearBySearch(PlaceType placeType, float lat, float lng, HttpResultCallback callback);
     void DoCheckTypeReq(PlaceType placeType, float lat, float lng, HttpResultCallback callback);

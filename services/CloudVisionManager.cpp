@@ -12,10 +12,41 @@ void CloudVisionManager::Awake() {
     LoadSettings();
 }
 
+namespace {
+
+struct LocalService {
+    std::string address;
+    std::string key;
+};
+
+LocalService& Local() {
+    static LocalService local;
+    return local;
+}
+
+} // namespace
+
+void CloudVisionManager::SetLocalService(const std::string& address, const std::string& key) {
+    Local() = {address, key};
+}
+
+bool CloudVisionManager::SettingsNameAService() {
+    plat::JsonValue s = ServiceSettings::Load(SettingsFileName);
+    return !ServiceSettings::Text(s, "baseAddress", "").empty() ||
+           CloudServiceConfig::FromEnvironmentAndSettings(s).APIKey().has_value();
+}
+
 void CloudVisionManager::LoadSettings() {
     plat::JsonValue s = ServiceSettings::Load(SettingsFileName);
     serviceConfig = CloudServiceConfig::FromEnvironmentAndSettings(s);
-    baseAddress = ServiceSettings::Text(s, "baseAddress", DefaultBaseAddress);
+    baseAddress = ServiceSettings::Text(s, "baseAddress", "");
+    if (baseAddress.empty() && !serviceConfig->APIKey() && !Local().address.empty()) {
+        baseAddress = Local().address;
+        serviceConfig->configs = {CloudServiceConfig::PlatformConfig{Local().key}};
+        plat::Log::Info("Cloud Vision: the game's own photo analysis at " + baseAddress);
+    } else if (baseAddress.empty()) {
+        baseAddress = DefaultBaseAddress;
+    }
     faceDetectConfig = AnnotateImageRequest::FromJson(s["faceDetectConfig"]);
     OCRConfig = AnnotateImageRequest::FromJson(s["OCRConfig"]);
 }

@@ -39,8 +39,15 @@ public:
 
     // The endpoint address with the key (not for logging; see HttpUtility::MaskedUri).
     std::string RequestUri() const;
-    // Reads the settings file and the environment into the fields.
+    // Reads the settings file and the environment into the fields. Where they name neither an
+    // address nor a key, the local service (when one is set) is used.
     void LoadSettings();
+
+    // The game's own photo-analysis service and the key it takes; empty address for none.
+    static void SetLocalService(const std::string& address, const std::string& key);
+    // True when the settings or the environment name an address or a key: then Cloud Vision
+    // (or the named service) is used, never the local one.
+    static bool SettingsNameAService();
 
 protected:
     void Awake() override;

@@ -55,8 +55,13 @@ plat::HttpRequest BaseRequest(std::string uri) {
     return r;
 }
 
+std::vector<std::string>& LocalOrigins() {
+    static std::vector<std::string> origins;
+    return origins;
+}
+
 plat::Routine Run(const char* kind, plat::HttpRequest request, HttpResultCallback callback) {
-    if (!HttpUtility::IsInternetAccessible(true)) {
+    if (!HttpUtility::IsLocalOrigin(request.url) && !HttpUtility::IsInternetAccessible(true)) {
         if (callback)
             callback(std::string(HttpUtility::NoNetworkError), std::nullopt);
         co_return;
@@ -133,6 +138,25 @@ const HttpSettings& HttpUtility::Settings() {
 void HttpUtility::SetSettings(const HttpSettings& settings) {
     Loaded() = settings;
     plat::NetworkReachability::SetOverride(settings.networkReachable);
+}
+
+void HttpUtility::AddLocalOrigin(const std::string& origin) {
+    if (!origin.empty() && !IsLocalOrigin(origin))
+        LocalOrigins().push_back(origin);
+}
+
+void HttpUtility::RemoveLocalOrigin(const std::string& origin) {
+    auto& list = LocalOrigins();
+    list.erase(std::remove(list.begin(), list.end(), origin), list.end());
+}
+
+bool HttpUtility::IsLocalOrigin(std::string_view uri) {
+    for (const std::string& origin : LocalOrigins())
+        if (uri.substr(0, origin.size()) == origin &&
+            (uri.size() == origin.size() ||
+             std::string_view("/?#").find(uri[origin.size()]) != std::string_view::npos))
+            return true;
+    return false;
 }
 
 bool HttpUtility::IsInternetAccessible(bool showErrorMsg) {

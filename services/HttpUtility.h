@@ -56,6 +56,11 @@ public:
 
     // True when the device reports some network; when false and showErrorMsg, the network
     // error message is shown first.
+    // Origins ("http://127.0.0.1:PORT") of services on this machine, the game's own stand-ins:
+    // requests to them are sent without a network.
+    static void AddLocalOrigin(const std::string& origin);
+    static void RemoveLocalOrigin(const std::string& origin);
+    static bool IsLocalOrigin(std::string_view uri);
     static bool IsInternetAccessible(bool showErrorMsg);
 
     static plat::Routine SendGetRequest(std::string uri, HttpResultCallback callback);

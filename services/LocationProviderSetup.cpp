@@ -106,10 +106,16 @@ bool LocationProviderSetup::Install(const LocationOptions& options, std::string&
 
     std::shared_ptr<plat::LocationProvider> provider;
     if (kind == "fixed") {
-        if (auto fix = plat::FixedLocationProvider::ParsePosition(position))
+        if (auto fix = plat::FixedLocationProvider::ParsePosition(position)) {
             provider = std::make_shared<plat::FixedLocationProvider>(fix->latitude, fix->longitude);
-        else
+            if (!options.fixedPosition)
+                plat::Log::Info("location: no position was given; the player stands at " +
+                                position +
+                                " (settings/location.json). --location LAT,LNG or "
+                                "--location-track FILE puts them elsewhere");
+        } else {
             error = "location: \"" + position + "\" is no position LAT,LNG";
+        }
     } else if (kind == "track") {
         std::optional<plat::LocationTrack> track = options.track;
         if (!track)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,10 +72,25 @@ TEST(GameBinaryTest, RunsHeadlessOnTheBuiltInContentAndSavesOnQuit) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(dir + "/SaveData.json"));
     EXPECT_TRUE(std::filesystem::exists(dir + "/ghostline.log"));
-    // The shipped settings name no backend, and the start says so.
+    // The shipped settings name no backend and no Cloud Vision: the game runs its own, says
+    // so, and where the player stands.
     std::ifstream in(dir + "/ghostline.log");
     std::string log((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(log.find("backend: no backend is set"), std::string::npos) << log;
+    EXPECT_NE(log.find("backend: the game's own places service at http://127.0.0.1:"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ghostline-vision: started at http://127.0.0.1:"), std::string::npos) << log;
+    EXPECT_NE(log.find("location: no position was given; the player stands at"), std::string::npos)
+        << log;
+    // Both ended with the game.
+    for (const char* name : {"ghostline-places: started at ", "ghostline-vision: started at "}) {
+        size_t at = log.find(name);
+        ASSERT_NE(at, std::string::npos);
+        size_t pid = log.find("(pid ", at);
+        ASSERT_NE(pid, std::string::npos);
+        int child = std::stoi(log.substr(pid + 5));
+        EXPECT_NE(::kill(child, 0), 0) << name << child << " is still running";
+    }
     std::filesystem::remove_all(dir);
 }
 

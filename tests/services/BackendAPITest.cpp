@@ -281,7 +281,7 @@ TEST(BackendSettings, TheShippedFileHasEveryRouteWithItsPlaceholders) {
     plat::Paths::SetDataDirOverride("/nonexistent-ghostline-config");
     BackendConfig c = BackendConfig::FromSettingsFile();
     plat::Paths::SetDataDirOverride("");
-    // No backend until an offline places service exists: no address that cannot resolve.
+    // No address: the game's own places service is used (and no address that cannot resolve).
     EXPECT_EQ(c.serverDomain, "");
     for (const std::string* route : {&c.nearBySearchRoute, &c.nearestQueryRoute, &c.checkTypeRoute})
         for (const char* p : {"{0}", "{1}", "{2}"})

@@ -1,0 +1,161 @@
+#include "platform/os/ChildProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace plat {
+
+ChildProcess::~ChildProcess() {
+    Stop();
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid(other.pid), out(other.out), pending(std::move(other.pending)) {
+    other.pid = -1;
+    other.out = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        Stop();
+        pid = other.pid;
+        out = other.out;
+        pending = std::move(other.pending);
+        other.pid = -1;
+        other.out = -1;
+    }
+    return *this;
+}
+
+std::optional<ChildProcess>
+ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::pair<std::string, std::string>>& env,
+                    std::string& error) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = std::string("no pipe: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    // Everything the child needs is prepared before fork: after it only async-signal-safe
+    // calls are made.
+    std::vector<std::string> argvText{program};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e)
+        envText.emplace_back(*e);
+    for (const auto& [name, value] : env)
+        envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t parent = ::getpid();
+
+    pid_t child = ::fork();
+    if (child < 0) {
+        error = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127); // the game ended before the request took hold
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    ChildProcess p;
+    p.pid = child;
+    p.out = pipeFds[0];
+    return p;
+}
+
+std::optional<std::string> ChildProcess::ReadLine(double seconds, std::string& error) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        size_t newline = pending.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = pending.substr(0, newline);
+            pending.erase(0, newline + 1);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (out < 0 || left <= 0) {
+            error = out < 0 ? "it has no output" : "it did not answer in time";
+            return std::nullopt;
+        }
+        pollfd p{out, POLLIN, 0};
+        int ready = ::poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[512];
+        ssize_t n = ::read(out, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = "it ended before saying where it listens";
+            return std::nullopt;
+        }
+        pending.append(buffer, size_t(n));
+    }
+}
+
+bool ChildProcess::Running() {
+    if (pid <= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return false;
+    }
+    return true;
+}
+
+void ChildProcess::Stop() {
+    if (out >= 0) {
+        ::close(out);
+        out = -1;
+    }
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300; ++i) { // up to 3 s for a clean end
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+std::string ChildProcess::OwnExecutableDir() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
+} // namespace plat

@@ -1,0 +1,132 @@
+#include "services/OfflineServices.h"
+
+#include "platform/core/Log.h"
+#include "platform/fs/Paths.h"
+#include "services/BackendAPI.h"
+#include "services/BackendConfig.h"
+#include "services/CloudVisionManager.h"
+#include "services/HttpUtility.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+namespace ghostline {
+
+namespace {
+
+constexpr const char* kListening = "listening on ";
+
+// A key for this run only, so that nothing else on the machine uses the game's service.
+std::string RunKey() {
+    std::random_device random;
+    std::string key;
+    const char* digits = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i)
+        key += digits[random() % 16];
+    return key;
+}
+
+} // namespace
+
+OfflineServices::~OfflineServices() {
+    Stop();
+}
+
+std::string OfflineServices::FindProgram(const std::string& name, const std::string& programDir) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> candidates;
+    if (!programDir.empty()) {
+        candidates.push_back(fs::path(programDir) / name);
+    } else {
+        fs::path own = plat::ChildProcess::OwnExecutableDir();
+        std::string folder = name == PlacesProgram ? "places" : "vision";
+        candidates.push_back(own / name);
+        candidates.push_back(own.parent_path() / "tools" / folder / name);
+        candidates.push_back(own.parent_path().parent_path() / "tools" / folder / name);
+    }
+    for (const fs::path& p : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0)
+            return fs::weakly_canonical(p, ec).string();
+    }
+    return "";
+}
+
+std::optional<plat::ChildProcess>
+OfflineServices::Launch(const std::string& name, const Options& options,
+                        const std::vector<std::pair<std::string, std::string>>& env,
+                        std::string& address) {
+    std::string program = FindProgram(name, options.programDir);
+    if (program.empty()) {
+        plat::Log::Warning(name + ": not found beside the game or in the build tree; the game "
+                                  "goes on without it");
+        return std::nullopt;
+    }
+    std::vector<std::string> args;
+    if (name == PlacesProgram)
+        args = {"serve", "--content", plat::Paths::ContentDir(), "--data-dir",
+                plat::Paths::ConfigDir()};
+    std::string error;
+    auto child = plat::ChildProcess::Start(program, args, env, error);
+    if (!child) {
+        plat::Log::Error(name + ": " + error);
+        return std::nullopt;
+    }
+    auto line = child->ReadLine(StartSeconds, error);
+    if (!line || line->rfind(kListening, 0) != 0) {
+        plat::Log::Error(name + ": did not start (" + (line ? "it said \"" + *line + "\"" : error) +
+                         "); the game goes on without it");
+        return std::nullopt;
+    }
+    address = line->substr(std::string(kListening).size());
+    HttpUtility::AddLocalOrigin(address);
+    plat::Log::Info(name + ": started at " + address + " (pid " + std::to_string(child->Pid()) +
+                    ")");
+    return child;
+}
+
+void OfflineServices::Start(const Options& options) {
+    if (options.places && !places) {
+        if (BackendConfig::FromSettingsFile().serverDomain.empty()) {
+            places = Launch(PlacesProgram, options, {}, placesAddress);
+            if (places)
+                BackendAPI::SetDefaultServerDomain(placesAddress);
+        } else {
+            plat::Log::Info("ghostline-places: not started, settings/backend.json names a "
+                            "backend");
+        }
+    }
+    if (options.vision && !vision) {
+        if (!CloudVisionManager::SettingsNameAService()) {
+            std::string key = RunKey();
+            vision = Launch(VisionProgram, options, {{"GHOSTLINE_VISION_SERVICE_KEY", key}},
+                            visionAddress);
+            if (vision)
+                CloudVisionManager::SetLocalService(visionAddress, key);
+        } else {
+            plat::Log::Info("ghostline-vision: not started, Cloud Vision has an address or a "
+                            "key");
+        }
+    }
+}
+
+void OfflineServices::Stop() {
+    if (places) {
+        places->Stop();
+        places.reset();
+        BackendAPI::SetDefaultServerDomain("");
+        HttpUtility::RemoveLocalOrigin(placesAddress);
+        placesAddress.clear();
+    }
+    if (vision) {
+        vision->Stop();
+        vision.reset();
+        CloudVisionManager::SetLocalService("", "");
+        HttpUtility::RemoveLocalOrigin(visionAddress);
+        visionAddress.clear();
+    }
+}
+
+} // namespace ghostline
