@@ -95,12 +95,12 @@ protected:
     DialogSysUtilityDatabase()
         : db(MakeDatabase({
               ConversationDef{1,
-                               "Mary",
-                               MaryActor,
-                               {{0, NoActor, {1}},
-                                {1, MaryActor, {}, "", "", {{"FetchDepth", "3"}}},
-                                {2, MaryActor, {}, "", "", {{"FetchDepth", "many"}}},
-                                {3, PlayerActor}}},
+                              "Mary",
+                              MaryActor,
+                              {{0, NoActor, {1}},
+                               {1, MaryActor, {}, "", "", {{"FetchDepth", "3"}}},
+                               {2, MaryActor, {}, "", "", {{"FetchDepth", "many"}}},
+                               {3, PlayerActor}}},
               ConversationDef{2, "s3 forum", MaryActor, {{0, MaryActor}}},
               ConversationDef{3, "S12 forum", PlayerActor, {{0, PlayerActor}}},
               ConversationDef{4, "Sx", MaryActor, {{0, MaryActor}}},

@@ -49,8 +49,8 @@ TEST_F(SchedulerTest, RunsToFirstWaitAtOnceAndResumesInLaterFrames) {
     Frames(1);
     EXPECT_EQ(trace.size(), 2u);
     Frames(1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"parent-start", "child-start", "child-end",
-                                               "parent-end"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
     EXPECT_EQ(engine.Routines().RunningCount(), 0u);
 }
 
