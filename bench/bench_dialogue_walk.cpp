@@ -1,8 +1,8 @@
 // The periodic dialogue walk: TryFetchNextDialogEntry step by step along a 1000-entry
 // conversation whose every link leads to an entry with a Lua condition, against evaluating the
-// same conditions as precompiled handles in a bare loop. Both run in the same process on the
-// same Lua environment; BM_DialogWalk_Ratio reports walk/bare time and the heap allocations of
-// one walk in steady state (C++ operator new, and Lua allocator calls).
+// same condition texts as precompiled chunks in a bare lua_pcall loop on a plain state. Both run in
+// the same process on the same texts; BM_DialogWalk_Ratio reports walk/bare time and the heap
+// allocations of one walk in steady state (C++ operator new, and Lua allocator calls).
 #include "narrative/DialogSysUtility.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
@@ -10,6 +10,7 @@
 #include "tests/support/HeapCounter.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -31,20 +32,49 @@ template <class F> double CountNews(F&& work) {
     return double(HeapCountStop());
 }
 
+// The story's timed functions as the content calls them, with bodies of the same small cost in
+// the environment and in the bare state, so that the ratio shows the wrapper alone. The meeting
+// keys are as long as the content's, past the 15 bytes a string holds without the heap.
+constexpr double kNow = 1000.0;
+bool OverTimeSpan(double conversation, double seconds) {
+    return kNow - conversation > seconds;
+}
+const char* CompareToTime(std::string_view key, double range) {
+    return key.size() > range ? "tooLate" : "timeUp";
+}
+
+int BareOverTimeSpan(lua_State* L) {
+    lua_pushboolean(L, OverTimeSpan(luaL_checknumber(L, 1), luaL_checknumber(L, 2)));
+    return 1;
+}
+int BareCompareToTime(lua_State* L) {
+    size_t n = 0;
+    const char* key = luaL_checklstring(L, 1, &n);
+    lua_pushstring(L, CompareToTime({key, n}, luaL_checknumber(L, 2)));
+    return 1;
+}
+
 // Entry 0 is the start; entries 1..999 are Mary's lines, each linked from the one before and
-// carrying one of a few conditions on variables (all true during the walk).
+// carrying one of a few conditions on variables and the story's functions (all true during
+// the walk).
 struct WalkFixture {
     plat::ConversationDatabase db;
     plat::LuaEnvironment lua;
     std::vector<plat::LuaConditionHandle> handles; // the conditions of entries 1..999
+    // The same condition texts compiled as the environment compiles them, on a plain state.
+    lua_State* bare = luaL_newstate();
+    std::vector<int> bareRefs;
 
     WalkFixture() {
         static const char* const conditions[] = {
             "Variable['progress'] >= 3",
             "Variable['isBlackScreen'] == false and Variable['progress'] < 100",
+            "overTimeSpan(12, 60) and compareToTime(\"MeetTimeWithFriend12\", 30) ~= \"tooEarly\"",
             "Variable['eyeOpen'] ~= true",
+            "compareToTime(\"LibraryVisitedTime\", 60) == \"timeUp\" or overTimeSpan(3, 10)",
             "Variable['LibraryName'] ~= 'none' or Variable['progress'] > 50",
         };
+        constexpr int kinds = int(sizeof conditions / sizeof conditions[0]);
         std::vector<plat::Actor> actors(2);
         actors[0].id = Player;
         actors[0].isPlayer = true;
@@ -58,7 +88,7 @@ struct WalkFixture {
             e.id = i;
             e.actorId = i == 0 ? plat::kNoActor : Mary;
             if (i > 0)
-                e.condition = conditions[i % 4];
+                e.condition = conditions[i % kinds];
             if (i + 1 < EntryCount)
                 e.links.push_back({1, i + 1});
             conv.entries.push_back(std::move(e));
@@ -71,11 +101,34 @@ struct WalkFixture {
         lua.SetVariable("isBlackScreen", false);
         lua.SetVariable("eyeOpen", false);
         lua.SetVariable("LibraryName", std::string("City library"));
+        lua.RegisterFunction("overTimeSpan", [](const std::vector<plat::DynValue>& a) {
+            return plat::LuaReturn(
+                OverTimeSpan(std::get<double>(a.at(0)), std::get<double>(a.at(1))));
+        });
+        lua.RegisterFunction("compareToTime", [](const std::vector<plat::DynValue>& a) {
+            return plat::LuaReturn(
+                CompareToTime(std::get<std::string>(a.at(0)), std::get<double>(a.at(1))));
+        });
         for (int i = 1; i < EntryCount; ++i)
             handles.push_back(lua.CompileCondition(db.FindEntry(1, i)->condition, "bench"));
         ghostline::DialogSysUtility::Bind({&db, &lua, nullptr});
+
+        luaL_openlibs(bare);
+        luaL_dostring(bare, "Variable = {progress = 10, isBlackScreen = false, eyeOpen = false,"
+                            " LibraryName = 'City library'}");
+        lua_register(bare, "overTimeSpan", &BareOverTimeSpan);
+        lua_register(bare, "compareToTime", &BareCompareToTime);
+        for (int i = 1; i < EntryCount; ++i) {
+            const std::string chunk = "return (" + db.FindEntry(1, i)->condition + "\n)";
+            if (luaL_loadbufferx(bare, chunk.data(), chunk.size(), "=bench", "t") != LUA_OK)
+                std::abort();
+            bareRefs.push_back(luaL_ref(bare, LUA_REGISTRYINDEX));
+        }
     }
-    ~WalkFixture() { ghostline::DialogSysUtility::Unbind(); }
+    ~WalkFixture() {
+        ghostline::DialogSysUtility::Unbind();
+        lua_close(bare);
+    }
 
     // One walk: from the start to the last line, one fetch per step.
     int Walk() const {
@@ -89,10 +142,15 @@ struct WalkFixture {
         }
         return steps;
     }
+    // The same conditions in a bare lua_pcall loop; answers how many held.
     int Bare() {
         int held = 0;
-        for (plat::LuaConditionHandle h : handles)
-            held += lua.EvaluateCondition(h).value ? 1 : 0;
+        for (int ref : bareRefs) {
+            lua_rawgeti(bare, LUA_REGISTRYINDEX, ref);
+            if (lua_pcall(bare, 0, 1, 0) == LUA_OK)
+                held += lua_toboolean(bare, -1);
+            lua_pop(bare, 1);
+        }
         return held;
     }
 };
@@ -114,6 +172,8 @@ BENCHMARK(BM_DialogWalk_Fetch);
 
 void BM_DialogWalk_BareLuaConditions(benchmark::State& state) {
     WalkFixture& f = Fixture();
+    if (f.Bare() != EntryCount - 1)
+        state.SkipWithError("a bare condition failed");
     for (auto _ : state)
         benchmark::DoNotOptimize(f.Bare());
     state.SetItemsProcessed(state.iterations() * (EntryCount - 1));
@@ -124,8 +184,11 @@ BENCHMARK(BM_DialogWalk_BareLuaConditions);
 void BM_DialogWalk_Ratio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     WalkFixture& f = Fixture();
+    if (f.Walk() != EntryCount - 1 || f.Bare() != EntryCount - 1) {
+        state.SkipWithError("the walk or the bare loop did not pass every condition");
+        return;
+    }
     f.Walk(); // warm: compiled handles and buffers in place
-    f.Walk();
     Clock::duration walkTime{}, bareTime{};
     for (auto _ : state) {
         auto t0 = Clock::now();

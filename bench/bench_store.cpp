@@ -1,14 +1,18 @@
-// The dialogue store's update pass over a large story: 200 characters and 500 published posts
-// whose next entries wait on Lua conditions. A pass spreads its work three conversations per
-// frame; this measures the whole pass, its frame slices, and its heap calls in steady state,
-// beside the store's SaveData + sync of the same story.
+// The dialogue store's update pass over a large generated story: 200 characters and 500
+// published posts whose next entries wait on the story's Lua functions (overTimeSpan,
+// compareToTime). A fixture that did not load, or a pass that evaluated nothing, fails the run. A
+// pass spreads its work three conversations per frame; this measures the whole pass, its frame
+// slices, and its heap calls in steady state, beside the store's SaveData + sync of the same story.
+#include "app/scene/GameContent.h"
 #include "app/scene/MainUIScene.h"
 #include "foundation/ESCacheMgr.h"
 #include "narrative/DialogDataManager.h"
+#include "narrative/DialogSysUtility.h"
 #include "platform/core/Log.h"
 #include "platform/localization/Localization.h"
 #include "platform/time/Clock.h"
 #include "tests/support/HeapCounter.h"
+#include "tools/storygen/StoryGenerator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,36 +26,9 @@ using namespace ghostline;
 namespace {
 
 constexpr int kCharacters = 200;
+constexpr int kEntries = 40;
 constexpr int kPosts = 500;
-constexpr int kHistory = 40;
-
-std::string StoryJson() {
-    std::string j = R"({"actors":[{"id":1,"name":"Player","isPlayer":true})";
-    for (int a = 2; a < 2 + kCharacters; ++a)
-        j += R"(,{"id":)" + std::to_string(a) + R"(,"name":"C)" + std::to_string(a) + "\"}";
-    j += R"(],"variables":[{"name":"gate","value":false},{"name":"clues","value":0}],)";
-    j += R"("conversations":[)";
-    auto entries = [](int actor, bool post) {
-        // A history of kHistory lines, then one that waits on a condition.
-        std::string e = post ? "" : R"({"id":0,"title":"START","actor":null,"links":[1]},)";
-        for (int i = post ? 0 : 1; i <= kHistory; ++i)
-            e += R"({"id":)" + std::to_string(i) + R"(,"actor":)" + std::to_string(actor) +
-                 R"(,"text":"line","links":[)" + std::to_string(i + 1) + "]},";
-        e +=
-            R"({"id":)" + std::to_string(kHistory + 1) + R"(,"actor":)" + std::to_string(actor) +
-            R"(,"text":"later","condition":"Variable[\"gate\"] == true and Variable[\"clues\"] > 2"})";
-        return e;
-    };
-    for (int c = 0; c < kCharacters; ++c)
-        j += std::string(c ? "," : "") + R"({"id":)" + std::to_string(1000 + c) +
-             R"(,"title":"Chat)" + std::to_string(c) + R"(","actor":)" + std::to_string(2 + c) +
-             R"(,"entries":[)" + entries(2 + c, false) + "]}";
-    for (int p = 0; p < kPosts; ++p)
-        j += R"(,{"id":)" + std::to_string(5000 + p) + R"(,"title":"S)" + std::to_string(p + 1) +
-             R"( post","actor":)" + std::to_string(2 + p % kCharacters) + R"(,"entries":[)" +
-             entries(2 + p % kCharacters, true) + "]}";
-    return j + "]}";
-}
+constexpr int kHistory = 4; // the first block and a reply: the next line waits on its time
 
 struct BigStory {
     std::string dir = (std::filesystem::temp_directory_path() /
@@ -63,41 +40,66 @@ struct BigStory {
     GameContent content;
     plat::Engine engine;
     DialogDataManager* store = nullptr;
+    std::vector<int> friends, posts;
+    std::string error; // why the fixture is unusable; empty when it loaded
 
     BigStory() {
         plat::Log::SetStderrEnabled(false);
         std::filesystem::remove_all(dir);
-        plat::Localization::Shared().Load(R"({"languages":[{"name":"English","code":"en"}]})",
-                                          "languages.json", {});
-        content.database = plat::ConversationDatabase::LoadText(StoryJson(), "big.json").database;
-        content.characters = std::make_unique<CharacterDataCollection>();
-        for (int c = 0; c < kCharacters; ++c) {
-            CharacterData d;
-            d.actor.m_id = 2 + c;
-            d.dialogData.SetConversationID(1000 + c);
-            d.defaultOrder = c;
-            d.unreadMsgNumKey = "actor" + std::to_string(2 + c) + "_unreadMsgNum";
-            content.characters->Add(std::move(d));
+        storygen::StoryShape shape;
+        shape.characters = kCharacters;
+        shape.entries = kEntries;
+        shape.posts = kPosts;
+        if (!storygen::WriteStory(shape, dir + "/content", GHOSTLINE_SOURCE_DIR "/content", error))
+            return;
+        content = GameContent::Load(dir + "/content");
+        if (!content.Ok()) {
+            error = "the story did not load: " + content.errors.front();
+            return;
         }
-        ui = BuildMainUI(engine, content, {dir, /*startStory=*/false});
+        for (const plat::Conversation& c : content.database.Conversations())
+            (c.id >= 100000 ? posts : friends).push_back(c.id);
+        if (friends.size() != size_t(kCharacters) || posts.size() != size_t(kPosts)) {
+            error = "the story has " + std::to_string(friends.size()) + " chats and " +
+                    std::to_string(posts.size()) + " posts";
+            return;
+        }
+        ui = BuildMainUI(engine, content, {dir + "/save", /*startStory=*/false});
         store = ui->store;
         store->randomSource = [] { return 0.9; }; // every post looks for comments
         store->Init();
         engine.Routines().StopTag(DialogDataManager::UpdateAllDialogRoutineTag);
-        // Every conversation has its history; every post is published.
-        for (int c = 0; c < kCharacters; ++c)
+        // Every chat has moved past its first block and every post is published with all its
+        // comments, long enough ago that overTimeSpan holds; each meeting time lies ahead, so
+        // compareToTime answers "tooEarly" and every pass calls both functions and moves nothing.
+        for (int id : friends) {
             for (int i = 1; i <= kHistory; ++i)
-                store->GetDialogHistory(1000 + c).push_back(i);
-        for (int p = 0; p < kPosts; ++p) {
-            store->AddNewPost(5000 + p);
-            for (int i = 1; i <= kHistory; ++i)
-                store->GetDialogHistory(5000 + p).push_back(i);
+                store->GetDialogHistory(id).push_back(i);
+            store->UpdateConversationTimeInfo(id);
+            ESCacheMgr::Instance().Save("MeetTime" + std::to_string(id),
+                                        clock->Now().AddSeconds(30 * 86400.0));
         }
+        for (int id : posts) {
+            store->AddNewPost(id);
+            for (int k = 1; k <= shape.commentsPerPost; ++k) // every comment already shown
+                store->GetDialogHistory(id).push_back(k);
+        }
+        clock->Advance(3 * 86400.0);
         engine.Step(0.016);
     }
     ~BigStory() {
         engine.Quit();
         std::filesystem::remove_all(dir);
+    }
+
+    // Entries in all histories: a pass that moved something changes it.
+    size_t HistoryEntries() {
+        size_t n = 0;
+        for (int id : friends)
+            n += store->GetDialogHistory(id).size();
+        for (int id : posts)
+            n += store->GetDialogHistory(id).size();
+        return n;
     }
 
     // One pass to its end; answers the frames it took and the longest frame in seconds.
@@ -121,40 +123,79 @@ BigStory& Story() {
     return story;
 }
 
-void BM_UpdatePass(benchmark::State& state) {
+// Null, with the benchmark failed, when the story did not load.
+BigStory* Loaded(benchmark::State& state) {
     BigStory& s = Story();
-    s.Pass(); // warm: compiled conditions, buffers
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return nullptr;
+    }
+    return &s;
+}
+
+uint64_t LuaAllocations() {
+    plat::LuaEnvironment* lua = DialogSysUtility::Lua();
+    return lua ? lua->MemoryStats().allocations : 0;
+}
+
+void BM_UpdatePass(benchmark::State& state) {
+    BigStory* s = Loaded(state);
+    if (!s)
+        return;
+    const size_t before = s->HistoryEntries();
+    s->Pass(); // warm: compiled conditions, buffers
+    if (s->HistoryEntries() != before || !DialogSysUtility::Lua()) {
+        state.SkipWithError("the pass moved the story: it is not the steady state measured");
+        return;
+    }
     long heap = 0;
+    uint64_t luaAllocs = 0;
     int frames = 0;
     double longest = 0;
     for (auto _ : state) {
+        const uint64_t lua0 = LuaAllocations();
         HeapCountStart();
-        auto [f, l] = s.Pass();
+        auto [f, l] = s->Pass();
         heap += HeapCountStop();
+        luaAllocs += LuaAllocations() - lua0;
         frames = f;
         longest = std::max(longest, l);
     }
+    // A pass spreads the chats and posts over frames, three a frame.
+    if (frames < (kCharacters + kPosts) / 3 - 1)
+        state.SkipWithError("the pass visited fewer conversations than the story has");
     state.counters["frames"] = frames;
     state.counters["longest_frame_ms"] = longest * 1e3;
     state.counters["heap_calls_per_pass"] =
         benchmark::Counter(double(heap), benchmark::Counter::kAvgIterations);
+    state.counters["lua_allocs_per_pass"] =
+        benchmark::Counter(double(luaAllocs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UpdatePass)->Unit(benchmark::kMillisecond);
 
 // An empty frame of the same scene, the baseline of a pass's frame slice.
 void BM_UpdatePassEmptyFrame(benchmark::State& state) {
-    BigStory& s = Story();
+    BigStory* s = Loaded(state);
+    if (!s)
+        return;
     for (auto _ : state)
-        s.engine.Step(0.016);
+        s->engine.Step(0.016);
 }
 BENCHMARK(BM_UpdatePassEmptyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreSaveDataAndSync(benchmark::State& state) {
-    BigStory& s = Story();
+    BigStory* s = Loaded(state);
+    if (!s)
+        return;
+    const std::string file =
+        ESCacheMgr::Instance().StorageDir() + "/" + ESCacheMgr::SaveFileName + ".json";
     for (auto _ : state) {
-        s.store->GetDialogHistory(1000).push_back(1); // one conversation moved
-        s.store->SaveDataNow();                       // never dropped as too soon
+        s->store->GetDialogHistory(s->friends.front()).push_back(1); // one conversation moved
+        s->store->SaveDataNow();                                     // never dropped as too soon
     }
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) < size_t(kCharacters * kHistory))
+        state.SkipWithError("the save file was not written");
 }
 BENCHMARK(BM_StoreSaveDataAndSync)->Unit(benchmark::kMillisecond);
 

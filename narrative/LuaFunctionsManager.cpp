@@ -34,8 +34,14 @@ std::optional<double> NumberArg(const Args& args, size_t i) {
     return std::nullopt;
 }
 
-std::string TextArg(const Args& args, size_t i) {
-    return plat::LuaToText(Arg(args, i));
+// The argument as text: a string argument itself, uncopied; any other kind written into
+// `scratch`, which lives to the end of the caller's expression (short texts such as "nil" or
+// "3", which need no heap).
+const std::string& TextArg(const Args& args, size_t i, std::string&& scratch = {}) {
+    if (const std::string* s = std::get_if<std::string>(&Arg(args, i)))
+        return *s;
+    scratch = plat::LuaToText(Arg(args, i));
+    return scratch;
 }
 
 plat::LuaReturn NumberExpected(const char* function, size_t i) {

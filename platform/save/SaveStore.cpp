@@ -79,11 +79,13 @@ FileRead ReadSave(const std::string& path) {
 
 // Parses a save; entries that cannot be read are logged and left out, the rest kept.
 std::optional<SaveEntries> ParseSave(const std::string& path, const FileRead& read,
-                                     std::string& why) {
+                                     std::string& why, bool* droppedAny = nullptr) {
     if (!read.ok)
         return std::nullopt;
     std::vector<std::string> dropped;
     auto loaded = savefmt::ParseDocument(read.bytes, &why, &dropped);
+    if (droppedAny)
+        *droppedAny = !dropped.empty();
     if (loaded)
         for (const std::string& d : dropped)
             Log::Error("save file " + path + ": " + d + "; that key is dropped, the rest kept");
@@ -108,8 +110,12 @@ void SaveStore::LoadFromDisk() {
         return;
     }
     std::string why = main.error;
-    if (auto loaded = ParseSave(path, main, why)) {
+    bool dropped = false;
+    if (auto loaded = ParseSave(path, main, why, &dropped)) {
+        const size_t read = loaded->size();
         Adopt(std::move(*loaded));
+        // The file matches the map unless keys were dropped or repeated in it.
+        unsynced = dropped || entries.size() != read;
         return;
     }
     std::string aside = MoveAside(path);
@@ -153,6 +159,7 @@ void SaveStore::Put(std::string_view key, SaveValue value) {
     auto it = entries.find(key);
     if (it == entries.end()) {
         entries.emplace(std::string(key), Entry{std::move(value), {}, true});
+        unsynced = true;
         return;
     }
     // Callers save whole histories again on every save; unchanged ones keep their text.
@@ -160,6 +167,7 @@ void SaveStore::Put(std::string_view key, SaveValue value) {
         return;
     it->second.value = std::move(value);
     it->second.dirty = true;
+    unsynced = true;
 }
 
 bool SaveStore::Erase(std::string_view key) {
@@ -167,6 +175,7 @@ bool SaveStore::Erase(std::string_view key) {
     if (it == entries.end())
         return false;
     entries.erase(it);
+    unsynced = true;
     return true;
 }
 
@@ -244,11 +253,15 @@ std::string SaveStore::BuildDocument() {
 }
 
 bool SaveStore::Sync() {
+    if (!unsynced)
+        return true; // the file already holds exactly this map
     Paths::EnsureDir(dir);
     // One contiguous write: many small vectored pieces cost the kernel more than the copy.
     BuildDocumentInto(syncBuffer);
     lastSyncErrno = 0;
-    return WriteFileAtomically(path, syncBuffer, backupPath, &lastSyncErrno);
+    const bool written = WriteFileAtomically(path, syncBuffer, backupPath, &lastSyncErrno);
+    unsynced = !written;
+    return written;
 }
 
 } // namespace plat

@@ -2,7 +2,9 @@
 // on Sync (see SaveFormat.h for its text).
 //
 // Sync is atomic and durable (AtomicFile.h) and keeps the previous file as "<file>.bak". Only
-// entries changed since the last sync are serialized again; the rest reuse their text. On
+// entries changed since the last sync are serialized again; the rest reuse their text. A sync
+// with nothing changed since the file was last written or read writes nothing: putting a value
+// equal to the stored one is no change. On
 // open, a file that cannot be read as a save (not JSON, nested too deep, larger than a save
 // may be) is moved aside under a dated name and the backup is loaded when it is sound;
 // otherwise the store starts empty. A missing file with a backup beside it loads the backup
@@ -51,7 +53,10 @@ public:
         Put(key, SaveValue(value));
     }
     bool Erase(std::string_view key);
-    void Clear() { entries.clear(); }
+    void Clear() {
+        entries.clear();
+        unsynced = true;
+    }
     size_t Size() const { return entries.size(); }
     std::vector<std::string> Keys() const;
 
@@ -62,8 +67,12 @@ public:
     // entries read as dynamic values.
     template <class T> bool Get(std::string_view key, T& out, bool missingIsError) const;
 
-    // Writes the whole map to the file; false (and an error line) when it failed.
+    // Writes the whole map to the file when anything changed since the file last matched it;
+    // false (and an error line) when it failed. A failed sync leaves the changes to the next.
     bool Sync();
+    // Whether the next Sync writes: a key was put, changed or erased, or the file on disk is
+    // not this map (none yet, or recovered from elsewhere).
+    bool HasUnsyncedChanges() const { return unsynced; }
     // Why the last Sync failed (an errno value); 0 when it succeeded.
     int LastSyncErrno() const { return lastSyncErrno; }
 
@@ -89,6 +98,7 @@ private:
     std::map<std::string, Entry, std::less<>> entries;
     std::string syncBuffer; // reused by every sync, so its pages are not faulted in again
     int lastSyncErrno = 0;
+    bool unsynced = true;
 };
 
 extern template bool SaveStore::Get(std::string_view, bool&, bool) const;

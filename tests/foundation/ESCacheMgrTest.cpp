@@ -373,6 +373,7 @@ TEST_F(ESCacheMgrTest, FailedSavesAreToldOnceRetriedAndReportedUntilOneSucceeds)
     EXPECT_NE(savetest::ReadText(SaveFile()).find("progress"), std::string::npos);
 
     std::filesystem::create_directory(blocker); // a new failure after a success is told again
+    cache.Save("progress", int32_t(2)); // something to write: an unchanged map writes nothing
     EXPECT_FALSE(cache.SyncToStorage());
     EXPECT_EQ(told.size(), 2u);
     SaveHealth::SetFailureHandler({});

@@ -10,7 +10,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace plat;
 using savetest::ReadText;
@@ -155,6 +158,82 @@ TEST_F(SaveStoreTest, SyncWritesChangesMadeAfterEarlierSyncs) {
     EXPECT_EQ(std::get<std::vector<int32_t>>(*reloaded->Find("hist")),
               (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(std::get<std::string>(*reloaded->Find("same")), "x");
+}
+
+namespace {
+
+// The file's identity: an atomic write replaces the inode, any write moves the time.
+struct FileStamp {
+    ino_t inode = 0;
+    struct timespec mtime {};
+    bool operator==(const FileStamp& o) const {
+        return inode == o.inode && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+FileStamp Stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_mtim};
+}
+
+} // namespace
+
+// A sync writes only when the map differs from the file: after a sync, after reopening, and
+// after saving values equal to the stored ones it leaves the file (and its backup) alone.
+TEST_F(SaveStoreTest, ASyncWithNothingChangedWritesNothing) {
+    struct Case {
+        const char* name;
+        bool reopen;                            // sync again from a freshly opened store
+        std::function<void(SaveStore&)> change; // what happens before the second sync
+        bool writes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", false, [](SaveStore&) {}, false},
+        {"nothing after reopening", true, [](SaveStore&) {}, false},
+        {"equal values again", true,
+         [](SaveStore& s) {
+             s.Put("hist", std::vector<int32_t>{1, 2, 3});
+             s.Put("n", int32_t(7));
+             s.Put("dyn", SaveValue(DynValue{std::string("x")}));
+         },
+         false},
+        {"a history grew", false,
+         [](SaveStore& s) {
+             s.Put("hist", std::vector<int32_t>{1, 2, 3, 4});
+         },
+         true},
+        {"a value changed after reopening", true, [](SaveStore& s) { s.Put("n", int32_t(8)); },
+         true},
+        {"a key added", false, [](SaveStore& s) { s.Put("new", true); }, true},
+        {"a key erased", true, [](SaveStore& s) { s.Erase("n"); }, true},
+        {"everything cleared", false, [](SaveStore& s) { s.Clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(MainPath());
+        std::filesystem::remove(MainPath() + ".bak");
+        auto store = Open();
+        EXPECT_TRUE(store->HasUnsyncedChanges()); // no file yet: the first sync makes it
+        store->Put("hist", std::vector<int32_t>{1, 2, 3});
+        store->Put("n", int32_t(7));
+        store->Put("dyn", SaveValue(DynValue{std::string("x")}));
+        ASSERT_TRUE(store->Sync());
+        if (c.reopen)
+            store = Open();
+        const FileStamp before = Stamp(MainPath());
+        const std::vector<std::string> files = dir.Files();
+        ::usleep(20'000); // past the file system's time resolution
+        c.change(*store);
+        EXPECT_EQ(store->HasUnsyncedChanges(), c.writes);
+        ASSERT_TRUE(store->Sync());
+        EXPECT_EQ(Stamp(MainPath()) == before, !c.writes);
+        if (!c.writes) {
+            EXPECT_EQ(dir.Files(), files); // the backup is not rotated either
+        }
+        EXPECT_FALSE(store->HasUnsyncedChanges());
+    }
 }
 
 TEST_F(SaveStoreTest, SyncKeepsThePreviousFileAsBackupAndLeavesNoTemporaryFile) {

@@ -89,6 +89,10 @@ public:
     struct FunctionRecord {
         std::string name;
         LuaFunction function;
+        // The arguments of its calls, kept between them: a function's calls pass the same
+        // kinds, so string arguments reuse their buffers instead of allocating each call.
+        std::vector<DynValue> args;
+        bool inCall = false; // a call that reaches itself again uses a list of its depth
     };
 
     lua_State* L = nullptr;
@@ -339,9 +343,10 @@ int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
     // Held for the call: the function may unregister itself.
     std::shared_ptr<FunctionRecord> record = found->second;
 
-    if (self.argLists.size() <= self.callDepth)
+    const bool outermost = !record->inCall;
+    while (!outermost && self.argLists.size() <= self.callDepth)
         self.argLists.emplace_back();
-    std::vector<DynValue>& args = self.argLists[self.callDepth];
+    std::vector<DynValue>& args = outermost ? record->args : self.argLists[self.callDepth];
     const int n = lua_gettop(L);
     args.resize(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
@@ -355,6 +360,7 @@ int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
     std::string thrown;
     bool threw = false;
     ++self.callDepth;
+    record->inCall = true;
     try {
         answer = record->function(args);
     } catch (const std::exception& e) {
@@ -365,6 +371,8 @@ int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
         thrown = "unknown exception";
     }
     --self.callDepth;
+    if (outermost)
+        record->inCall = false;
 
     if (threw || answer.IsError()) {
         lua_pushfstring(L, "%s: ", record->name.c_str());
@@ -515,8 +523,8 @@ bool LuaEnvironment::RegisterFunction(std::string_view name, LuaFunction functio
     if (shadows)
         Log::Warning("Lua: registered function \"" + std::string(name) +
                      "\" replaces a global of the same name");
-    impl->functions.emplace(id, std::make_shared<Impl::FunctionRecord>(
-                                    Impl::FunctionRecord{std::string(name), std::move(function)}));
+    impl->functions.emplace(id, std::make_shared<Impl::FunctionRecord>(Impl::FunctionRecord{
+                                    std::string(name), std::move(function), {}, false}));
     impl->functionIds.emplace(std::string(name), id);
     return true;
 }
