@@ -12,7 +12,8 @@ PACKAGES := build-essential cmake pkg-config clang clang-format libclang-rt-14-d
 	libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 \
 	libfontconfig-dev libharfbuzz-dev fonts-noto-cjk \
 	liblua5.4-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev ca-certificates \
-	libgps-dev xvfb xauth xdg-utils
+	libgps-dev xvfb xauth xdg-utils \
+	libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 
 .PHONY: all deps configure build play test test-asan bench fuzz format format-check clean
 
