@@ -1,5 +1,6 @@
 #include "app/scene/MainUIScene.h"
 
+#include "app/scene/MemoriesScene.h"
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
 #include "foundation/TimeManager.h"
@@ -100,6 +101,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     auto& settings = phone.AddComponent<SettingUICtrler>();
     auto& home = phone.AddComponent<HomePageCtrler>();
     auto& memories = phone.AddComponent<MemoryPageCtrler>();
+    ConnectMemories(phone, memories);
     auto& registration = phone.AddComponent<RegisterPageCtrler>();
     auto& quiz = phone.AddComponent<QuizPageCtrler>();
 

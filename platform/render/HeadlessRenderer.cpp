@@ -167,8 +167,11 @@ RenderStats HeadlessRenderer::Stats() const {
     return RenderStats{quads, 0, sizes.size()};
 }
 
-void HeadlessRenderer::SubmitQuad(const ClippedQuad&) {
+void HeadlessRenderer::SubmitQuad(const ClippedQuad& quad) {
     ++quads;
+    // The request was recorded just before.
+    if (quad.quarterTurns != 0 && !commands.empty())
+        commands.back().quarterTurns = quad.quarterTurns;
 }
 
 void HeadlessRenderer::OnQuadRequested(const Rect& rect, TextureId texture, const Rect& uv,

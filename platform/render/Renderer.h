@@ -32,6 +32,7 @@ struct DrawCommand {
     TextureId texture;
     Rect uv{0, 0, 1, 1};
     Colour colour;
+    int quarterTurns = 0;
     std::optional<Rect> clip; // the clip in force (intersection of the pushed ones)
     std::string text;         // for text: the laid-out characters, line feeds between lines
     MeshId mesh;              // for meshes: the mesh, its model matrix and the camera
@@ -86,6 +87,11 @@ public:
     // As above, clipped to `clip` as well as to the pushed clips.
     void DrawQuad(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
                   const Rect& clip);
+    // The texture turned clockwise by quarterTurns x 90 degrees inside the rectangle (a
+    // landscape video on a portrait screen). A turned quad is clipped whole: drawn when it
+    // meets the clip, its parts outside included.
+    void DrawQuadTurned(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
+                        int quarterTurns);
     void DrawRect(const Rect& rect, const Colour& colour) {
         DrawQuad(rect, TextureId{}, Rect{0, 0, 1, 1}, colour);
     }
@@ -142,6 +148,7 @@ protected:
         Rect uv;
         Colour colour;
         TextureId texture;
+        int quarterTurns = 0; // 0..3, clockwise
     };
     virtual void SubmitQuad(const ClippedQuad& quad) = 0;
     struct MeshDraw {

@@ -140,7 +140,12 @@ TEST_P(PlaybackTest, ShowsThePicturesInOrderAndEndsOnce) {
 INSTANTIATE_TEST_SUITE_P(Clocks, PlaybackTest,
                          testing::Values(PlaybackCase{"colours_silent.mp4", 1.0 / 60, false},
                                          PlaybackCase{"colours.mp4", 1.0 / 60, true},
-                                         PlaybackCase{"colours_silent.mp4", 0.25, false}));
+                                         PlaybackCase{"colours_silent.mp4", 0.25, false}),
+                         [](const testing::TestParamInfo<PlaybackCase>& info) {
+                             const PlaybackCase& c = info.param;
+                             std::string name = c.sound ? "with_sound" : "silent";
+                             return name + (c.frameTime > 0.1 ? "_long_frames" : "_short_frames");
+                         });
 
 // SDL's dummy driver mixes in real time: the sound is the clock and the pictures follow it.
 TEST(VideoPlayerTest, WithAMixingOutputTheSoundIsTheClock) {

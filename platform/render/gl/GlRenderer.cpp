@@ -590,10 +590,14 @@ void GlRenderer::SubmitQuad(const ClippedQuad& q) {
             a = ToByte(q.colour.a);
     float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.Right(), y1 = q.rect.Bottom();
     float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.Right(), v1 = q.uv.Bottom();
-    batch.push_back(Vertex{x0, y0, u0, v0, r, g, b, a});
-    batch.push_back(Vertex{x1, y0, u1, v0, r, g, b, a});
-    batch.push_back(Vertex{x1, y1, u1, v1, r, g, b, a});
-    batch.push_back(Vertex{x0, y1, u0, v1, r, g, b, a});
+    // Texture corners top-left, top-right, bottom-right, bottom-left; turned clockwise, the
+    // screen's top-left corner shows the picture's bottom-left one, and so on.
+    const float cu[4] = {u0, u1, u1, u0}, cv[4] = {v0, v0, v1, v1};
+    const float px[4] = {x0, x1, x1, x0}, py[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        const int c = (i + 4 - q.quarterTurns) % 4;
+        batch.push_back(Vertex{px[i], py[i], cu[c], cv[c], r, g, b, a});
+    }
     ++quadsThisFrame;
 }
 
