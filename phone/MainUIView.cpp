@@ -8,6 +8,7 @@
 #include "phone/DialogWindowCtrler.h"
 #include "phone/FriendListUICtrler.h"
 #include "phone/ImageContainer.h"
+#include "phone/MemoryPageCtrler.h"
 #include "phone/MessagerLayoutGroup.h"
 #include "phone/NotificationListCtrler.h"
 #include "phone/PaginationCtrler.h"
@@ -603,6 +604,11 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     windows.BuildView(root);
     view->windows = &windows;
     canvas.Owner().AddComponent<FullImageViewer>().BuildView(root);
+    // The memories page (not on a tab yet) and the full-page video panel over everything.
+    if (MemoryPageCtrler* memories = MemoryPageCtrler::GetInstanceDirectly()) {
+        view->memories = BuildMemoryPage(canvas, root, *memories);
+        view->memories.page->SetActive(false);
+    }
 
     view->ShowTab(MainUIView::Tab::Friends);
     view->Update();

@@ -4,6 +4,7 @@
 // MainUI scene's page controllers their nodes; the controllers keep them up to date.
 #pragma once
 
+#include "phone/MemoryPageView.h"
 #include "platform/ui/Canvas.h"
 
 #include <memory>
@@ -60,6 +61,7 @@ public:
     plat::ui::Text* clockLabel = nullptr;
     ChatPageView messager, postThread;
     DialogWindowCtrler* windows = nullptr;
+    MemoryPageView memories;
     Tab tab = Tab::Friends;
 
     // Per frame, before the canvas is drawn: the status-bar clock and the tab labels.

@@ -55,7 +55,7 @@ MemoryPageView BuildMemoryPage(Canvas& canvas, Node& parent, MemoryPageCtrler& m
     templ.AddWidget<Button>();
     templ.AddWidget<MemoryVideoCtrler>();
     Node& cover = templ.CreateChild("Cover");
-    cover.StretchToParent(16, 16, 60, 16);
+    cover.StretchToParent(16, 16, 16, 60);
     cover.AddWidget<Image>().raycastTarget = false;
     Node& title = templ.CreateChild("Label");
     title.Place(Vec2{0.5f, 0}, Vec2{0, 8}, Vec2{460, 44});
