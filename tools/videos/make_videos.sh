@@ -64,4 +64,9 @@ dd if=/dev/urandom of="$fixtures/damaged.mp4" bs=1 seek=$((size - size / 2)) \
    count=$((size / 2 - 16)) conv=notrunc status=none
 printf 'this is not a video\n' >"$fixtures/garbage.mp4"
 
-ls -l "$out" "$covers" "$fixtures"
+# The benchmarks' 720p picture: two seconds of a busy test pattern, no sound.
+mkdir -p bench/fixtures
+ff -f lavfi -i "testsrc2=size=1280x720:rate=24:duration=2" -c:v libx264 -preset veryslow \
+   -crf 32 -pix_fmt yuv420p -g 24 -movflags +faststart bench/fixtures/video720.mp4
+
+ls -l "$out" "$covers" "$fixtures" bench/fixtures
