@@ -14,7 +14,8 @@ PACKAGES := build-essential cmake pkg-config clang clang-format libclang-rt-14-d
 	liblua5.4-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev ca-certificates \
 	libgps-dev xvfb xauth xdg-utils \
 	libsqlite3-dev libosmium2-dev libopencv-dev opencv-data \
-	libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-tra
+	libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-tra \
+	libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 
 .PHONY: all deps configure build play test test-asan bench fuzz format format-check clean
 

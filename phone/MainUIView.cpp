@@ -10,6 +10,7 @@
 #include "phone/FriendListUICtrler.h"
 #include "phone/ImageContainer.h"
 #include "phone/LocalizedText.h"
+#include "phone/MemoryPageCtrler.h"
 #include "phone/MessagerLayoutGroup.h"
 #include "phone/NotificationListCtrler.h"
 #include "phone/PaginationCtrler.h"
@@ -699,6 +700,11 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     if (ui.store)
         view->postLoadedId =
             ui.store->OnPostDialogDataLoaded.Subscribe([self] { self->ShowPostHead(); });
+    // The memories page (not on a tab yet) and the full-page video panel over everything.
+    if (MemoryPageCtrler* memories = MemoryPageCtrler::GetInstanceDirectly()) {
+        view->memories = BuildMemoryPage(canvas, root, *memories);
+        view->memories.page->SetActive(false);
+    }
 
     view->ShowTab(MainUIView::Tab::Friends);
     view->Update();

@@ -4,6 +4,7 @@
 // MainUI scene's page controllers their nodes; the controllers keep them up to date.
 #pragma once
 
+#include "phone/MemoryPageView.h"
 #include "platform/ui/Canvas.h"
 
 #include <memory>
@@ -65,6 +66,7 @@ public:
     ChatPageView messager, postThread;
     DialogWindowCtrler* windows = nullptr;
     FullImageViewer* viewer = nullptr;
+    MemoryPageView memories;
     Tab tab = Tab::Friends;
 
     // Per frame, before the canvas is drawn: the status-bar clock and the tab labels.

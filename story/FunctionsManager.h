@@ -14,9 +14,14 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+class VideoPlayer;
+}
 namespace plat::ui {
 class Button;
 class UIButton;
+class Canvas;
+class RawImage;
 } // namespace plat::ui
 
 namespace ghostline {
@@ -99,10 +104,21 @@ public:
                            bool cannotBeStopped, int orientation);
     // The address of a file among the app's read-only content (its media folder).
     static std::string GetStreamingAssetURL(const std::string& fileName);
+    // Plays a video of the content on the AR cards' player (stopping what it plays).
+    void PlayARCardVideo(const std::string& fileName);
+    // Shows the AR player's pictures in arVideoImg once prepared, sized to arRootCanvas and
+    // turned by arVideoOrient, and hides them at the end. Once, after the fields are set.
+    void ConnectARVideoOutput();
     void ShowEndingPopup();
     void ShowBadEndDialog();
     void SetBadEnd();
     void ShowBadEndUI();
+
+    // The AR cards' video output (scene values).
+    plat::VideoPlayer* arVideoPlayer = nullptr;
+    plat::ui::RawImage* arVideoImg = nullptr;
+    plat::ui::Canvas* arRootCanvas = nullptr;
+    int arVideoOrient = 0; // 0 turns the picture by -90 degrees
 
 protected:
     void Awake() override;
@@ -110,6 +126,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    void OnARVideoPrepared();
+    void OnARVideoEnded();
+    bool arOutputConnected = false;
+
     void SetVariable(const std::string& name, const plat::DynValue& value);
     plat::DynValue GetVariable(const std::string& name) const;
     void ShowMessage(const std::string& messageKey, const std::string& titleKey,

@@ -1,5 +1,6 @@
 #include "app/scene/MainUIScene.h"
 
+#include "app/scene/MemoriesScene.h"
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
 #include "foundation/TimeManager.h"
@@ -97,6 +98,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->settings = &phone.AddComponent<SettingUICtrler>();
     ui->home = &phone.AddComponent<HomePageCtrler>();
     ui->memories = &phone.AddComponent<MemoryPageCtrler>();
+    ConnectMemories(phone, *ui->memories);
     ui->registration = &phone.AddComponent<RegisterPageCtrler>();
     ui->quiz = &phone.AddComponent<QuizPageCtrler>();
 

@@ -173,6 +173,50 @@ bool AudioOutput::Paused() {
     return S().paused;
 }
 
+namespace {
+
+// A free mixing channel (adding channels when all are busy), or -1 with an error line.
+int FreeChannel(const std::string& name) {
+    State& s = S();
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0 && AudioOutput::ChannelCount() < AudioOutput::MaxMixChannels) {
+        const int count = std::min(AudioOutput::MaxMixChannels, AudioOutput::ChannelCount() * 2);
+        Mix_AllocateChannels(count);
+        s.owners.resize(count, nullptr);
+        s.silentVolumes.resize(count, 1.0f);
+        channel = Mix_GroupAvailable(-1);
+    }
+    if (channel < 0)
+        Log::Error("audio: no free channel for " + name);
+    return channel;
+}
+
+} // namespace
+
+int AudioOutput::PlayStreamChannel(Mix_Chunk* carrier, float volume, const void* owner,
+                                   const std::string& name) {
+    if (!Mixing() || !carrier)
+        return -1;
+    State& s = S();
+    volume = Clamp01(volume);
+    const int channel = FreeChannel(name);
+    if (channel < 0)
+        return -1;
+    Mix_Volume(channel, ToMix(volume));
+    if (Mix_PlayChannel(channel, carrier, -1) < 0) {
+        Log::Error("audio: cannot play " + name + ": " + Mix_GetError());
+        return -1;
+    }
+    if (s.paused)
+        Mix_Pause(channel);
+    s.owners[channel] = owner;
+    auto& played = s.played;
+    played.push_back({name, channel, volume, false});
+    while (played.size() > RecordLimit)
+        played.pop_front();
+    return channel;
+}
+
 int AudioOutput::PlayChunk(const AudioClip& clip, bool loop, float volume, const void* owner) {
     State& s = S();
     volume = Clamp01(volume);
@@ -186,18 +230,9 @@ int AudioOutput::PlayChunk(const AudioClip& clip, bool loop, float volume, const
             Log::Error("audio: " + clip.Name() + " was not loaded for the open output");
             return -1;
         }
-        channel = Mix_GroupAvailable(-1);
-        if (channel < 0 && ChannelCount() < MaxMixChannels) {
-            const int count = std::min(MaxMixChannels, ChannelCount() * 2);
-            Mix_AllocateChannels(count);
-            s.owners.resize(count, nullptr);
-            s.silentVolumes.resize(count, 1.0f);
-            channel = Mix_GroupAvailable(-1);
-        }
-        if (channel < 0) {
-            Log::Error("audio: no free channel for " + clip.Name());
+        channel = FreeChannel(clip.Name());
+        if (channel < 0)
             return -1;
-        }
         Mix_Volume(channel, ToMix(volume));
         if (Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0) < 0) {
             Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());

@@ -13,6 +13,8 @@
 #include <deque>
 #include <string>
 
+struct Mix_Chunk;
+
 namespace plat {
 
 class AudioClip;
@@ -63,6 +65,10 @@ public:
     // Starts a loaded clip on the first free channel at volume 0 to 1, on behalf of `owner`.
     // Answers the channel, or -1 (with an error line) when it could not start.
     static int PlayChunk(const AudioClip& clip, bool loop, float volume, const void* owner);
+    // Loops `carrier` (silence that a channel effect overwrites, see AudioStream) on a free
+    // channel. Device or Dummy only; -1 otherwise or when no channel is free.
+    static int PlayStreamChannel(Mix_Chunk* carrier, float volume, const void* owner,
+                                 const std::string& name);
     static int ChannelCount();
     static bool ChannelPlaying(int channel);
     // The owner of the latest playback started on the channel (it may have ended).

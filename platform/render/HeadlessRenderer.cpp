@@ -47,6 +47,74 @@ Vec2 HeadlessRenderer::TextureSize(TextureId texture) const {
     return it == sizes.end() ? Vec2{} : it->second;
 }
 
+RenderTargetId HeadlessRenderer::CreateRenderTarget(int width, int height) {
+    TextureId texture =
+        CreateTexture(width, height, PixelFormat::RGBA8, nullptr, TextureFilter::Linear);
+    if (texture.IsWhite())
+        return RenderTargetId{};
+    RenderTargetId id{nextTarget++};
+    targets[id.value] = Target{texture, Vec2{float(width), float(height)}};
+    return id;
+}
+
+void HeadlessRenderer::DestroyRenderTarget(RenderTargetId target) {
+    auto it = targets.find(target.value);
+    if (it == targets.end())
+        return;
+    DestroyTexture(it->second.texture);
+    targets.erase(it);
+}
+
+TextureId HeadlessRenderer::TargetTexture(RenderTargetId target) const {
+    auto it = targets.find(target.value);
+    return it == targets.end() ? TextureId{} : it->second.texture;
+}
+
+bool HeadlessRenderer::PushTarget(RenderTargetId target, std::optional<Colour>) {
+    auto it = targets.find(target.value);
+    if (!inFrame || it == targets.end()) {
+        Log::Error("render: cannot draw into target " + std::to_string(target.value));
+        return false;
+    }
+    targetStack.push_back(Outer{target, ViewportSize(), PixelScale(), clipStack});
+    clipStack.clear();
+    SetViewport(it->second.size, 1);
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::TargetBegin;
+    cmd.target = target;
+    cmd.texture = it->second.texture;
+    cmd.rect = Rect{0, 0, it->second.size.x, it->second.size.y};
+    commands.push_back(std::move(cmd));
+    return true;
+}
+
+void HeadlessRenderer::PopTarget() {
+    if (targetStack.empty()) {
+        Log::Error("render: PopTarget without PushTarget");
+        return;
+    }
+    Outer outer = std::move(targetStack.back());
+    targetStack.pop_back();
+    SetViewport(outer.viewport, outer.scale);
+    clipStack = std::move(outer.clips);
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::TargetEnd;
+    cmd.target = outer.target;
+    commands.push_back(std::move(cmd));
+}
+
+void HeadlessRenderer::DrawEffects(TextureId source, const std::vector<EffectPass>& passes,
+                                   const Rect& rect, const Colour& tint) {
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::Effects;
+    cmd.texture = source;
+    cmd.rect = rect;
+    cmd.colour = tint;
+    cmd.clip = CurrentClip();
+    cmd.effects = passes;
+    commands.push_back(std::move(cmd));
+}
+
 void HeadlessRenderer::BeginFrame(const Colour&) {
     commands.clear();
     clipStack.clear();
@@ -56,6 +124,11 @@ void HeadlessRenderer::BeginFrame(const Colour&) {
 
 void HeadlessRenderer::EndFrame() {
     inFrame = false;
+    if (!targetStack.empty()) {
+        Log::Warning("render: frame ended inside a render target");
+        while (!targetStack.empty())
+            PopTarget();
+    }
     if (!clipStack.empty()) {
         Log::Warning("render: frame ended with clips still pushed");
         clipStack.clear();
@@ -94,8 +167,11 @@ RenderStats HeadlessRenderer::Stats() const {
     return RenderStats{quads, 0, sizes.size()};
 }
 
-void HeadlessRenderer::SubmitQuad(const ClippedQuad&) {
+void HeadlessRenderer::SubmitQuad(const ClippedQuad& quad) {
     ++quads;
+    // The request was recorded just before.
+    if (quad.quarterTurns != 0 && !commands.empty())
+        commands.back().quarterTurns = quad.quarterTurns;
 }
 
 void HeadlessRenderer::OnQuadRequested(const Rect& rect, TextureId texture, const Rect& uv,

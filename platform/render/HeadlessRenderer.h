@@ -25,6 +25,13 @@ public:
     void BeginFrame(const Colour& clear) override;
     void EndFrame() override;
     std::optional<Image> CaptureFrame() override { return std::nullopt; }
+    RenderTargetId CreateRenderTarget(int width, int height) override;
+    void DestroyRenderTarget(RenderTargetId target) override;
+    TextureId TargetTexture(RenderTargetId target) const override;
+    bool PushTarget(RenderTargetId target, std::optional<Colour> clear) override;
+    void PopTarget() override;
+    void DrawEffects(TextureId source, const std::vector<EffectPass>& passes, const Rect& rect,
+                     const Colour& tint = Colour{}) override;
     RenderStats Stats() const override;
     const std::vector<DrawCommand>* RecordedCommands() const override { return &commands; }
 
@@ -42,6 +49,19 @@ private:
     std::unordered_map<uint32_t, size_t> meshes; // id to triangle count
     uint32_t nextId = 1;
     std::vector<DrawCommand> commands;
+    struct Target {
+        TextureId texture;
+        Vec2 size;
+    };
+    std::unordered_map<uint32_t, Target> targets;
+    uint32_t nextTarget = 1;
+    struct Outer {
+        RenderTargetId target;
+        Vec2 viewport;
+        float scale;
+        std::vector<Rect> clips;
+    };
+    std::vector<Outer> targetStack;
     size_t quads = 0;
 };
 

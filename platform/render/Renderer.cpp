@@ -20,6 +20,20 @@ void Renderer::DrawQuad(const Rect& rect, TextureId texture, const Rect& uv, con
     SubmitQuad(ClippedQuad{visible, cutUv, colour, texture});
 }
 
+void Renderer::DrawQuadTurned(const Rect& rect, TextureId texture, const Rect& uv,
+                              const Colour& colour, int quarterTurns) {
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (turns == 0) {
+        DrawQuad(rect, texture, uv, colour);
+        return;
+    }
+    std::optional<Rect> clip = CurrentClip();
+    OnQuadRequested(rect, texture, uv, colour, clip);
+    if (rect.Empty() || colour.a <= 0 || (clip && rect.Intersect(*clip).Empty()))
+        return;
+    SubmitQuad(ClippedQuad{rect, uv, colour, texture, turns});
+}
+
 void Renderer::DrawQuad(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
                         const Rect& clip) {
     PushClip(clip);

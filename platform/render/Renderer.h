@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/render/Effects.h"
 #include "platform/render/Math3D.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderTypes.h"
@@ -25,17 +26,20 @@ namespace plat {
 
 // One draw call as the headless renderer records it (the GL renderer keeps only counts).
 struct DrawCommand {
-    enum class Kind { Quad, Text, Mesh };
+    enum class Kind { Quad, Text, Mesh, TargetBegin, TargetEnd, Effects };
     Kind kind = Kind::Quad;
     Rect rect; // the quad before clipping; for text, the layout's box at its origin
     TextureId texture;
     Rect uv{0, 0, 1, 1};
     Colour colour;
+    int quarterTurns = 0;
     std::optional<Rect> clip; // the clip in force (intersection of the pushed ones)
     std::string text;         // for text: the laid-out characters, line feeds between lines
     MeshId mesh;              // for meshes: the mesh, its model matrix and the camera
     Mat4 model;
     Mat4 viewProjection;
+    std::vector<EffectPass> effects; // for effects: the passes; texture is the source
+    RenderTargetId target;           // for target begin and end
 };
 
 struct RenderStats {
@@ -83,6 +87,11 @@ public:
     // As above, clipped to `clip` as well as to the pushed clips.
     void DrawQuad(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
                   const Rect& clip);
+    // The texture turned clockwise by quarterTurns x 90 degrees inside the rectangle (a
+    // landscape video on a portrait screen). A turned quad is clipped whole: drawn when it
+    // meets the clip, its parts outside included.
+    void DrawQuadTurned(const Rect& rect, TextureId texture, const Rect& uv, const Colour& colour,
+                        int quarterTurns);
     void DrawRect(const Rect& rect, const Colour& colour) {
         DrawQuad(rect, TextureId{}, Rect{0, 0, 1, 1}, colour);
     }
@@ -100,6 +109,22 @@ public:
     void DrawMesh(MeshId mesh, const Mat4& model, const Mat4& viewProjection,
                   TextureId texture = TextureId{}, const Colour& colour = Colour{},
                   bool lit = true);
+
+    // --- render targets and effects ---
+    // A target of the pixel size, cleared to transparent; its texture draws like any other.
+    // An invalid id (and an error line) when it cannot be made.
+    virtual RenderTargetId CreateRenderTarget(int width, int height) = 0;
+    virtual void DestroyRenderTarget(RenderTargetId target) = 0;
+    virtual TextureId TargetTexture(RenderTargetId target) const = 0;
+    // Inside a frame: what is drawn until PopTarget goes into the target, whose pixels are
+    // then the logical units (origin top-left); cleared first when `clear` is given. Targets
+    // nest; the clips pushed outside do not apply inside.
+    virtual bool PushTarget(RenderTargetId target, std::optional<Colour> clear) = 0;
+    virtual void PopTarget() = 0;
+    // Draws `source` through the passes, in order, onto `rect` of what is being drawn into,
+    // times `tint`. No passes: the picture as it is.
+    virtual void DrawEffects(TextureId source, const std::vector<EffectPass>& passes,
+                             const Rect& rect, const Colour& tint = Colour{}) = 0;
 
     // Clip rectangles nest: each push intersects with the one in force.
     void PushClip(const Rect& clip);
@@ -123,6 +148,7 @@ protected:
         Rect uv;
         Colour colour;
         TextureId texture;
+        int quarterTurns = 0; // 0..3, clockwise
     };
     virtual void SubmitQuad(const ClippedQuad& quad) = 0;
     struct MeshDraw {

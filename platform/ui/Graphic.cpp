@@ -45,7 +45,8 @@ void RawImage::Draw(DrawContext& ctx) const {
     if (c.a * ctx.alpha <= 0)
         return;
     TextureId tex = texture ? ctx.TextureFor(texture) : externalTexture;
-    ctx.renderer.DrawQuad(ctx.ToScreen(GetNode().WorldRect()), tex, uvRect, ctx.ToColour(c));
+    ctx.renderer.DrawQuadTurned(ctx.ToScreen(GetNode().WorldRect()), tex, uvRect, ctx.ToColour(c),
+                                quarterTurns);
     ++ctx.stats.graphicsDrawn;
 }
 

@@ -51,6 +51,9 @@ public:
     std::shared_ptr<Texture> texture;
     TextureId externalTexture;     // used when texture is null
     plat::Rect uvRect{0, 0, 1, 1}; // y down
+    // The picture turned clockwise by 90 degrees this many times inside the rect (the tree
+    // has no rotation; a turned video is sized to its turned shape).
+    int quarterTurns = 0;
 
     std::unique_ptr<Widget> Clone() const override { return CloneAs<RawImage>(); }
     void Draw(DrawContext& ctx) const override;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace plat::ui {
 
@@ -28,6 +29,12 @@ public:
     void SetPixels(plat::Image image) {
         pixels = std::move(image);
         ++version;
+    }
+    // The same, handing back the old pixels for reuse (the frames of a video).
+    plat::Image SwapPixels(plat::Image image) {
+        std::swap(pixels, image);
+        ++version;
+        return image;
     }
     uint64_t Version() const { return version; }
 

@@ -116,3 +116,59 @@ TEST(Window, HeadlessWindowRunsTheFrameProtocolAndCannotCapture) {
 }
 
 } // namespace
+
+namespace {
+
+// Headless targets keep their sizes; drawing into one switches the viewport and the clips for
+// its span and is recorded with the effects drawn, in order.
+TEST(Renderer, HeadlessTargetsAndEffectsAreRecorded) {
+    plat::HeadlessRenderer r(plat::Vec2{405, 720});
+    plat::RenderTargetId target = r.CreateRenderTarget(128, 64);
+    ASSERT_TRUE(target.Valid());
+    TextureId texture = r.TargetTexture(target);
+    EXPECT_EQ(r.TextureSize(texture), (plat::Vec2{128, 64}));
+    r.BeginFrame(Colour{});
+    r.PushClip(Rect{0, 0, 10, 10});
+    ASSERT_TRUE(r.PushTarget(target, Colour{0, 0, 0, 0}));
+    EXPECT_EQ(r.ViewportSize(), (plat::Vec2{128, 64}));
+    EXPECT_FALSE(r.CurrentClip().has_value());
+    r.DrawRect(Rect{0, 0, 128, 64}, Colour{1, 0, 0, 1});
+    r.PopTarget();
+    EXPECT_EQ(r.ViewportSize(), (plat::Vec2{405, 720}));
+    ASSERT_TRUE(r.CurrentClip().has_value());
+    r.PopClip();
+    std::vector<plat::EffectPass> passes = {{plat::EffectKind::Blur, 4},
+                                            {plat::EffectKind::Blend, 0.5f}};
+    r.DrawEffects(texture, passes, Rect{0, 0, 405, 720});
+    r.EndFrame();
+    const auto& cmds = *r.RecordedCommands();
+    ASSERT_EQ(cmds.size(), 4u);
+    EXPECT_EQ(cmds[0].kind, DrawCommand::Kind::TargetBegin);
+    EXPECT_EQ(cmds[0].target, target);
+    EXPECT_EQ(cmds[1].kind, DrawCommand::Kind::Quad);
+    EXPECT_EQ(cmds[2].kind, DrawCommand::Kind::TargetEnd);
+    EXPECT_EQ(cmds[3].kind, DrawCommand::Kind::Effects);
+    EXPECT_EQ(cmds[3].texture, texture);
+    EXPECT_EQ(cmds[3].effects, passes);
+    r.DestroyRenderTarget(target);
+    EXPECT_EQ(r.TextureSize(texture), (plat::Vec2{0, 0}));
+}
+
+TEST(Renderer, TargetsRefuseOutsideAFrameAndUnknownIds) {
+    plat::LogCapture log;
+    plat::HeadlessRenderer r;
+    plat::RenderTargetId target = r.CreateRenderTarget(8, 8);
+    EXPECT_FALSE(r.PushTarget(target, std::nullopt)); // no frame
+    r.BeginFrame(Colour{});
+    EXPECT_FALSE(r.PushTarget(plat::RenderTargetId{999}, std::nullopt));
+    r.PopTarget(); // nothing pushed: an error line, nothing else
+    EXPECT_EQ(r.ViewportSize(), (plat::Vec2{405, 720}));
+    EXPECT_FALSE(r.CreateRenderTarget(0, 8).Valid());
+    // A frame ended inside a target returns to the frame's viewport.
+    ASSERT_TRUE(r.PushTarget(target, std::nullopt));
+    r.EndFrame();
+    EXPECT_EQ(r.ViewportSize(), (plat::Vec2{405, 720}));
+    EXPECT_TRUE(log.Contains("PopTarget without PushTarget"));
+}
+
+} // namespace

@@ -184,6 +184,155 @@ TEST_F(WindowTest, UpdatedTexturesShowTheirNewPixels) {
     EXPECT_EQ(r.Stats().drawCalls, 1u);
 }
 
+// A target drawn into (its top row blue, left half red, right half green) and shown as a
+// texture keeps its orientation; drawing then goes on into the frame as before.
+TEST_F(WindowTest, RenderTargetsAreDrawnIntoAndShownAsTextures) {
+    plat::Renderer& r = window->GetRenderer();
+    plat::RenderTargetId target = r.CreateRenderTarget(100, 50);
+    ASSERT_TRUE(target.Valid());
+    const Colour kBlue{0, 0, 1, 1};
+    window->PollEvents();
+    r.BeginFrame(kBackground);
+    r.PushClip(Rect{0, 0, 20, 20}); // outside clips do not reach into the target
+    ASSERT_TRUE(r.PushTarget(target, Colour{0, 0, 0, 0}));
+    EXPECT_EQ(r.ViewportSize(), (plat::Vec2{100, 50}));
+    r.DrawRect(Rect{0, 0, 50, 50}, kRed);
+    r.DrawRect(Rect{50, 0, 50, 50}, kGreen);
+    r.DrawRect(Rect{0, 0, 100, 10}, kBlue);
+    r.PopTarget();
+    r.PopClip();
+    EXPECT_EQ(r.ViewportSize(), window->Size());
+    r.DrawQuad(Rect{100, 100, 200, 100}, r.TargetTexture(target), Rect{0, 0, 1, 1}, Colour{});
+    r.DrawRect(Rect{10, 300, 20, 20}, kGreen);
+    window->Present();
+    auto frame = r.CaptureFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_LT(Diff(At(*frame, 150, 170), kRed), 10);
+    EXPECT_LT(Diff(At(*frame, 250, 170), kGreen), 10);
+    EXPECT_LT(Diff(At(*frame, 150, 105), kBlue), 10);
+    EXPECT_LT(Diff(At(*frame, 250, 105), kBlue), 10);
+    EXPECT_LT(Diff(At(*frame, 20, 310), kGreen), 10);
+    EXPECT_LT(Diff(At(*frame, 50, 50), kBackground), 10);
+    r.DestroyRenderTarget(target);
+    EXPECT_TRUE(r.TargetTexture(target).IsWhite());
+}
+
+struct EffectCase {
+    const char* name;
+    std::vector<plat::EffectPass> passes;
+    // Expected colour at three points of a black | white picture: inside the black half,
+    // at the edge, inside the white half; a negative channel means "anything".
+    Colour left, edge, right;
+    int tolerance;
+};
+
+class WindowEffectTest : public WindowTest, public testing::WithParamInterface<EffectCase> {};
+
+TEST_P(WindowEffectTest, PassesChangeThePictureAsTheySay) {
+    const EffectCase& c = GetParam();
+    plat::Renderer& r = window->GetRenderer();
+    // 64 x 16: black on the left, white on the right.
+    std::vector<uint8_t> px(64 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t v = x < 32 ? 0 : 255;
+            uint8_t* p = &px[size_t(y * 64 + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    plat::TextureId tex =
+        r.CreateTexture(64, 16, plat::PixelFormat::RGBA8, px.data(), plat::TextureFilter::Nearest);
+    window->PollEvents();
+    r.BeginFrame(kBackground);
+    // One source pixel is 4 x 4 logical units.
+    r.DrawEffects(tex, c.passes, Rect{0, 0, 256, 64});
+    window->Present();
+    auto frame = r.CaptureFrame();
+    ASSERT_TRUE(frame);
+    auto check = [&](float x, const Colour& want, const char* where) {
+        const uint8_t* p = At(*frame, x, 32);
+        if (want.r < 0)
+            return;
+        EXPECT_LT(Diff(p, want), c.tolerance)
+            << where << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+    };
+    check(40, c.left, "left");
+    check(128, c.edge, "edge");
+    check(216, c.right, "right");
+    r.DestroyTexture(tex);
+}
+
+const Colour kAny{-1, -1, -1, 1};
+const Colour kBlack{0, 0, 0, 1};
+const Colour kWhite{1, 1, 1, 1};
+const Colour kGrey{0.5f, 0.5f, 0.5f, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, WindowEffectTest,
+    testing::Values(
+        EffectCase{"none", {}, kBlack, kAny, kWhite, 10},
+        EffectCase{
+            "fade_to_black", {{plat::EffectKind::Blend, 1, kBlack}}, kBlack, kBlack, kBlack, 10},
+        EffectCase{"half_red",
+                   {{plat::EffectKind::Blend, 0.5f, Colour{1, 0, 0, 1}}},
+                   Colour{0.5f, 0, 0, 1},
+                   kAny,
+                   Colour{1, 0.5f, 0.5f, 1},
+                   12},
+        // The edge turns grey; far from it the halves stay as they were.
+        EffectCase{"blur", {{plat::EffectKind::Blur, 8}}, kBlack, kGrey, kWhite, 60},
+        EffectCase{"blur_then_fade",
+                   {{plat::EffectKind::Blur, 8}, {plat::EffectKind::Blend, 1}},
+                   kBlack,
+                   kBlack,
+                   kBlack,
+                   10}),
+    [](const testing::TestParamInfo<EffectCase>& info) { return std::string(info.param.name); });
+
+// The glitch moves bands sideways: some rows of a black | white picture change, and what is
+// drawn still comes from the picture (or its split channels).
+TEST_F(WindowTest, GlitchShiftsBandsOfThePicture) {
+    plat::Renderer& r = window->GetRenderer();
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t v = x < 32 ? 0 : 255;
+            uint8_t* p = &px[size_t(y * 64 + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    plat::TextureId tex =
+        r.CreateTexture(64, 64, plat::PixelFormat::RGBA8, px.data(), plat::TextureFilter::Nearest);
+    auto draw = [&](float amount) {
+        window->PollEvents();
+        r.BeginFrame(kBackground);
+        r.DrawEffects(tex, {{plat::EffectKind::Glitch, amount, kBlack, 0.37f}},
+                      Rect{0, 0, 256, 256});
+        window->Present();
+        return r.CaptureFrame();
+    };
+    auto calm = draw(0);
+    auto glitched = draw(1);
+    ASSERT_TRUE(calm && glitched);
+    int changedRows = 0;
+    for (float y = 2; y < 256; y += 4) {
+        bool changed = false;
+        // Away from the edge, where the split channels differ in every row.
+        for (float x = 2; x < 256; x += 4)
+            changed |= std::abs(x - 128) > 16 &&
+                       Diff(At(*calm, x, y), Colour{float(At(*glitched, x, y)[0]) / 255,
+                                                    float(At(*glitched, x, y)[1]) / 255,
+                                                    float(At(*glitched, x, y)[2]) / 255, 1}) > 30;
+        changedRows += changed;
+    }
+    EXPECT_GT(changedRows, 0);
+    EXPECT_LT(changedRows, 64);
+    // Without glitch the picture is as drawn.
+    EXPECT_LT(Diff(At(*calm, 40, 128), kBlack), 10);
+    EXPECT_LT(Diff(At(*calm, 216, 128), kWhite), 10);
+    r.DestroyTexture(tex);
+}
+
 TEST_F(WindowTest, QuadsOfOneTextureGoInOneDrawCall) {
     plat::Renderer& r = window->GetRenderer();
     r.BeginFrame(kBackground);

@@ -18,12 +18,79 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 uniform vec2 uViewport;
+uniform float uFlip; // -1 into render targets: their first row is the picture's top
 out vec2 vUv;
 out vec4 vColour;
 void main() {
     vUv = aUv;
     vColour = aColour;
-    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0,
+                       (1.0 - aPos.y / uViewport.y * 2.0) * uFlip, 0.0, 1.0);
+}
+)";
+
+// The effect passes share the quad vertex shader. uTexel is one source pixel in texture
+// coordinates; uStep the blur's direction and spacing.
+const char* kCopyShader = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+void main() {
+    fragColour = texture(uTexture, vUv) * vColour;
+}
+)";
+
+const char* kBlurShader = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+uniform vec2 uStep;
+out vec4 fragColour;
+void main() {
+    const float w[5] = float[](0.2270270270, 0.1945945946, 0.1216216216, 0.0540540541,
+                               0.0162162162);
+    vec4 c = texture(uTexture, vUv) * w[0];
+    for (int i = 1; i < 5; ++i) {
+        c += texture(uTexture, vUv + uStep * float(i)) * w[i];
+        c += texture(uTexture, vUv - uStep * float(i)) * w[i];
+    }
+    fragColour = c * vColour;
+}
+)";
+
+const char* kGlitchShader = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+uniform float uAmount;
+uniform float uTime;
+out vec4 fragColour;
+float Hash(float n) { return fract(sin(n) * 43758.5453); }
+void main() {
+    float band = floor(vUv.y * 24.0);
+    float tick = floor(uTime * 12.0);
+    float n = Hash(band * 12.9898 + tick * 78.233);
+    float shift = n > 1.0 - uAmount * 0.6 ? (Hash(n * 91.7) - 0.5) * 0.25 * uAmount : 0.0;
+    vec2 uv = vec2(fract(vUv.x + shift), vUv.y);
+    float split = 0.012 * uAmount;
+    vec4 base = texture(uTexture, uv);
+    float r = texture(uTexture, uv + vec2(split, 0.0)).r;
+    float b = texture(uTexture, uv - vec2(split, 0.0)).b;
+    fragColour = vec4(r, base.g, b, base.a) * vColour;
+}
+)";
+
+const char* kBlendShader = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+uniform float uAmount;
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() {
+    vec4 c = texture(uTexture, vUv);
+    fragColour = vec4(mix(c.rgb, uColour.rgb, clamp(uAmount, 0.0, 1.0) * uColour.a), c.a) * vColour;
 }
 )";
 
@@ -43,12 +110,14 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
+uniform float uFlip;
 out vec2 vUv;
 out vec3 vNormal;
 void main() {
     vUv = aUv;
     vNormal = mat3(uModel) * aNormal;
     gl_Position = uViewProjection * uModel * vec4(aPos, 1.0);
+    gl_Position.y *= uFlip;
 }
 )";
 
@@ -110,6 +179,19 @@ GlRenderer::~GlRenderer() {
         DestroyMesh(MeshId{meshes.begin()->first});
     if (meshProgram)
         gl.DeleteProgram(meshProgram);
+    for (auto& [id, t] : targets) {
+        gl.DeleteFramebuffers(1, &t.fbo);
+        gl.DeleteRenderbuffers(1, &t.depth);
+    }
+    for (Target& t : scratch) {
+        if (t.fbo)
+            gl.DeleteFramebuffers(1, &t.fbo);
+        if (t.depth)
+            gl.DeleteRenderbuffers(1, &t.depth);
+    }
+    for (EffectProgram* p : {&blurProgram, &glitchProgram, &blendProgram, &copyProgram})
+        if (p->program)
+            gl.DeleteProgram(p->program);
     FreeFramebuffer();
     gl.DeleteBuffers(1, &vbo);
     gl.DeleteBuffers(1, &ibo);
@@ -172,6 +254,7 @@ bool GlRenderer::InitMeshProgram() {
     meshViewProjection = gl.GetUniformLocation(meshProgram, "uViewProjection");
     meshColour = gl.GetUniformLocation(meshProgram, "uColour");
     meshLit = gl.GetUniformLocation(meshProgram, "uLit");
+    meshFlip = gl.GetUniformLocation(meshProgram, "uFlip");
     gl.UseProgram(meshProgram);
     gl.Uniform1i(gl.GetUniformLocation(meshProgram, "uTexture"), 0);
     gl.UseProgram(GLuint(current));
@@ -191,8 +274,10 @@ bool GlRenderer::Init() {
     if (!program)
         return false;
     viewportUniform = gl.GetUniformLocation(program, "uViewport");
+    flipUniform = gl.GetUniformLocation(program, "uFlip");
     gl.UseProgram(program);
     gl.Uniform1i(gl.GetUniformLocation(program, "uTexture"), 0);
+    gl.Uniform1f(flipUniform, 1.f);
 
     gl.GenVertexArrays(1, &vao);
     gl.BindVertexArray(vao);
@@ -313,6 +398,7 @@ void GlRenderer::SubmitMesh(const MeshDraw& draw) {
     gl.UniformMatrix4fv(meshViewProjection, 1, GL_FALSE, draw.viewProjection.m.data());
     gl.Uniform4f(meshColour, draw.colour.r, draw.colour.g, draw.colour.b, draw.colour.a);
     gl.Uniform1f(meshLit, draw.lit ? 1.f : 0.f);
+    gl.Uniform1f(meshFlip, currentFlip);
     gl.BindTexture(GL_TEXTURE_2D, tex->second.name);
     gl.BindVertexArray(it->second.vao);
     gl.DrawElements(GL_TRIANGLES, it->second.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -443,6 +529,9 @@ void GlRenderer::BeginFrame(const Colour& clear) {
     batch.clear();
     quadsThisFrame = drawCallsThisFrame = 0;
     inFrame = true;
+    destinations.clear();
+    currentTarget = RenderTargetId{};
+    currentFlip = 1;
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl.Viewport(0, 0, fbWidth, fbHeight);
     gl.Disable(GL_DEPTH_TEST);
@@ -453,6 +542,7 @@ void GlRenderer::BeginFrame(const Colour& clear) {
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     gl.UseProgram(program);
     gl.Uniform2f(viewportUniform, ViewportSize().x, ViewportSize().y);
+    gl.Uniform1f(flipUniform, 1.f);
     gl.BindVertexArray(vao);
     gl.ActiveTexture(GL_TEXTURE0);
 }
@@ -460,6 +550,11 @@ void GlRenderer::BeginFrame(const Colour& clear) {
 void GlRenderer::EndFrame() {
     if (!inFrame)
         return;
+    if (!destinations.empty()) {
+        Log::Warning("render: frame ended inside a render target");
+        while (!destinations.empty())
+            PopTarget();
+    }
     Flush();
     inFrame = false;
     frameDrawn = true;
@@ -495,10 +590,14 @@ void GlRenderer::SubmitQuad(const ClippedQuad& q) {
             a = ToByte(q.colour.a);
     float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.Right(), y1 = q.rect.Bottom();
     float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.Right(), v1 = q.uv.Bottom();
-    batch.push_back(Vertex{x0, y0, u0, v0, r, g, b, a});
-    batch.push_back(Vertex{x1, y0, u1, v0, r, g, b, a});
-    batch.push_back(Vertex{x1, y1, u1, v1, r, g, b, a});
-    batch.push_back(Vertex{x0, y1, u0, v1, r, g, b, a});
+    // Texture corners top-left, top-right, bottom-right, bottom-left; turned clockwise, the
+    // screen's top-left corner shows the picture's bottom-left one, and so on.
+    const float cu[4] = {u0, u1, u1, u0}, cv[4] = {v0, v0, v1, v1};
+    const float px[4] = {x0, x1, x1, x0}, py[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        const int c = (i + 4 - q.quarterTurns) % 4;
+        batch.push_back(Vertex{px[i], py[i], cu[c], cv[c], r, g, b, a});
+    }
     ++quadsThisFrame;
 }
 
@@ -559,6 +658,288 @@ void GlRenderer::BlitToScreen() {
     gl.BlitFramebuffer(0, 0, fbWidth, fbHeight, 0, 0, fbWidth, fbHeight, GL_COLOR_BUFFER_BIT,
                        GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+// --- render targets and effects ---
+
+RenderTargetId GlRenderer::CreateRenderTarget(int width, int height) {
+    if (!ok || width <= 0 || height <= 0) {
+        Log::Error("render: cannot make a render target of " + std::to_string(width) + "x" +
+                   std::to_string(height));
+        return RenderTargetId{};
+    }
+    std::vector<uint8_t> clear(size_t(width) * height * 4, 0);
+    TextureId texture =
+        CreateTexture(width, height, PixelFormat::RGBA8, clear.data(), TextureFilter::Linear);
+    if (texture.IsWhite())
+        return RenderTargetId{};
+    Target t;
+    t.texture = texture;
+    t.width = width;
+    t.height = height;
+    gl.GenRenderbuffers(1, &t.depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    gl.GenFramebuffers(1, &t.fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                            textures[texture.value].name, 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                               t.depth);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Back to where drawing goes now.
+    GLuint back = fbo;
+    if (auto it = targets.find(currentTarget.value); inFrame && it != targets.end())
+        back = it->second.fbo;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, back);
+    if (!complete) {
+        Log::Error("render: render target frame buffer is incomplete");
+        gl.DeleteFramebuffers(1, &t.fbo);
+        gl.DeleteRenderbuffers(1, &t.depth);
+        DestroyTexture(texture);
+        return RenderTargetId{};
+    }
+    RenderTargetId id{nextTarget++};
+    targets[id.value] = t;
+    return id;
+}
+
+void GlRenderer::DestroyRenderTarget(RenderTargetId target) {
+    auto it = targets.find(target.value);
+    if (it == targets.end())
+        return;
+    if (currentTarget == target) {
+        Log::Error("render: a render target was destroyed while drawn into");
+        return;
+    }
+    gl.DeleteFramebuffers(1, &it->second.fbo);
+    gl.DeleteRenderbuffers(1, &it->second.depth);
+    DestroyTexture(it->second.texture);
+    targets.erase(it);
+}
+
+TextureId GlRenderer::TargetTexture(RenderTargetId target) const {
+    auto it = targets.find(target.value);
+    return it == targets.end() ? TextureId{} : it->second.texture;
+}
+
+void GlRenderer::SetFlip(float flip) {
+    currentFlip = flip;
+    gl.UseProgram(program);
+    gl.Uniform1f(flipUniform, flip);
+}
+
+void GlRenderer::BindDestination() {
+    auto it = targets.find(currentTarget.value);
+    if (it != targets.end()) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, it->second.fbo);
+        gl.Viewport(0, 0, it->second.width, it->second.height);
+    } else {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        gl.Viewport(0, 0, fbWidth, fbHeight);
+    }
+    gl.UseProgram(program);
+    gl.Uniform2f(viewportUniform, ViewportSize().x, ViewportSize().y);
+    SetFlip(it != targets.end() ? -1.f : 1.f);
+    gl.BindVertexArray(vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+bool GlRenderer::PushTarget(RenderTargetId target, std::optional<Colour> clear) {
+    auto it = targets.find(target.value);
+    if (!ok || !inFrame || it == targets.end()) {
+        Log::Error("render: cannot draw into target " + std::to_string(target.value));
+        return false;
+    }
+    Flush();
+    destinations.push_back(Destination{currentTarget, ViewportSize(), PixelScale(), clipStack});
+    clipStack.clear();
+    currentTarget = target;
+    SetViewport(Vec2{float(it->second.width), float(it->second.height)}, 1);
+    BindDestination();
+    if (clear) {
+        gl.ClearColor(clear->r, clear->g, clear->b, clear->a);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    return true;
+}
+
+void GlRenderer::PopTarget() {
+    if (destinations.empty()) {
+        Log::Error("render: PopTarget without PushTarget");
+        return;
+    }
+    Flush();
+    Destination outer = std::move(destinations.back());
+    destinations.pop_back();
+    currentTarget = outer.target;
+    SetViewport(outer.viewport, outer.scale);
+    clipStack = std::move(outer.clips);
+    BindDestination();
+}
+
+bool GlRenderer::InitEffects() {
+    struct Source {
+        EffectProgram* program;
+        const char* fragment;
+    };
+    for (Source s : {Source{&copyProgram, kCopyShader}, Source{&blurProgram, kBlurShader},
+                     Source{&glitchProgram, kGlitchShader}, Source{&blendProgram, kBlendShader}}) {
+        EffectProgram& p = *s.program;
+        p.program = Link(kVertexShader, s.fragment);
+        if (!p.program)
+            return false;
+        p.viewport = gl.GetUniformLocation(p.program, "uViewport");
+        p.flip = gl.GetUniformLocation(p.program, "uFlip");
+        p.step = gl.GetUniformLocation(p.program, "uStep");
+        p.amount = gl.GetUniformLocation(p.program, "uAmount");
+        p.colour = gl.GetUniformLocation(p.program, "uColour");
+        p.time = gl.GetUniformLocation(p.program, "uTime");
+        gl.UseProgram(p.program);
+        gl.Uniform1i(gl.GetUniformLocation(p.program, "uTexture"), 0);
+    }
+    gl.UseProgram(program);
+    return true;
+}
+
+GlRenderer::Target* GlRenderer::Scratch(int index, int width, int height) {
+    Target& t = scratch[index];
+    if (t.fbo && t.width == width && t.height == height)
+        return &t;
+    if (t.fbo) {
+        gl.DeleteFramebuffers(1, &t.fbo);
+        gl.DeleteRenderbuffers(1, &t.depth);
+        DestroyTexture(t.texture);
+        t = Target{};
+    }
+    RenderTargetId id = CreateRenderTarget(width, height);
+    if (!id.Valid())
+        return nullptr;
+    // Kept outside the table of the game's targets.
+    t = targets[id.value];
+    targets.erase(id.value);
+    return &t;
+}
+
+void GlRenderer::DrawPass(EffectProgram& p, GLuint texture, Vec2 texSize, const Rect& rect,
+                          const Rect& uv, const Colour& tint, const EffectPass& pass, Vec2 step) {
+    gl.UseProgram(p.program);
+    gl.Uniform2f(p.viewport, ViewportSize().x, ViewportSize().y);
+    gl.Uniform1f(p.flip, currentFlip);
+    if (p.step >= 0)
+        gl.Uniform2f(p.step, step.x / std::max(1.f, texSize.x), step.y / std::max(1.f, texSize.y));
+    if (p.amount >= 0)
+        gl.Uniform1f(p.amount, pass.amount);
+    if (p.colour >= 0)
+        gl.Uniform4f(p.colour, pass.colour.r, pass.colour.g, pass.colour.b, pass.colour.a);
+    if (p.time >= 0)
+        gl.Uniform1f(p.time, pass.time);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    uint8_t r = ToByte(tint.r), g = ToByte(tint.g), b = ToByte(tint.b), a = ToByte(tint.a);
+    float x0 = rect.x, y0 = rect.y, x1 = rect.Right(), y1 = rect.Bottom();
+    float u0 = uv.x, v0 = uv.y, u1 = uv.Right(), v1 = uv.Bottom();
+    Vertex quad[4] = {{x0, y0, u0, v0, r, g, b, a},
+                      {x1, y0, u1, v0, r, g, b, a},
+                      {x1, y1, u1, v1, r, g, b, a},
+                      {x0, y1, u0, v1, r, g, b, a}};
+    gl.BindVertexArray(vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    ++drawCallsThisFrame;
+}
+
+void GlRenderer::DrawEffects(TextureId source, const std::vector<EffectPass>& passes,
+                             const Rect& rect, const Colour& tint) {
+    if (!ok || !inFrame || rect.Empty())
+        return;
+    if (!effectsReady) {
+        if (!InitEffects()) {
+            Log::Error("render: the effect shaders do not build; effects are drawn as plain");
+            effectsReady = true;
+        } else {
+            effectsReady = true;
+        }
+    }
+    auto src = textures.find(source.value);
+    if (src == textures.end())
+        src = textures.find(0);
+    Flush();
+    if (!copyProgram.program || passes.empty()) {
+        DrawQuad(rect, source, Rect{0, 0, 1, 1}, tint);
+        return;
+    }
+    // Each pass (a blur is two: across, then down) reads the previous draw; all but the last
+    // draw go into the two scratch targets in turn, the last onto the destination.
+    struct Draw {
+        EffectProgram* program;
+        EffectPass pass;
+        Vec2 step;
+    };
+    std::vector<Draw> draws;
+    for (const EffectPass& pass : passes) {
+        switch (pass.kind) {
+        case EffectKind::Blur: {
+            const float spacing = std::max(0.f, pass.amount) / 4.f;
+            draws.push_back(Draw{&blurProgram, pass, Vec2{spacing, 0}});
+            draws.push_back(Draw{&blurProgram, pass, Vec2{0, spacing}});
+            break;
+        }
+        case EffectKind::Glitch:
+            draws.push_back(Draw{&glitchProgram, pass, Vec2{}});
+            break;
+        case EffectKind::Blend:
+            draws.push_back(Draw{&blendProgram, pass, Vec2{}});
+            break;
+        }
+    }
+    const int w = std::max(1, src->second.width), h = std::max(1, src->second.height);
+    GLuint reading = src->second.name;
+    const Vec2 size{float(w), float(h)};
+    const Vec2 outerViewport = ViewportSize();
+    const float outerScale = PixelScale();
+    const float outerFlip = currentFlip;
+    for (size_t i = 0; i + 1 < draws.size(); ++i) {
+        Target* into = Scratch(int(i % 2), w, h);
+        if (!into)
+            break;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, into->fbo);
+        gl.Viewport(0, 0, w, h);
+        gl.Disable(GL_BLEND);
+        SetViewport(size, 1);
+        currentFlip = -1;
+        DrawPass(*draws[i].program, reading, size, Rect{0, 0, size.x, size.y}, Rect{0, 0, 1, 1},
+                 Colour{}, draws[i].pass, draws[i].step);
+        reading = textures[into->texture.value].name;
+    }
+    SetViewport(outerViewport, outerScale);
+    currentFlip = outerFlip;
+    BindDestination();
+    // The destination's clip applies to the whole rectangle (the passes work on all of it).
+    std::optional<Rect> clip = CurrentClip();
+    if (clip && clip->Intersect(rect).Empty())
+        return;
+    if (clip) {
+        const float s = PixelScale();
+        const Rect c = clip->Intersect(rect);
+        int x = int(std::floor(c.x * s)), y;
+        int cw = int(std::ceil(c.Right() * s)) - x, ch;
+        if (currentFlip > 0) {
+            y = int(std::floor((ViewportSize().y - c.Bottom()) * s));
+            ch = int(std::ceil((ViewportSize().y - c.y) * s)) - y;
+        } else {
+            y = int(std::floor(c.y * s));
+            ch = int(std::ceil(c.Bottom() * s)) - y;
+        }
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(x, y, std::max(0, cw), std::max(0, ch));
+    }
+    const Draw& last = draws.back();
+    DrawPass(*last.program, reading, size, rect, Rect{0, 0, 1, 1}, tint, last.pass, last.step);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.UseProgram(program);
 }
 
 RenderStats GlRenderer::Stats() const {

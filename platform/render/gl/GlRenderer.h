@@ -37,6 +37,13 @@ public:
     void BeginFrame(const Colour& clear) override;
     void EndFrame() override;
     std::optional<Image> CaptureFrame() override;
+    RenderTargetId CreateRenderTarget(int width, int height) override;
+    void DestroyRenderTarget(RenderTargetId target) override;
+    TextureId TargetTexture(RenderTargetId target) const override;
+    bool PushTarget(RenderTargetId target, std::optional<Colour> clear) override;
+    void PopTarget() override;
+    void DrawEffects(TextureId source, const std::vector<EffectPass>& passes, const Rect& rect,
+                     const Colour& tint = Colour{}) override;
     RenderStats Stats() const override;
 
     GlyphAtlas& Atlas() { return *atlas; }
@@ -60,7 +67,31 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
+    struct Target {
+        GLuint fbo = 0, depth = 0;
+        TextureId texture;
+        int width = 0, height = 0;
+    };
+    // Where drawing goes: a target's frame buffer or the frame's own.
+    struct Destination {
+        RenderTargetId target; // invalid: the frame buffer
+        Vec2 viewport;
+        float scale = 1;
+        std::vector<Rect> clips;
+    };
+    struct EffectProgram {
+        GLuint program = 0;
+        GLint viewport = -1, flip = -1, texel = -1, step = -1, amount = -1, colour = -1, time = -1;
+    };
     bool Init();
+    bool InitEffects();
+    void BindDestination();
+    void SetFlip(float flip);
+    // One draw of a texture through an effect program onto a rectangle of the bound buffer.
+    void DrawPass(EffectProgram& p, GLuint texture, Vec2 texSize, const Rect& rect, const Rect& uv,
+                  const Colour& tint, const EffectPass& pass, Vec2 step);
+    // Two scratch targets of a size for the passes between source and destination.
+    Target* Scratch(int index, int width, int height);
     bool InitMeshProgram();
     GLuint Link(const char* vertex, const char* fragment);
     void RestoreQuadState();
@@ -87,6 +118,16 @@ private:
     size_t quadsThisFrame = 0, drawCallsThisFrame = 0;
     RenderStats lastStats;
     std::unique_ptr<GlyphAtlas> atlas;
+    GLint flipUniform = -1;
+    float currentFlip = 1;
+    GLint meshFlip = -1;
+    std::unordered_map<uint32_t, Target> targets;
+    uint32_t nextTarget = 1;
+    std::vector<Destination> destinations; // the outer ones while drawing into targets
+    RenderTargetId currentTarget;
+    EffectProgram blurProgram, glitchProgram, blendProgram, copyProgram;
+    bool effectsReady = false;
+    Target scratch[2];
 };
 
 } // namespace plat
