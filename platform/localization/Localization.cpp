@@ -4,6 +4,7 @@
 #include "platform/core/TextPosition.h"
 
 #include "platform/core/Log.h"
+#include "platform/fs/FileRead.h"
 #include "platform/localization/CsvReader.h"
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -32,16 +32,6 @@ std::string LineColumnAt(std::string_view text, size_t offset) {
 
 std::string Quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
-}
-
-bool ReadFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
 }
 
 // languages.json: {"languages": [{"name": "繁體中文", "code": "zh-TW"}, ...]}
@@ -268,8 +258,9 @@ LocalizationLoad Localization::LoadFolder(const std::string& folder) {
         return load;
     }
     fs::path langPath = fs::path(folder) / "languages.json";
-    std::string langText;
-    if (!ReadFile(langPath, langText)) {
+    FileRead langFile = ReadWholeFile(langPath.string());
+    const std::string& langText = langFile.bytes;
+    if (!langFile.ok) {
         load.errors.push_back({langPath.string(), "", "cannot be read"});
         return load;
     }
@@ -280,12 +271,12 @@ LocalizationLoad Localization::LoadFolder(const std::string& folder) {
     std::sort(csvPaths.begin(), csvPaths.end());
     std::vector<TermFile> files;
     for (const fs::path& p : csvPaths) {
-        TermFile tf{p.string(), {}};
-        if (!ReadFile(p, tf.text)) {
+        FileRead file = ReadWholeFile(p.string());
+        if (!file.ok) {
             load.errors.push_back({p.string(), "", "cannot be read"});
             continue;
         }
-        files.push_back(std::move(tf));
+        files.push_back(TermFile{p.string(), std::move(file.bytes)});
     }
     if (!load.errors.empty())
         return load;

@@ -1,13 +1,11 @@
 #include "platform/net/JsonValue.h"
 
 #include "platform/core/JsonLimits.h"
+#include "platform/fs/FileRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace plat {
 
@@ -70,23 +68,14 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* er
 
 std::optional<JsonValue> JsonValue::ParseFile(const std::string& path, std::string* error,
                                               ErrorPlace* place) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileRead file = ReadWholeFile(path, JsonLimits::SettingsFileBytes);
+    if (!file.ok) {
         if (error)
-            *error = "cannot be read";
+            *error = file.tooLarge ? JsonLimits::CheckSize(file.size, JsonLimits::SettingsFileBytes)
+                                   : "cannot be read";
         return std::nullopt;
     }
-    std::error_code ec;
-    if (std::string why = JsonLimits::CheckSize(std::filesystem::file_size(path, ec),
-                                                JsonLimits::SettingsFileBytes);
-        !ec && !why.empty()) {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), error, place);
+    return Parse(file.bytes, error, place);
 }
 
 JsonValue::Kind JsonValue::Type() const {

@@ -4,17 +4,16 @@
 #include "platform/core/TextPosition.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/sequencer/SequenceParser.h"
+#include "platform/fs/FileRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
 
 namespace plat {
 
@@ -619,16 +618,6 @@ DatabaseLoad Finish(Parts parts, std::vector<DatabaseError> errors) {
     return load;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
-}
-
 std::vector<std::filesystem::path> JsonFiles(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -664,12 +653,12 @@ DatabaseLoad ConversationDatabase::LoadFolder(const std::string& folder) {
     }
     auto load = [&](const fs::path& path, bool oneConversation) {
         Reader r(path.string(), errors);
-        std::string text;
-        if (!ReadFile(path, text)) {
+        FileRead file = ReadWholeFile(path.string());
+        if (!file.ok) {
             r.Error("", "cannot be read");
             return;
         }
-        auto doc = r.Parse(text);
+        auto doc = r.Parse(file.bytes);
         if (!doc)
             return;
         if (oneConversation)
