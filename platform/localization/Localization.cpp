@@ -199,15 +199,8 @@ void ReadTerms(const TermFile& tf, const std::vector<Language>& languages,
 
 } // namespace
 
-std::string LocalizationError::ToString() const {
-    return place.empty() ? file + ": " + message : file + ":" + place + ": " + message;
-}
-
 std::vector<std::string> LocalizationLoad::ErrorLines() const {
-    std::vector<std::string> lines;
-    for (const LocalizationError& e : errors)
-        lines.push_back(e.ToString());
-    return lines;
+    return plat::ErrorLines(errors);
 }
 
 Localization& Localization::Shared() {
