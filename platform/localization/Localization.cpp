@@ -1,6 +1,7 @@
 #include "platform/localization/Localization.h"
 
 #include "platform/core/JsonLimits.h"
+#include "platform/core/JsonSyntax.h"
 #include "platform/core/TextPosition.h"
 
 #include "platform/core/Log.h"
@@ -49,11 +50,7 @@ std::vector<Language> ReadLanguages(std::string_view text, const std::string& fi
     try {
         doc = Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        size_t col = what.find("column ");
-        size_t colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
-        error(LineColumnAt(text, e.byte > 0 ? e.byte - 1 : 0),
-              "syntax error: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
+        error(LineColumnAt(text, e.byte > 0 ? e.byte - 1 : 0), JsonSyntaxError(e.what()));
         return out;
     } catch (const std::exception& e) {
         error("", std::string("cannot be read: ") + e.what());

@@ -1,6 +1,7 @@
 #include "platform/net/JsonValue.h"
 
 #include "platform/core/JsonLimits.h"
+#include "platform/core/TextPosition.h"
 #include "platform/fs/FileRead.h"
 
 #include <nlohmann/json.hpp>
@@ -51,14 +52,8 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* er
             size_t end = text.size();
             if (const auto* p = dynamic_cast<const json::parse_error*>(&e); p && p->byte > 0)
                 end = std::min(text.size(), size_t(p->byte - 1));
-            *place = {1, 1};
-            for (size_t i = 0; i < end; ++i) {
-                unsigned char c = static_cast<unsigned char>(text[i]);
-                if (c == '\n')
-                    *place = {place->line + 1, 1};
-                else if ((c & 0xC0) != 0x80) // UTF-8 continuation bytes are no characters
-                    ++place->column;
-            }
+            TextPosition at = PositionAt(text, end);
+            *place = {at.line, at.column};
         }
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 // Reading the conversation database's JSON files into records, with every fault reported by
 // file, JSON path (or line:column) and cause.
+#include "platform/core/JsonSyntax.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextPosition.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
@@ -62,14 +63,6 @@ std::string LineColumn(std::string_view text, size_t offset) {
     return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
-// The readable part of nlohmann's parse error text: what follows "column N: ".
-std::string ParseErrorCause(const std::string& what) {
-    size_t col = what.find("column ");
-    size_t colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
-    std::string cause = colon == std::string::npos ? what : what.substr(colon + 2);
-    return "syntax error: " + cause;
-}
-
 class Reader {
 public:
     Reader(std::string file, std::vector<DatabaseError>& errors)
@@ -102,7 +95,7 @@ public:
             return doc;
         } catch (const Json::parse_error& e) {
             size_t at = e.byte > 0 ? e.byte - 1 : 0;
-            Error(LineColumn(text, at), ParseErrorCause(e.what()));
+            Error(LineColumn(text, at), JsonSyntaxError(e.what()));
         } catch (const std::exception& e) {
             Error("", std::string("cannot be read: ") + e.what());
         }
