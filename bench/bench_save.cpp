@@ -5,6 +5,7 @@
 // The save is the game's large case: 200 conversations with 500-entry histories, their two
 // time keys each, and a few hundred small keys.
 #include "platform/core/Log.h"
+#include "platform/fs/FileRead.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/SaveStore.h"
 

@@ -19,6 +19,7 @@
 namespace {
 
 using namespace plat::ui;
+using plat::Colour;
 
 struct ChatList {
     std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
@@ -50,7 +51,7 @@ struct ChatList {
                                "記得帶上那張舊照片，我想確認一下背景裡的那扇門是不是學校的後門。"};
         for (int i = 0; i < bubbles; ++i) {
             Node& bubble = content->CreateChild("bubble");
-            bubble.AddWidget<Image>(Color(1, 1, 1));
+            bubble.AddWidget<Image>(Colour(1, 1, 1));
             auto& inner = bubble.AddWidget<VerticalLayoutGroup>();
             inner.padding = {20, 20, 14, 14};
             inner.childForceExpandHeight = false;

@@ -13,10 +13,10 @@ public:
     std::vector<plat::ui::Image*> subImgs;
 
     std::unique_ptr<plat::ui::Widget> Clone() const override { return CloneAs<ComplexImage>(); }
-    plat::ui::Color GetColor() const {
+    plat::Colour GetColor() const {
         return !subImgs.empty() && subImgs[0] ? subImgs[0]->GetColor() : color;
     }
-    void SetColor(const plat::ui::Color& c) {
+    void SetColor(const plat::Colour& c) {
         color = c;
         for (plat::ui::Image* img : subImgs)
             if (img)

@@ -17,10 +17,11 @@
 namespace ghostline {
 
 using namespace plat::ui;
+using plat::Colour;
 
 namespace {
 
-Text& Label(Node& parent, const char* name, float size, TextAnchor align, const Color& color) {
+Text& Label(Node& parent, const char* name, float size, TextAnchor align, const Colour& color) {
     Node& n = parent.CreateChild(name);
     n.StretchToParent();
     Text& t = n.AddWidget<Text>("", size);
@@ -32,18 +33,18 @@ Text& Label(Node& parent, const char* name, float size, TextAnchor align, const 
 }
 
 Button& WindowButton(Node& parent, const char* name, const char* term, Vec2 anchor, Vec2 pos,
-                     const Color& color) {
+                     const Colour& color) {
     Node& n = parent.CreateChild(name);
     n.Place(anchor, pos, {220, 76});
     Image& img = n.AddWidget<Image>(color);
     Button& b = n.AddWidget<Button>();
     b.targetGraphic = &img;
-    Localize(Label(n, "Text", theme::kBodyFont, TextAnchor::MiddleCenter, Color::White()), term);
+    Localize(Label(n, "Text", theme::kBodyFont, TextAnchor::MiddleCenter, Colour::White()), term);
     return b;
 }
 
 // A window: a card in the middle of the screen with a message and buttons at its foot.
-Node& Window(Node& parent, const char* name, const Color& color, float height, Text*& message) {
+Node& Window(Node& parent, const char* name, const Colour& color, float height, Text*& message) {
     Node& w = parent.CreateChild(name);
     w.Place({0.5f, 0.5f}, {0, 0}, {600, height});
     w.AddWidget<Image>(color);
@@ -104,7 +105,7 @@ void DialogWindowCtrler::BuildView(Node& parent) {
     list.spacing = 12;
     list.childForceExpandHeight = true;
     unused->GetNode().SetActive(false);
-    auto row = [&](const char* name, const Color& dot) -> Text* {
+    auto row = [&](const char* name, const Colour& dot) -> Text* {
         Node& r = rows.CreateChild(name);
         Node& d = r.CreateChild("Dot");
         d.Place({0, 0.5f}, {22, 0}, {36, 36});
@@ -116,17 +117,17 @@ void DialogWindowCtrler::BuildView(Node& parent) {
         t.color = theme::kInk;
         return &t;
     };
-    libraryLabel = row("Library", Color::Rgb8(70, 150, 230));
-    schoolLabel = row("School", Color::Rgb8(240, 170, 60));
-    hospitalLabel = row("Hospital", Color::Rgb8(220, 70, 70));
+    libraryLabel = row("Library", Colour::Rgba8(70, 150, 230));
+    schoolLabel = row("School", Colour::Rgba8(240, 170, 60));
+    hospitalLabel = row("Hospital", Colour::Rgba8(220, 70, 70));
     WindowButton(*mapExplainWin, "Confirm", InterfaceTerms::ConfirmBtnLabel, {0.5f, 0}, {0, 70},
                  theme::kAccent)
         .onClick.AddListener(confirm);
 
     Node& timer = root.CreateChild("Timer");
     timer.Place({0.5f, 1}, {0, -160}, {300, 80});
-    timer.AddWidget<Image>(Color(0, 0, 0, 0.6f));
-    Label(timer, "Time", theme::kTitleFont, TextAnchor::MiddleCenter, Color::White())
+    timer.AddWidget<Image>(Colour(0, 0, 0, 0.6f));
+    Label(timer, "Time", theme::kTitleFont, TextAnchor::MiddleCenter, Colour::White())
         .SetText("05:00");
     timerUI = &timer;
     timer.SetActive(false);
@@ -134,7 +135,7 @@ void DialogWindowCtrler::BuildView(Node& parent) {
     selfElem->Hide(true);
 }
 
-void DialogWindowCtrler::Open(Node* window, const Color& backdrop) {
+void DialogWindowCtrler::Open(Node* window, const Colour& backdrop) {
     if (curWindow)
         curWindow->SetActive(false);
     if (bg)
@@ -189,7 +190,7 @@ void DialogWindowCtrler::ShowLibraryLocHint(std::function<void()> cb) {
     if (txtMeshWinImg)
         txtMeshWinImg->SetColor(theme::kWindow);
     if (iconImg)
-        iconImg->SetSprite(Sprite{theme::DiscTexture(Color::Rgb8(70, 150, 230))});
+        iconImg->SetSprite(Sprite{theme::DiscTexture(Colour::Rgba8(70, 150, 230))});
     curCB = std::move(cb);
     Open(textMeshRendererDialogWin, normalBG);
 }
@@ -200,8 +201,8 @@ void DialogWindowCtrler::ShowHauntedModeMsg(bool huntedMode, std::function<void(
     if (txtMeshWinImg)
         txtMeshWinImg->SetColor(theme::kImportantWindow);
     if (iconImg)
-        iconImg->SetSprite(Sprite{
-            theme::DiscTexture(huntedMode ? Color::Rgb8(200, 30, 30) : Color::Rgb8(90, 60, 140))});
+        iconImg->SetSprite(Sprite{theme::DiscTexture(huntedMode ? Colour::Rgba8(200, 30, 30)
+                                                                : Colour::Rgba8(90, 60, 140))});
     if (timerUI)
         timerUI->SetActive(huntedMode);
     curCB = std::move(cb);

@@ -31,7 +31,7 @@ public:
     static constexpr const char* HauntedModeKey = "WarningAndErrors/HauntedModeWithIconMsg";
 
     // --- scene values (BuildView makes them) ---
-    plat::ui::Color normalBG, specialBG;
+    plat::Colour normalBG, specialBG;
     plat::ui::Image* bg = nullptr;
     plat::ui::Node* normalWindow = nullptr;
     plat::ui::Node* importantWindow = nullptr;
@@ -75,7 +75,7 @@ public:
     std::string ShownText() const;
 
 private:
-    void Open(plat::ui::Node* window, const plat::ui::Color& backdrop);
+    void Open(plat::ui::Node* window, const plat::Colour& backdrop);
 };
 
 } // namespace ghostline

@@ -34,7 +34,7 @@ public:
     plat::ui::Text* actorNameLabel = nullptr;
     plat::ui::Text* latestMsgLabel = nullptr;
     plat::ui::Image* statusIndicator = nullptr;
-    plat::ui::Color statusColors[2];
+    plat::Colour statusColors[2];
     plat::ui::UIButton* viewMsgBtn = nullptr;
 
     void SetUnreadMsgNum(int count) { unreadMsgInfoUI.Set(count); }

@@ -10,6 +10,7 @@
 namespace ghostline {
 
 using namespace plat::ui;
+using plat::Colour;
 
 void ImageContainer::SetImage(const Sprite& sprite) {
     if (!img)
@@ -38,7 +39,7 @@ void FullImageViewer::BuildView(Node& parent) {
     Node& panel = parent.CreateChild("Full Image Viewer");
     panel.StretchToParent();
     panel.AddWidget<CanvasGroup>();
-    Image& backdrop = panel.AddWidget<Image>(Color(0, 0, 0, 0.92f));
+    Image& backdrop = panel.AddWidget<Image>(Colour(0, 0, 0, 0.92f));
     selfElem = &panel.AddWidget<UIElement>("Windows", "FullImageViewer");
     selfElem->onHideFinished.AddListener([this] { AfterViewerClose(); });
     auto& close = panel.AddWidget<Button>();

@@ -40,6 +40,7 @@
 namespace ghostline {
 
 using namespace plat::ui;
+using plat::Colour;
 
 ChatPageView::ChatPageView() = default;
 ChatPageView::~ChatPageView() = default;
@@ -53,7 +54,7 @@ MainUIView::~MainUIView() {
 namespace {
 
 Text& Label(Node& parent, const std::string& name, const std::string& text, float size,
-            const Color& color, TextAnchor align) {
+            const Colour& color, TextAnchor align) {
     Node& n = parent.CreateChild(name);
     n.StretchToParent();
     Text& t = n.AddWidget<Text>(text, size);
@@ -64,7 +65,7 @@ Text& Label(Node& parent, const std::string& name, const std::string& text, floa
     return t;
 }
 
-Node& Bar(Node& parent, const std::string& name, Edge edge, float height, const Color& color) {
+Node& Bar(Node& parent, const std::string& name, Edge edge, float height, const Colour& color) {
     Node& n = parent.CreateChild(name);
     bool top = edge == Edge::Top;
     n.SetAnchors({0, top ? 1.f : 0.f}, {1, top ? 1.f : 0.f});
@@ -77,7 +78,7 @@ Node& Bar(Node& parent, const std::string& name, Edge edge, float height, const 
 
 // A portrait disc with the first letter of the name on it (shown when there is no picture).
 void Initial(Node& portrait, float size) {
-    Text& t = Label(portrait, "Initial", "", size, Color::White(), TextAnchor::MiddleCenter);
+    Text& t = Label(portrait, "Initial", "", size, Colour::White(), TextAnchor::MiddleCenter);
     t.bold = true;
 }
 
@@ -88,7 +89,7 @@ Node& Badge(Node& parent, Vec2 anchor, Vec2 position) {
     Image& img = b.AddWidget<Image>();
     img.SetSprite(Sprite{theme::DiscTexture(theme::kBadge)});
     img.raycastTarget = false;
-    Label(b, "Count", "", theme::kBadgeFont, Color::White(), TextAnchor::MiddleCenter).bold = true;
+    Label(b, "Count", "", theme::kBadgeFont, Colour::White(), TextAnchor::MiddleCenter).bold = true;
     b.SetActive(false);
     return b;
 }
@@ -101,7 +102,7 @@ Node& ScrollList(Node& parent, ScrollRect*& scroll, bool chatLayout) {
     Node& viewport = scrollNode.CreateChild("Viewport");
     viewport.StretchToParent();
     viewport.AddWidget<RectMask>();
-    viewport.AddWidget<Image>(Color::Clear()); // catches drags between the entries
+    viewport.AddWidget<Image>(Colour::Clear()); // catches drags between the entries
     Node& content = viewport.CreateChild("Content");
     content.SetAnchors({0, 1}, {1, 1});
     content.SetPivot({0.5f, 1});
@@ -187,7 +188,7 @@ Node& BubbleTemplate(Node& parent, bool player) {
 Node& FriendTemplate(Node& parent) {
     Node& e = parent.CreateChild("Friend Entry");
     e.AddWidget<LayoutElement>().SetPreferredHeight(theme::kFriendRowHeight);
-    Image& bg = e.AddWidget<Image>(Color::White());
+    Image& bg = e.AddWidget<Image>(Colour::White());
     auto& button = e.AddWidget<UIButton>();
     button.targetGraphic = &bg;
     button.showTargets.push_back({"Pages", "Messenger"});
@@ -198,7 +199,7 @@ Node& FriendTemplate(Node& parent) {
     Node& status = e.CreateChild("Status");
     status.Place({0, 0.5f}, {96, -30}, {24, 24});
     Image& dot = status.AddWidget<Image>(theme::kOnline);
-    dot.SetSprite(Sprite{theme::DiscTexture(Color::White())});
+    dot.SetSprite(Sprite{theme::DiscTexture(Colour::White())});
     dot.raycastTarget = false;
     Node& name = e.CreateChild("Name");
     name.SetAnchors({0, 0}, {1, 1});
@@ -230,7 +231,7 @@ Node& FriendTemplate(Node& parent) {
 Node& NotificationTemplate(Node& parent) {
     Node& e = parent.CreateChild("Notification Entry");
     e.AddWidget<LayoutElement>().SetPreferredHeight(theme::kNotificationRowHeight);
-    Image& bg = e.AddWidget<Image>(Color::White());
+    Image& bg = e.AddWidget<Image>(Colour::White());
     auto& button = e.AddWidget<UIButton>();
     button.targetGraphic = &bg;
     Node& portrait = e.CreateChild("Portrait");
@@ -252,7 +253,7 @@ Node& ReplyTemplate(Node& parent) {
     Node& page = parent.CreateChild("Reply");
     page.SetAnchors({0, 0}, {0, 1});
     page.SetPivot({0, 0.5f});
-    page.AddWidget<Image>(Color::Clear());
+    page.AddWidget<Image>(Colour::Clear());
     page.AddWidget<Button>();
     Node& card = page.CreateChild("Card");
     card.StretchToParent(24, 24, 8, 8);
@@ -279,8 +280,8 @@ void BuildPostHead(Node& content, ChatPageView& v) {
     col.spacing = 8;
     col.childForceExpandWidth = true;
     col.childForceExpandHeight = false;
-    head.AddWidget<Image>(Color::White()).raycastTarget = false;
-    auto text = [&](const char* name, float size, const Color& color) -> Text& {
+    head.AddWidget<Image>(Colour::White()).raycastTarget = false;
+    auto text = [&](const char* name, float size, const Colour& color) -> Text& {
         Node& n = head.CreateChild(name);
         Text& t = n.AddWidget<Text>("", size);
         t.color = color;
@@ -328,7 +329,7 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
     back.SetPivot({0, 0.5f});
     back.SetSizeDelta({130, 0});
     back.SetAnchoredPosition({0, 0});
-    Image& backBg = back.AddWidget<Image>(Color::Clear());
+    Image& backBg = back.AddWidget<Image>(Colour::Clear());
     v.backButton = &back.AddWidget<UIButton>();
     v.backButton->targetGraphic = &backBg;
     Localize(
@@ -355,7 +356,7 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
     auto& ole = older.AddWidget<LayoutElement>();
     ole.SetPreferredHeight(60);
     ole.SetFlexibleWidth(1);
-    Image& oBg = older.AddWidget<Image>(Color::Clear());
+    Image& oBg = older.AddWidget<Image>(Colour::Clear());
     auto& oBtn = older.AddWidget<Button>();
     oBtn.targetGraphic = &oBg;
     oBtn.onClick.AddListener([] {
@@ -440,7 +441,7 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         Node& check = ind.CreateChild("Check");
         check.StretchToParent();
         Image& checkImg = check.AddWidget<Image>(theme::kAccent);
-        checkImg.SetSprite(Sprite{theme::DiscTexture(Color::White())});
+        checkImg.SetSprite(Sprite{theme::DiscTexture(Colour::White())});
         checkImg.raycastTarget = false;
         toggle.graphic = &checkImg;
         pg.indicator = &toggle;
@@ -455,7 +456,7 @@ ChatPageView BuildChatPage(Node& parent, const std::string& name, DialogUICtrler
         v.sendButton = &send.AddWidget<UIButton>();
         v.sendButton->targetGraphic = &sendBg;
         Localize(
-            Label(send, "Text", "", theme::kBodyFont, Color::White(), TextAnchor::MiddleCenter),
+            Label(send, "Text", "", theme::kBodyFont, Colour::White(), TextAnchor::MiddleCenter),
             InterfaceTerms::SendBtnLabel)
             .bold = true;
         v.send = std::make_unique<CustomResponseButtonCtrler>();
@@ -579,7 +580,7 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
 
     Node& status = Bar(root, "Status Bar", Edge::Top, theme::kStatusBarHeight, theme::kStatusBar);
     view->clockLabel =
-        &Label(status, "Clock", "", theme::kSmallFont, Color::White(), TextAnchor::MiddleCenter);
+        &Label(status, "Clock", "", theme::kSmallFont, Colour::White(), TextAnchor::MiddleCenter);
     Label(status, "Carrier", "Ghostline", theme::kSmallFont - 4, theme::kTabIdle,
           TextAnchor::MiddleLeft)
         .GetNode()
@@ -613,7 +614,7 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
     tabs.AddWidget<HorizontalLayoutGroup>();
     auto tab = [&](const char* name, const char* term) -> UIButton& {
         Node& n = tabs.CreateChild(name);
-        Image& bg = n.AddWidget<Image>(Color::Clear());
+        Image& bg = n.AddWidget<Image>(Colour::Clear());
         UIButton& b = n.AddWidget<UIButton>();
         b.targetGraphic = &bg;
         Localize(Label(n, "Text", "", theme::kTabFont, theme::kTabIdle, TextAnchor::MiddleCenter),

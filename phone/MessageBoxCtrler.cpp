@@ -223,7 +223,7 @@ void MessageBoxCtrler::SyncView() {
     if (msgLabel) {
         if (msgLabel->GetText() != text)
             msgLabel->SetText(text);
-        plat::ui::Color c = theme::FromRgba(textColor);
+        plat::Colour c = plat::Colour::Hex(textColor);
         if (msgLabel->color != c)
             msgLabel->SetColor(c);
         if (msgLabel->italic != italic) {

@@ -38,7 +38,7 @@ void NotificationEntryCtrler::ButtonPressed() {
 void NotificationEntryCtrler::SetBackground(uint32_t rgba) {
     backgroundColor = rgba;
     if (bgImage)
-        bgImage->SetColor(theme::FromRgba(rgba));
+        bgImage->SetColor(plat::Colour::Hex(rgba));
 }
 
 void NotificationEntryCtrler::Reset() {

@@ -1,6 +1,6 @@
 #include "services/CloudVisionRecords.h"
 
-#include "platform/net/WireText.h"
+#include "platform/core/JsonText.h"
 #include "services/RecordFields.h"
 
 #include <cmath>

@@ -10,11 +10,6 @@
 
 namespace ghostline::theme {
 
-Color FromRgba(uint32_t rgba) {
-    return Color::Rgb8(int(rgba >> 24 & 0xFF), int(rgba >> 16 & 0xFF), int(rgba >> 8 & 0xFF),
-                       int(rgba & 0xFF));
-}
-
 namespace {
 
 uint8_t Byte(float v) {
@@ -31,7 +26,7 @@ float Coverage(float d, float outer, float inner) {
 
 } // namespace
 
-std::shared_ptr<plat::ui::Texture> DiscTexture(const Color& c, int size) {
+std::shared_ptr<plat::ui::Texture> DiscTexture(const Colour& c, int size) {
     // Shared per colour and size: every badge and status dot uses the same few.
     static std::map<std::tuple<uint8_t, uint8_t, uint8_t, uint8_t, int>,
                     std::weak_ptr<plat::ui::Texture>>
@@ -78,9 +73,9 @@ std::shared_ptr<plat::ui::Texture> MarkRowTexture(int n, int maxMarks, int spaci
 }
 
 std::shared_ptr<plat::ui::Texture> FallbackPortrait(int actorId) {
-    static const Color kTones[] = {Color::Rgb8(240, 140, 100), Color::Rgb8(110, 160, 230),
-                                   Color::Rgb8(130, 200, 150), Color::Rgb8(200, 140, 220),
-                                   Color::Rgb8(240, 196, 90),  Color::Rgb8(120, 200, 210)};
+    static const Colour kTones[] = {Colour::Rgba8(240, 140, 100), Colour::Rgba8(110, 160, 230),
+                                    Colour::Rgba8(130, 200, 150), Colour::Rgba8(200, 140, 220),
+                                    Colour::Rgba8(240, 196, 90),  Colour::Rgba8(120, 200, 210)};
     return DiscTexture(kTones[unsigned(actorId < 0 ? 0 : actorId) % 6], 96);
 }
 

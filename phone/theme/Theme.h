@@ -15,35 +15,32 @@ class Node;
 
 namespace ghostline::theme {
 
-using plat::ui::Color;
+using plat::Colour;
 
 // --- colours ---
-inline constexpr Color kPageBackground = Color::Rgb8(238, 240, 245);
-inline constexpr Color kHeader = Color::Rgb8(36, 41, 58);
-inline constexpr Color kHeaderText = Color::White();
-inline constexpr Color kStatusBar = Color::Rgb8(24, 27, 40);
-inline constexpr Color kInk = Color::Rgb8(34, 34, 44);
-inline constexpr Color kSubtleInk = Color::Rgb8(120, 124, 140);
-inline constexpr Color kAccent = Color::Rgb8(46, 132, 230);
-inline constexpr Color kBubbleOthers = Color::White();
-inline constexpr Color kBubblePlayer = Color::Rgb8(160, 226, 132);
-inline constexpr Color kBadge = Color::Rgb8(232, 62, 62);
-inline constexpr Color kDivider = Color::Rgb8(222, 224, 232);
-inline constexpr Color kTabBar = Color::White();
-inline constexpr Color kTabSelected = kAccent;
-inline constexpr Color kTabIdle = Color::Rgb8(150, 154, 168);
-inline constexpr Color kOnline = Color::Rgb8(76, 196, 96);
-inline constexpr Color kOffline = Color::Rgb8(176, 178, 186);
-inline constexpr Color kMenuBackground = Color::Rgb8(250, 250, 252);
-inline constexpr Color kReplyCard = Color::Rgb8(228, 238, 252);
-inline constexpr Color kBackdrop = Color(0, 0, 0, 0.55f);
-inline constexpr Color kSpecialBackdrop = Color(0.25f, 0, 0, 0.75f);
-inline constexpr Color kWindow = Color::White();
-inline constexpr Color kImportantWindow = Color::Rgb8(255, 244, 232);
-inline constexpr Color kTypingText = Color::Rgb8(154, 154, 154);
-
-// 0xRRGGBBAA as the UI's colour.
-Color FromRgba(uint32_t rgba);
+inline constexpr Colour kPageBackground = Colour::Rgba8(238, 240, 245);
+inline constexpr Colour kHeader = Colour::Rgba8(36, 41, 58);
+inline constexpr Colour kHeaderText = Colour::White();
+inline constexpr Colour kStatusBar = Colour::Rgba8(24, 27, 40);
+inline constexpr Colour kInk = Colour::Rgba8(34, 34, 44);
+inline constexpr Colour kSubtleInk = Colour::Rgba8(120, 124, 140);
+inline constexpr Colour kAccent = Colour::Rgba8(46, 132, 230);
+inline constexpr Colour kBubbleOthers = Colour::White();
+inline constexpr Colour kBubblePlayer = Colour::Rgba8(160, 226, 132);
+inline constexpr Colour kBadge = Colour::Rgba8(232, 62, 62);
+inline constexpr Colour kDivider = Colour::Rgba8(222, 224, 232);
+inline constexpr Colour kTabBar = Colour::White();
+inline constexpr Colour kTabSelected = kAccent;
+inline constexpr Colour kTabIdle = Colour::Rgba8(150, 154, 168);
+inline constexpr Colour kOnline = Colour::Rgba8(76, 196, 96);
+inline constexpr Colour kOffline = Colour::Rgba8(176, 178, 186);
+inline constexpr Colour kMenuBackground = Colour::Rgba8(250, 250, 252);
+inline constexpr Colour kReplyCard = Colour::Rgba8(228, 238, 252);
+inline constexpr Colour kBackdrop = Colour(0, 0, 0, 0.55f);
+inline constexpr Colour kSpecialBackdrop = Colour(0.25f, 0, 0, 0.75f);
+inline constexpr Colour kWindow = Colour::White();
+inline constexpr Colour kImportantWindow = Colour::Rgba8(255, 244, 232);
+inline constexpr Colour kTypingText = Colour::Rgba8(154, 154, 154);
 
 // --- sizes (canvas units of the 720x1280 reference) ---
 inline constexpr float kStatusBarHeight = 44;
@@ -72,7 +69,7 @@ inline constexpr float kTabFont = 26;
 
 // --- pictures ---
 // A filled, anti-aliased disc of that colour on a clear background.
-std::shared_ptr<plat::ui::Texture> DiscTexture(const Color& c, int size = 64);
+std::shared_ptr<plat::ui::Texture> DiscTexture(const Colour& c, int size = 64);
 // A row of n hollow page marks, spaced `spacing` pixels apart and centred in a strip
 // maxMarks * spacing wide (the reply menu's page indicator background).
 std::shared_ptr<plat::ui::Texture> MarkRowTexture(int n, int maxMarks, int spacing);

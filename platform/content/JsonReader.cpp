@@ -2,12 +2,11 @@
 
 #include "platform/core/JsonLimits.h"
 #include "platform/core/TextPosition.h"
+#include "platform/fs/FileRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace plat {
 
@@ -59,16 +58,14 @@ JsonDocument::~JsonDocument() = default;
 
 std::unique_ptr<JsonDocument> JsonDocument::LoadFile(const std::string& path,
                                                      const std::string& displayName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileRead file = ReadWholeFile(path);
+    if (!file.ok) {
         std::unique_ptr<JsonDocument> doc(new JsonDocument());
         doc->name = displayName;
         doc->AddError("", "cannot be read");
         return doc;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return Parse(buf.str(), displayName);
+    return Parse(file.bytes, displayName);
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::Parse(std::string_view text,

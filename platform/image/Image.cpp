@@ -1,6 +1,7 @@
 #include "platform/image/Image.h"
 
 #include "platform/core/Log.h"
+#include "platform/fs/FileRead.h"
 #include "platform/save/AtomicFile.h"
 
 #include <SDL.h>

@@ -1,9 +1,11 @@
 #include "platform/localization/Localization.h"
 
 #include "platform/core/JsonLimits.h"
+#include "platform/core/JsonSyntax.h"
 #include "platform/core/TextPosition.h"
 
 #include "platform/core/Log.h"
+#include "platform/fs/FileRead.h"
 #include "platform/localization/CsvReader.h"
 
 #include <nlohmann/json.hpp>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -34,16 +35,6 @@ std::string Quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
-}
-
 // languages.json: {"languages": [{"name": "繁體中文", "code": "zh-TW"}, ...]}
 std::vector<Language> ReadLanguages(std::string_view text, const std::string& file,
                                     std::vector<LocalizationError>& errors) {
@@ -59,11 +50,7 @@ std::vector<Language> ReadLanguages(std::string_view text, const std::string& fi
     try {
         doc = Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        size_t col = what.find("column ");
-        size_t colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
-        error(LineColumnAt(text, e.byte > 0 ? e.byte - 1 : 0),
-              "syntax error: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
+        error(LineColumnAt(text, e.byte > 0 ? e.byte - 1 : 0), JsonSyntaxError(e.what()));
         return out;
     } catch (const std::exception& e) {
         error("", std::string("cannot be read: ") + e.what());
@@ -209,15 +196,8 @@ void ReadTerms(const TermFile& tf, const std::vector<Language>& languages,
 
 } // namespace
 
-std::string LocalizationError::ToString() const {
-    return place.empty() ? file + ": " + message : file + ":" + place + ": " + message;
-}
-
 std::vector<std::string> LocalizationLoad::ErrorLines() const {
-    std::vector<std::string> lines;
-    for (const LocalizationError& e : errors)
-        lines.push_back(e.ToString());
-    return lines;
+    return plat::ErrorLines(errors);
 }
 
 Localization& Localization::Shared() {
@@ -268,8 +248,9 @@ LocalizationLoad Localization::LoadFolder(const std::string& folder) {
         return load;
     }
     fs::path langPath = fs::path(folder) / "languages.json";
-    std::string langText;
-    if (!ReadFile(langPath, langText)) {
+    FileRead langFile = ReadWholeFile(langPath.string());
+    const std::string& langText = langFile.bytes;
+    if (!langFile.ok) {
         load.errors.push_back({langPath.string(), "", "cannot be read"});
         return load;
     }
@@ -280,12 +261,12 @@ LocalizationLoad Localization::LoadFolder(const std::string& folder) {
     std::sort(csvPaths.begin(), csvPaths.end());
     std::vector<TermFile> files;
     for (const fs::path& p : csvPaths) {
-        TermFile tf{p.string(), {}};
-        if (!ReadFile(p, tf.text)) {
+        FileRead file = ReadWholeFile(p.string());
+        if (!file.ok) {
             load.errors.push_back({p.string(), "", "cannot be read"});
             continue;
         }
-        files.push_back(std::move(tf));
+        files.push_back(TermFile{p.string(), std::move(file.bytes)});
     }
     if (!load.errors.empty())
         return load;

@@ -12,6 +12,8 @@
 // as a whole: the tables stay as they were and the errors name file, place and cause.
 #pragma once
 
+#include "platform/core/LoadError.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,13 +34,7 @@ struct Language {
     bool operator==(const Language&) const = default;
 };
 
-struct LocalizationError {
-    std::string file;
-    std::string place; // "line:column", a JSON path, or empty for the whole file
-    std::string message;
-    std::string ToString() const; // "file:place: message"
-    bool operator==(const LocalizationError&) const = default;
-};
+using LocalizationError = LoadError;
 
 struct LocalizationLoad {
     std::vector<LocalizationError> errors;

@@ -1,10 +1,10 @@
 #include "platform/location/LocationTrack.h"
 
+#include "platform/fs/FileRead.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace plat {
 
@@ -344,15 +344,12 @@ std::optional<LocationTrack> LocationTrack::ParseNmea(std::string_view text, std
 }
 
 std::optional<LocationTrack> LocationTrack::LoadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileRead file = ReadWholeFile(path);
+    if (!file.ok) {
         Fail(error, path + ": cannot be read");
         return std::nullopt;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    std::string_view body = text;
+    std::string_view body = file.bytes;
     if (body.size() >= 3 && (unsigned char)body[0] == 0xEF && (unsigned char)body[1] == 0xBB &&
         (unsigned char)body[2] == 0xBF)
         body.remove_prefix(3); // a UTF-8 byte order mark

@@ -1,13 +1,12 @@
 #include "platform/net/JsonValue.h"
 
 #include "platform/core/JsonLimits.h"
+#include "platform/core/TextPosition.h"
+#include "platform/fs/FileRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace plat {
 
@@ -53,14 +52,8 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* er
             size_t end = text.size();
             if (const auto* p = dynamic_cast<const json::parse_error*>(&e); p && p->byte > 0)
                 end = std::min(text.size(), size_t(p->byte - 1));
-            *place = {1, 1};
-            for (size_t i = 0; i < end; ++i) {
-                unsigned char c = static_cast<unsigned char>(text[i]);
-                if (c == '\n')
-                    *place = {place->line + 1, 1};
-                else if ((c & 0xC0) != 0x80) // UTF-8 continuation bytes are no characters
-                    ++place->column;
-            }
+            TextPosition at = PositionAt(text, end);
+            *place = {at.line, at.column};
         }
         return std::nullopt;
     }
@@ -70,23 +63,14 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* er
 
 std::optional<JsonValue> JsonValue::ParseFile(const std::string& path, std::string* error,
                                               ErrorPlace* place) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileRead file = ReadWholeFile(path, JsonLimits::SettingsFileBytes);
+    if (!file.ok) {
         if (error)
-            *error = "cannot be read";
+            *error = file.tooLarge ? JsonLimits::CheckSize(file.size, JsonLimits::SettingsFileBytes)
+                                   : "cannot be read";
         return std::nullopt;
     }
-    std::error_code ec;
-    if (std::string why = JsonLimits::CheckSize(std::filesystem::file_size(path, ec),
-                                                JsonLimits::SettingsFileBytes);
-        !ec && !why.empty()) {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), error, place);
+    return Parse(file.bytes, error, place);
 }
 
 JsonValue::Kind JsonValue::Type() const {

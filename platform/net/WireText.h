@@ -1,4 +1,5 @@
-// Text encodings of the wire: URL-encoded forms, URI escaping, Base64 and JSON string quoting.
+// Text encodings of the wire: URL-encoded forms, URI escaping and Base64 (JSON strings are
+// platform/core/JsonText.h).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,5 @@ std::string EscapeDataString(std::string_view text);
 std::string EscapeUriString(std::string_view text);
 // Standard alphabet, with padding, no line breaks.
 std::string Base64Encode(const std::vector<uint8_t>& bytes);
-// The text as a quoted JSON string.
-std::string JsonQuote(std::string_view text);
 
 } // namespace plat

@@ -33,7 +33,8 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// Straight (not premultiplied) RGBA, each channel 0..1.
+// Straight (not premultiplied) RGBA, each channel 0..1: the one colour of the renderer, the UI
+// and the theme. Colours kept as data (settings, content) are 0xRRGGBBAA and come in through Hex.
 struct Colour {
     float r = 1;
     float g = 1;
@@ -47,7 +48,13 @@ struct Colour {
     static constexpr Colour Hex(uint32_t rgba) {
         return Rgba8(uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba));
     }
-    Colour operator*(const Colour& o) const { return Colour{r * o.r, g * o.g, b * o.b, a * o.a}; }
+    static constexpr Colour White() { return {1, 1, 1, 1}; }
+    static constexpr Colour Black() { return {0, 0, 0, 1}; }
+    static constexpr Colour Clear() { return {0, 0, 0, 0}; }
+    constexpr Colour operator*(const Colour& o) const {
+        return Colour{r * o.r, g * o.g, b * o.b, a * o.a};
+    }
+    constexpr Colour WithAlpha(float alpha) const { return {r, g, b, alpha}; }
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 

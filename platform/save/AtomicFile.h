@@ -1,5 +1,5 @@
-// Whole-file reads and crash-safe whole-file writes, shared by the save file, the image store
-// and the preferences.
+// Crash-safe whole-file writes, shared by the save file, the image store and the preferences.
+// (Whole-file reads are platform/fs/FileRead.h.)
 //
 // A write goes to a temporary file in the same folder, which is flushed to disk before it is
 // renamed over the target, and the folder is flushed after the rename: a crash at any moment
@@ -12,18 +12,6 @@
 #include <string_view>
 
 namespace plat {
-
-struct FileRead {
-    bool ok = false;
-    bool missing = false;  // the file does not exist (not an error for a first start)
-    bool tooLarge = false; // larger than the reader allows; nothing was read
-    size_t size = 0;       // the file's size, when it could be asked
-    std::string bytes;
-    std::string error; // what went wrong when !ok && !missing
-};
-
-// Reads a whole regular file; one larger than maxBytes is refused unread (tooLarge).
-FileRead ReadWholeFile(const std::string& path, size_t maxBytes = SIZE_MAX);
 
 // Writes bytes to path atomically and durably. With a backupPath, the file being replaced is
 // kept under that name (a hard link, so no copy is made); when there is no file to replace,

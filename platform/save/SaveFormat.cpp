@@ -1,6 +1,7 @@
 #include "platform/save/SaveFormat.h"
 
 #include "platform/core/JsonLimits.h"
+#include "platform/core/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,80 +17,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // ---- writing ----
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-    auto at = [&](size_t k) { return k < s.size() ? uint8_t(s[k]) : uint8_t(0); };
-    auto cont = [&](size_t k, uint8_t lo = 0x80, uint8_t hi = 0xBF) {
-        return at(k) >= lo && at(k) <= hi; // at() answers 0 past the end
-    };
-    uint8_t b0 = at(i);
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        return cont(i + 1) ? 2 : 0;
-    if (b0 == 0xE0)
-        return cont(i + 1, 0xA0) && cont(i + 2) ? 3 : 0;
-    if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF)
-        return cont(i + 1) && cont(i + 2) ? 3 : 0;
-    if (b0 == 0xED)
-        return cont(i + 1, 0x80, 0x9F) && cont(i + 2) ? 3 : 0;
-    if (b0 == 0xF0)
-        return cont(i + 1, 0x90) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    if (b0 >= 0xF1 && b0 <= 0xF3)
-        return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    if (b0 == 0xF4)
-        return cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    return 0;
-}
-
-void AppendString(std::string& out, std::string_view s, bool* repaired) {
-    static const char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    size_t run = 0; // start of the pending run of bytes copied as they are
-    for (size_t i = 0; i < s.size();) {
-        auto c = uint8_t(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c >= 0x80) {
-            if (size_t n = Utf8SequenceLength(s, i)) {
-                i += n;
-                continue;
-            }
-        }
-        out.append(s.data() + run, i - run);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out.push_back(hex[c >> 4]);
-                out.push_back(hex[c & 15]);
-            } else {
-                out += "\xEF\xBF\xBD"; // a byte that starts no valid UTF-8 sequence
-                if (repaired)
-                    *repaired = true;
-            }
-        }
-        run = ++i;
-    }
-    out.append(s.data() + run, s.size() - run);
-    out.push_back('"');
-}
 
 void AppendInt(std::string& out, int64_t v) {
     char buf[24];
@@ -120,7 +47,7 @@ void AppendField(std::string& out, const SaveField& f, bool* repaired) {
     else if (auto* d = std::get_if<double>(&f))
         AppendDouble(out, *d);
     else
-        AppendString(out, std::get<std::string>(f), repaired);
+        AppendJsonString(out, std::get<std::string>(f), repaired);
 }
 
 void AppendDateTime(std::string& out, const DateTime& t) {
@@ -141,7 +68,7 @@ struct ValueWriter {
 
     void operator()(bool b) const { out += b ? "true" : "false"; }
     void operator()(int32_t i) const { AppendInt(out, i); }
-    void operator()(const std::string& s) const { AppendString(out, s, repaired); }
+    void operator()(const std::string& s) const { AppendJsonString(out, s, repaired); }
     void operator()(const DateTime& t) const { AppendDateTime(out, t); }
     void operator()(const std::vector<int32_t>& list) const {
         // The bulk of a save: digits go straight into the output, sized for the worst case
@@ -164,7 +91,7 @@ struct ValueWriter {
         for (size_t k = 0; k < list.size(); ++k) {
             if (k)
                 out.push_back(',');
-            AppendString(out, list[k], repaired);
+            AppendJsonString(out, list[k], repaired);
         }
         out.push_back(']');
     }
@@ -178,7 +105,7 @@ struct ValueWriter {
             for (size_t f = 0; f < fields.size(); ++f) {
                 if (f)
                     out.push_back(',');
-                AppendString(out, fields[f].first, repaired);
+                AppendJsonString(out, fields[f].first, repaired);
                 out.push_back(':');
                 AppendField(out, fields[f].second, repaired);
             }
@@ -194,7 +121,7 @@ struct ValueWriter {
         else if (auto* d = std::get_if<double>(&v))
             AppendDouble(out, *d);
         else
-            AppendString(out, std::get<std::string>(v), repaired);
+            AppendJsonString(out, std::get<std::string>(v), repaired);
     }
 };
 
@@ -346,7 +273,7 @@ SaveValue ValueOf(const std::string& kind, const Json& v) {
 std::string SerializeEntry(std::string_view key, const SaveValue& value, bool* repaired) {
     std::string out;
     out.reserve(key.size() + 40 + SizeHint(value));
-    AppendString(out, key, repaired);
+    AppendJsonString(out, key, repaired);
     out += ":{\"kind\":\"";
     out += SaveKindName(value);
     out += "\",\"value\":";

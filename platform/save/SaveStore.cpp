@@ -2,6 +2,7 @@
 
 #include "platform/core/JsonLimits.h"
 #include "platform/core/Log.h"
+#include "platform/fs/FileRead.h"
 #include "platform/fs/Paths.h"
 #include "platform/save/AtomicFile.h"
 

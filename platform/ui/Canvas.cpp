@@ -56,8 +56,8 @@ plat::Rect DrawContext::ToScreen(const Rect& r) const {
     return plat::Rect{r.x * s, screenH - (r.y + r.height) * s, r.width * s, r.height * s};
 }
 
-plat::Colour DrawContext::ToColour(const Color& c) const {
-    return plat::Colour{c.r, c.g, c.b, c.a * alpha};
+plat::Colour DrawContext::ToColour(const Colour& c) const {
+    return c.WithAlpha(c.a * alpha);
 }
 
 TextureId DrawContext::TextureFor(const std::shared_ptr<Texture>& texture) {

@@ -54,7 +54,8 @@ public:
 
     // Canvas space (y up) to the renderer's logical units (y down).
     plat::Rect ToScreen(const Rect& r) const;
-    plat::Colour ToColour(const Color& c) const;
+    // A colour faded by the alpha of the enclosing canvas groups.
+    plat::Colour ToColour(const Colour& c) const;
     // A renderer texture for a UI texture, created on first use.
     TextureId TextureFor(const std::shared_ptr<Texture>& texture);
 };

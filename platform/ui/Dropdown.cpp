@@ -83,7 +83,7 @@ void Dropdown::Show() {
     Node& list = canvas->Root().CreateChild(ListName());
     list.StretchToParent();
     // A full-canvas blocker: a press outside the options closes the list.
-    auto& blockerImg = list.AddWidget<Image>(Color::Clear());
+    auto& blockerImg = list.AddWidget<Image>(Colour::Clear());
     blockerImg.raycastTarget = true;
     auto& blocker = list.AddWidget<Button>();
     blocker.onClick.AddListener([this] { Hide(); });
@@ -99,7 +99,7 @@ void Dropdown::Show() {
         item.SetPivot({0.5f, 1});
         item.SetSizeDelta({0, itemHeight});
         item.SetAnchoredPosition({0, -itemHeight * float(i)});
-        auto& bg = item.AddWidget<Image>(int(i) == value ? Color(0.85f, 0.9f, 1, 1) : listColor);
+        auto& bg = item.AddWidget<Image>(int(i) == value ? Colour(0.85f, 0.9f, 1, 1) : listColor);
         auto& button = item.AddWidget<Button>();
         button.targetGraphic = &bg;
         int index = int(i);

@@ -17,8 +17,8 @@ public:
     Text* captionText = nullptr;
     std::vector<std::string> options;
     float itemHeight = 64;
-    Color listColor = Color::White();
-    Color itemTextColor = Color::Black();
+    Colour listColor = Colour::White();
+    Colour itemTextColor = Colour::Black();
     UIEvent<int> onValueChanged;
 
     Dropdown();

@@ -1,8 +1,11 @@
-// Small value types of the UI: points, rectangles and colours.
+// Small value types of the UI: points and rectangles (colours are plat::Colour, shared with the
+// renderer).
 //
 // UI space follows the rect-transform model: x grows to the right, y grows upwards, and a
 // canvas spans (0,0) at its lower-left corner to its reference-scaled size.
 #pragma once
+
+#include "platform/render/RenderTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,25 +65,6 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
-struct Color {
-    float r = 1;
-    float g = 1;
-    float b = 1;
-    float a = 1;
-
-    constexpr Color() = default;
-    constexpr Color(float r, float g, float b, float a = 1) : r(r), g(g), b(b), a(a) {}
-    static constexpr Color Rgb8(int r, int g, int b, int a = 255) {
-        return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
-    }
-    static constexpr Color White() { return {1, 1, 1, 1}; }
-    static constexpr Color Black() { return {0, 0, 0, 1}; }
-    static constexpr Color Clear() { return {0, 0, 0, 0}; }
-    constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
-    constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
-    constexpr bool operator==(const Color&) const = default;
-};
-
 inline float Clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
@@ -93,7 +77,7 @@ inline float LerpClamped(float a, float b, float t) {
 inline Vec2 Lerp(Vec2 a, Vec2 b, float t) {
     return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)};
 }
-inline Color Lerp(const Color& a, const Color& b, float t) {
+inline Colour Lerp(const Colour& a, const Colour& b, float t) {
     return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
 

@@ -31,7 +31,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::Draw(DrawContext& ctx) const {
-    Color c = color * tint;
+    Colour c = color * tint;
     if (c.a * ctx.alpha <= 0)
         return;
     TextureId tex = sprite ? ctx.TextureFor(sprite.texture) : TextureId{};
@@ -41,7 +41,7 @@ void Image::Draw(DrawContext& ctx) const {
 }
 
 void RawImage::Draw(DrawContext& ctx) const {
-    Color c = color * tint;
+    Colour c = color * tint;
     if (c.a * ctx.alpha <= 0)
         return;
     TextureId tex = texture ? ctx.TextureFor(texture) : externalTexture;

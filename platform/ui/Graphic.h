@@ -9,14 +9,14 @@ namespace plat::ui {
 
 class Graphic : public Widget {
 public:
-    Color color = Color::White();
+    Colour color = Colour::White();
     bool raycastTarget = true;
     // Multiplies the colour; the controls' colour-tint transition sets it.
-    Color tint = Color::White();
+    Colour tint = Colour::White();
 
     bool IsRaycastTarget() const override { return raycastTarget; }
-    void SetColor(const Color& c) { color = c; }
-    const Color& GetColor() const { return color; }
+    void SetColor(const Colour& c) { color = c; }
+    const Colour& GetColor() const { return color; }
 };
 
 // A sprite (or a plain colour without one), stretched over the rect or fitted inside it.
@@ -26,7 +26,7 @@ public:
     bool preserveAspect = false;
 
     Image() = default;
-    explicit Image(const Color& c) { color = c; }
+    explicit Image(const Colour& c) { color = c; }
     std::unique_ptr<Widget> Clone() const override { return CloneAs<Image>(); }
 
     void SetSprite(Sprite s) {

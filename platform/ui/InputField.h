@@ -26,7 +26,7 @@ public:
     Graphic* placeholder = nullptr; // shown while the text and the composition are empty
     ContentType contentType = ContentType::Standard;
     int characterLimit = 0; // characters (code points); 0: no limit
-    Color caretColor = Color(0.1f, 0.1f, 0.1f, 1);
+    Colour caretColor = Colour(0.1f, 0.1f, 0.1f, 1);
     UIEvent<const std::string&> onValueChanged;
     UIEvent<const std::string&> onEndEdit;
 

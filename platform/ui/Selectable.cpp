@@ -31,11 +31,11 @@ void Selectable::OnPointerUp(const PointerEvent&) {
 void Selectable::ApplyTint() {
     if (!targetGraphic)
         return;
-    Color c = !IsInteractable() ? colors.disabledColor
-              : pressed         ? colors.pressedColor
-                                : colors.normalColor;
+    Colour c = !IsInteractable() ? colors.disabledColor
+               : pressed         ? colors.pressedColor
+                                 : colors.normalColor;
     float m = colors.colorMultiplier;
-    targetGraphic->tint = Color(c.r * m, c.g * m, c.b * m, c.a * m);
+    targetGraphic->tint = Colour(c.r * m, c.g * m, c.b * m, c.a * m);
 }
 
 } // namespace plat::ui

@@ -7,10 +7,10 @@
 namespace plat::ui {
 
 struct ColorBlock {
-    Color normalColor = Color::White();
-    Color highlightedColor = Color(0.96f, 0.96f, 0.96f, 1);
-    Color pressedColor = Color(0.78f, 0.78f, 0.78f, 1);
-    Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.5f);
+    Colour normalColor = Colour::White();
+    Colour highlightedColor = Colour(0.96f, 0.96f, 0.96f, 1);
+    Colour pressedColor = Colour(0.78f, 0.78f, 0.78f, 1);
+    Colour disabledColor = Colour(0.78f, 0.78f, 0.78f, 0.5f);
     float colorMultiplier = 1;
 };
 

@@ -40,7 +40,7 @@ float Text::Scale() const {
 TextStyle Text::StyleFor(float scale) const {
     TextStyle s;
     s.fontSize = fontSize * scale;
-    s.colour = plat::Colour{color.r, color.g, color.b, color.a}; // spans may override it
+    s.colour = color; // spans may override it
     s.bold = bold;
     s.italic = italic;
     int column = int(alignment) % 3;

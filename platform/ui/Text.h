@@ -28,9 +28,9 @@ public:
     bool italic = false;
     float lineSpacing = 1;
 
-    Text() { color = Color::Black(); }
+    Text() { color = Colour::Black(); }
     explicit Text(std::string t, float size = 28) : fontSize(size), text(std::move(t)) {
-        color = Color::Black();
+        color = Colour::Black();
     }
     std::unique_ptr<Widget> Clone() const override;
 

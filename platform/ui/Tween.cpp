@@ -97,8 +97,8 @@ Tween Tweens::FloatTo(float from, float to, double duration, Ease ease,
     });
 }
 
-Tween Tweens::ColorTo(const Color& from, const Color& to, double duration, Ease ease,
-                      std::function<void(const Color&)> set) {
+Tween Tweens::ColorTo(const Colour& from, const Colour& to, double duration, Ease ease,
+                      std::function<void(const Colour&)> set) {
     return Tween(duration, ease,
                  [=, set = std::move(set)](float f) { set(f >= 1 ? to : Lerp(from, to, f)); });
 }

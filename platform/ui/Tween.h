@@ -68,8 +68,8 @@ class Tweens {
 public:
     static Tween FloatTo(float from, float to, double duration, Ease ease,
                          std::function<void(float)> set);
-    static Tween ColorTo(const Color& from, const Color& to, double duration, Ease ease,
-                         std::function<void(const Color&)> set);
+    static Tween ColorTo(const Colour& from, const Colour& to, double duration, Ease ease,
+                         std::function<void(const Colour&)> set);
     // Advances the tween once a frame by the engine's frame time (scaled, or real time with
     // unscaled) until it finishes.
     static Routine Run(Tween tween, bool unscaled = false);

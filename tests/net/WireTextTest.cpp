@@ -1,4 +1,5 @@
 #include "platform/net/WireText.h"
+#include "platform/core/JsonText.h"
 
 #include <gtest/gtest.h>
 

@@ -144,20 +144,20 @@ TEST_F(NotificationListTest, NewestOnTopUnreadTintedBadgesUntilAllRead) {
     };
     EXPECT_EQ(textOf(shown[0]), "最新");
     EXPECT_EQ(textOf(shown[2]), "最舊");
-    const auto tint = theme::FromRgba(kUnreadBlue);
-    EXPECT_EQ(colourOf(shown[0]), plat::ui::Color::White());
+    const auto tint = plat::Colour::Hex(kUnreadBlue);
+    EXPECT_EQ(colourOf(shown[0]), plat::Colour::White());
     EXPECT_EQ(colourOf(shown[1]), tint);
     EXPECT_EQ(colourOf(shown[2]), tint);
     EXPECT_TRUE(List().badgeNodes[0]->ActiveSelf());
 
     // A tap whitens that entry only; the badges stay until everything is read.
     List().msgBoxGOs[0]->ButtonPressed();
-    EXPECT_EQ(colourOf(shown[2]), plat::ui::Color::White());
+    EXPECT_EQ(colourOf(shown[2]), plat::Colour::White());
     EXPECT_EQ(colourOf(shown[1]), tint);
     EXPECT_TRUE(List().badgeNodes[0]->ActiveSelf());
     List().ReadAllNotificationMsg();
     for (Node* n : Shown())
-        EXPECT_EQ(colourOf(n), plat::ui::Color::White());
+        EXPECT_EQ(colourOf(n), plat::Colour::White());
     EXPECT_FALSE(List().badgeNodes[0]->ActiveSelf());
     List().AddToList(Record(10, "又一則", false));
     EXPECT_TRUE(List().badgeNodes[0]->ActiveSelf());

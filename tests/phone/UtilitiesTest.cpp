@@ -129,13 +129,13 @@ TEST(LoadingAnimationTest, CyclesOneToFiveStopsAndContinuesWhereItStopped) {
 
 TEST(ComplexImageTest, ColourAndEnablingFanOut) {
     auto root = Node::Create("root");
-    auto& a = root->CreateChild("a").AddWidget<plat::ui::Image>(plat::ui::Color(1, 0, 0));
+    auto& a = root->CreateChild("a").AddWidget<plat::ui::Image>(plat::Colour(1, 0, 0));
     auto& b = root->CreateChild("b").AddWidget<plat::ui::Image>();
     auto& c = root->AddWidget<ComplexImage>();
     c.subImgs = {&a, &b};
-    EXPECT_EQ(c.GetColor(), plat::ui::Color(1, 0, 0));
-    c.SetColor(plat::ui::Color(0, 0, 1));
-    EXPECT_EQ(b.GetColor(), plat::ui::Color(0, 0, 1));
+    EXPECT_EQ(c.GetColor(), plat::Colour(1, 0, 0));
+    c.SetColor(plat::Colour(0, 0, 1));
+    EXPECT_EQ(b.GetColor(), plat::Colour(0, 0, 1));
     c.SetEnabled(false);
     EXPECT_FALSE(a.IsEnabled());
     EXPECT_FALSE(b.IsEnabled());

@@ -88,7 +88,7 @@ TEST_F(EventTest, ToggleSliderAndDropdownAnswerThePointer) {
     tn.AddWidget<Image>();
     auto& toggle = tn.AddWidget<Toggle>();
     Node& check = tn.CreateChild("check");
-    toggle.graphic = &check.AddWidget<Image>(Color(0, 0.6f, 0));
+    toggle.graphic = &check.AddWidget<Image>(Colour(0, 0.6f, 0));
     toggle.SetIsOnWithoutNotify(false);
     std::vector<bool> values;
     toggle.onValueChanged.AddListener([&](bool v) { values.push_back(v); });

@@ -17,7 +17,7 @@ TEST_F(UiTest, PoolHandsBackTheSameNodesAfterReset) {
     Node& list = Root().CreateChild("list");
     Node& templ = Root().CreateChild("bubble template");
     templ.SetSizeDelta({300, 80});
-    templ.AddWidget<Image>(Color(1, 0, 0));
+    templ.AddWidget<Image>(Colour(1, 0, 0));
     templ.CreateChild("label").AddWidget<Text>("template");
     templ.SetActive(false);
 
@@ -82,7 +82,7 @@ protected:
         paged->content = &content;
         for (int i = 0; i < 3; ++i) {
             auto page = Node::Create("page" + std::to_string(i));
-            page->AddWidget<Image>(Color(0.2f * float(i), 0.5f, 0.5f));
+            page->AddWidget<Image>(Colour(0.2f * float(i), 0.5f, 0.5f));
             paged->AddPage(std::move(page));
         }
         paged->onPageChanged.AddListener([this](int p) { reported.push_back(p); });
@@ -149,9 +149,9 @@ TEST(Easing, EndsAreExactAndShapesAreRight) {
 }
 
 TEST(TweenTest, ReachesTheEndValueExactlyAtItsDuration) {
-    Color got;
-    Color from(1, 0, 0, 0), to(0.1f, 0.7f, 0.3f, 1);
-    Tween t = Tweens::ColorTo(from, to, 0.5, Ease::InOutQuad, [&](const Color& c) { got = c; });
+    Colour got;
+    Colour from(1, 0, 0, 0), to(0.1f, 0.7f, 0.3f, 1);
+    Tween t = Tweens::ColorTo(from, to, 0.5, Ease::InOutQuad, [&](const Colour& c) { got = c; });
     bool completed = false;
     t.onComplete = [&] { completed = true; };
     for (int i = 0; i < 29; ++i)
@@ -173,7 +173,7 @@ protected:
 
     void SetUp() override {
         page.StretchToParent();
-        page.AddWidget<Image>(Color(1, 1, 1));
+        page.AddWidget<Image>(Colour(1, 1, 1));
         element = &page.AddWidget<UIElement>("Pages", "Forum");
         element->showAnimation = {UIAnimKind::Fade, 0.5f, Ease::Linear};
         element->hideAnimation = {UIAnimKind::Fade, 0.5f, Ease::Linear};

@@ -35,7 +35,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             Node& row = content->CreateChild("row" + std::to_string(i));
             row.AddWidget<LayoutElement>().SetPreferredHeight(100);
-            row.AddWidget<Image>(Color(0.9f, 0.9f, 1));
+            row.AddWidget<Image>(Colour(0.9f, 0.9f, 1));
             Node& label = row.CreateChild("label");
             label.StretchToParent();
             label.AddWidget<Text>("第 " + std::to_string(i) + " 行 row", 30);

@@ -4,18 +4,8 @@
 
 namespace plat {
 
-std::string DatabaseError::ToString() const {
-    if (place.empty())
-        return file + ": " + message;
-    return file + ":" + place + ": " + message;
-}
-
 std::vector<std::string> DatabaseLoad::ErrorLines() const {
-    std::vector<std::string> lines;
-    lines.reserve(errors.size());
-    for (const DatabaseError& e : errors)
-        lines.push_back(e.ToString());
-    return lines;
+    return plat::ErrorLines(errors);
 }
 
 void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversation> c,

@@ -16,6 +16,7 @@
 // Lookups by conversation id and title are hashed, by entry id a direct table.
 #pragma once
 
+#include "platform/core/LoadError.h"
 #include "platform/dialogue/database/DialogueTypes.h"
 
 #include <string>
@@ -25,15 +26,7 @@
 
 namespace plat {
 
-struct DatabaseError {
-    std::string file;
-    std::string place; // JSON path, "line:column", or empty for the whole file
-    std::string message;
-
-    // "file:place: message" ("file: message" without a place).
-    std::string ToString() const;
-    bool operator==(const DatabaseError&) const = default;
-};
+using DatabaseError = LoadError;
 
 class ConversationDatabase;
 

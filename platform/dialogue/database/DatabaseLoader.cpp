@@ -1,20 +1,20 @@
 // Reading the conversation database's JSON files into records, with every fault reported by
 // file, JSON path (or line:column) and cause.
+#include "platform/core/JsonSyntax.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextPosition.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/sequencer/SequenceParser.h"
+#include "platform/fs/FileRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
 
 namespace plat {
 
@@ -63,14 +63,6 @@ std::string LineColumn(std::string_view text, size_t offset) {
     return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
-// The readable part of nlohmann's parse error text: what follows "column N: ".
-std::string ParseErrorCause(const std::string& what) {
-    size_t col = what.find("column ");
-    size_t colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
-    std::string cause = colon == std::string::npos ? what : what.substr(colon + 2);
-    return "syntax error: " + cause;
-}
-
 class Reader {
 public:
     Reader(std::string file, std::vector<DatabaseError>& errors)
@@ -103,7 +95,7 @@ public:
             return doc;
         } catch (const Json::parse_error& e) {
             size_t at = e.byte > 0 ? e.byte - 1 : 0;
-            Error(LineColumn(text, at), ParseErrorCause(e.what()));
+            Error(LineColumn(text, at), JsonSyntaxError(e.what()));
         } catch (const std::exception& e) {
             Error("", std::string("cannot be read: ") + e.what());
         }
@@ -619,16 +611,6 @@ DatabaseLoad Finish(Parts parts, std::vector<DatabaseError> errors) {
     return load;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
-}
-
 std::vector<std::filesystem::path> JsonFiles(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -664,12 +646,12 @@ DatabaseLoad ConversationDatabase::LoadFolder(const std::string& folder) {
     }
     auto load = [&](const fs::path& path, bool oneConversation) {
         Reader r(path.string(), errors);
-        std::string text;
-        if (!ReadFile(path, text)) {
+        FileRead file = ReadWholeFile(path.string());
+        if (!file.ok) {
             r.Error("", "cannot be read");
             return;
         }
-        auto doc = r.Parse(text);
+        auto doc = r.Parse(file.bytes);
         if (!doc)
             return;
         if (oneConversation)

@@ -24,12 +24,12 @@ namespace plat::ui {
 
 namespace {
 
-const Color kInk = Color::Rgb8(33, 33, 44);
-const Color kAccent = Color::Rgb8(32, 120, 220);
-const Color kPanel = Color::Rgb8(255, 255, 255);
-const Color kBackdrop = Color::Rgb8(236, 238, 244);
-const Color kBubbleThem = Color::Rgb8(255, 255, 255);
-const Color kBubbleMe = Color::Rgb8(150, 220, 120);
+const Colour kInk = Colour::Rgba8(33, 33, 44);
+const Colour kAccent = Colour::Rgba8(32, 120, 220);
+const Colour kPanel = Colour::Rgba8(255, 255, 255);
+const Colour kBackdrop = Colour::Rgba8(236, 238, 244);
+const Colour kBubbleThem = Colour::Rgba8(255, 255, 255);
+const Colour kBubbleMe = Colour::Rgba8(150, 220, 120);
 
 Node& Row(Node& parent, const std::string& name, float height) {
     Node& n = parent.CreateChild(name);
@@ -38,7 +38,7 @@ Node& Row(Node& parent, const std::string& name, float height) {
 }
 
 Text& Label(Node& parent, const std::string& name, const std::string& text, float size,
-            const Color& color = kInk, TextAnchor align = TextAnchor::MiddleLeft) {
+            const Colour& color = kInk, TextAnchor align = TextAnchor::MiddleLeft) {
     Node& n = parent.CreateChild(name);
     n.StretchToParent();
     auto& t = n.AddWidget<Text>(text, size);
@@ -58,13 +58,13 @@ Text& Paragraph(Node& parent, const std::string& name, const std::string& text, 
 }
 
 Button& MakeButton(Node& parent, const std::string& name, const std::string& text,
-                   const Color& color, float width) {
+                   const Colour& color, float width) {
     Node& n = parent.CreateChild(name);
     n.AddWidget<LayoutElement>().SetPreferredWidth(width);
     auto& img = n.AddWidget<Image>(color);
     auto& b = n.AddWidget<Button>();
     b.targetGraphic = &img;
-    Label(n, "Text", text, 30, Color::White(), TextAnchor::MiddleCenter);
+    Label(n, "Text", text, 30, Colour::White(), TextAnchor::MiddleCenter);
     return b;
 }
 
@@ -115,7 +115,7 @@ void Bubble(Node& list, const std::string& text, bool mine) {
 
 Node& Section(Node& list, const std::string& title) {
     Text& t = Paragraph(list, "section " + title, title, 26);
-    t.color = Color::Rgb8(110, 110, 130);
+    t.color = Colour::Rgba8(110, 110, 130);
     t.bold = true;
     return t.GetNode();
 }
@@ -134,8 +134,8 @@ Gallery BuildGallery(Canvas& canvas) {
     bar.SetAnchors({0, 1}, {1, 1});
     bar.SetPivot({.5f, 1});
     bar.SetSizeDelta({0, 110});
-    bar.AddWidget<Image>(Color::Rgb8(40, 44, 60));
-    Label(bar, "Title", "元件展示 Widget Gallery", 38, Color::White(), TextAnchor::MiddleCenter);
+    bar.AddWidget<Image>(Colour::Rgba8(40, 44, 60));
+    Label(bar, "Title", "元件展示 Widget Gallery", 38, Colour::White(), TextAnchor::MiddleCenter);
 
     Node& scrollNode = page.CreateChild("Scroll View");
     scrollNode.StretchToParent(0, 0, 110, 0);
@@ -182,8 +182,8 @@ Gallery BuildGallery(Canvas& canvas) {
     auto& imageRow = images.AddWidget<HorizontalLayoutGroup>();
     imageRow.spacing = 20;
     imageRow.childForceExpandWidth = false;
-    for (Color c :
-         {Color::Rgb8(230, 80, 80), Color::Rgb8(250, 190, 60), Color::Rgb8(70, 170, 90)}) {
+    for (Colour c :
+         {Colour::Rgba8(230, 80, 80), Colour::Rgba8(250, 190, 60), Colour::Rgba8(70, 170, 90)}) {
         Node& sw = images.CreateChild("Swatch");
         sw.AddWidget<LayoutElement>().SetPreferredWidth(100);
         sw.AddWidget<Image>(c);
@@ -204,7 +204,7 @@ Gallery BuildGallery(Canvas& canvas) {
     Node& box = toggleRow.CreateChild("Box");
     box.Place({0, .5f}, {0, 0}, {56, 56});
     box.SetPivot({0, .5f});
-    box.AddWidget<Image>(Color::Rgb8(200, 200, 210));
+    box.AddWidget<Image>(Colour::Rgba8(200, 200, 210));
     auto& toggle = box.AddWidget<Toggle>();
     Node& check = box.CreateChild("Checkmark");
     check.StretchToParent(10, 10, 10, 10);
@@ -218,7 +218,7 @@ Gallery BuildGallery(Canvas& canvas) {
     Node& sliderRow = Row(content, "Slider", 50);
     Node& track = sliderRow.CreateChild("Track");
     track.StretchToParent(0, 0, 18, 18);
-    track.AddWidget<Image>(Color::Rgb8(200, 200, 210));
+    track.AddWidget<Image>(Colour::Rgba8(200, 200, 210));
     auto& slider = sliderRow.AddWidget<Slider>();
     Node& fill = track.CreateChild("Fill");
     fill.SetAnchors({0, 0}, {0, 1});
@@ -227,12 +227,12 @@ Gallery BuildGallery(Canvas& canvas) {
     fill.AddWidget<Image>(kAccent);
     Node& handle = track.CreateChild("Handle");
     handle.SetSizeDelta({40, 40});
-    handle.AddWidget<Image>(Color::Rgb8(20, 80, 170));
+    handle.AddWidget<Image>(Colour::Rgba8(20, 80, 170));
     slider.fillRect = &fill;
     slider.handleRect = &handle;
     slider.targetGraphic = handle.GetWidget<Image>();
     slider.SetValueWithoutNotify(0.6f);
-    sliderRow.AddWidget<Image>(Color::Clear()); // the whole row takes presses
+    sliderRow.AddWidget<Image>(Colour::Clear()); // the whole row takes presses
 
     Section(content, "選單與輸入 Dropdown and input");
     Node& dropRow = Row(content, "Dropdown", 70);
@@ -252,7 +252,7 @@ Gallery BuildGallery(Canvas& canvas) {
         Node& area = row.CreateChild("Text Area");
         area.StretchToParent(20, 20, 0, 0);
         f.textComponent = &Label(area, "Text", "", 30);
-        f.placeholder = &Label(area, "Placeholder", hint, 30, Color::Rgb8(150, 150, 160));
+        f.placeholder = &Label(area, "Placeholder", hint, 30, Colour::Rgba8(150, 150, 160));
         return &f;
     };
     field("Name", "輸入名字 Enter your name", ContentType::Standard)->SetText("黎明");
@@ -297,11 +297,11 @@ Gallery BuildGallery(Canvas& canvas) {
         Node& d = dots.CreateChild("Dot");
         d.SetSizeDelta({16, 16});
         d.AddWidget<LayoutElement>().SetPreferredWidth(16);
-        dotImages.push_back(&d.AddWidget<Image>(i == 0 ? kAccent : Color::Rgb8(190, 190, 200)));
+        dotImages.push_back(&d.AddWidget<Image>(i == 0 ? kAccent : Colour::Rgba8(190, 190, 200)));
     }
     paged.onPageChanged.AddListener([dotImages](int page) {
         for (size_t i = 0; i < dotImages.size(); ++i)
-            dotImages[i]->color = int(i) == page ? kAccent : Color::Rgb8(190, 190, 200);
+            dotImages[i]->color = int(i) == page ? kAccent : Colour::Rgba8(190, 190, 200);
     });
     g.carousel = &paged;
 
@@ -312,13 +312,13 @@ Gallery BuildGallery(Canvas& canvas) {
     animLayout.childForceExpandWidth = false;
     Node& fadeBtnNode = animRow.CreateChild("Fade Button");
     fadeBtnNode.AddWidget<LayoutElement>().SetPreferredWidth(300);
-    auto& fadeImg = fadeBtnNode.AddWidget<Image>(Color::Rgb8(120, 80, 200));
+    auto& fadeImg = fadeBtnNode.AddWidget<Image>(Colour::Rgba8(120, 80, 200));
     auto& fadeBtn = fadeBtnNode.AddWidget<UIButton>();
     fadeBtn.targetGraphic = &fadeImg;
-    Label(fadeBtnNode, "Text", "淡入淡出 Fade", 30, Color::White(), TextAnchor::MiddleCenter);
+    Label(fadeBtnNode, "Text", "淡入淡出 Fade", 30, Colour::White(), TextAnchor::MiddleCenter);
     Node& panel = animRow.CreateChild("Fade Panel");
     panel.AddWidget<LayoutElement>().SetPreferredWidth(340);
-    panel.AddWidget<Image>(Color::Rgb8(250, 220, 120));
+    panel.AddWidget<Image>(Colour::Rgba8(250, 220, 120));
     panel.AddWidget<CanvasGroup>();
     Label(panel, "Text", "出現了！ Here I am.", 30, kInk, TextAnchor::MiddleCenter);
     auto& element = panel.AddWidget<UIElement>("Gallery", "FadePanel");

@@ -22,7 +22,7 @@ struct Gallery {
     Node* page = nullptr;
     ScrollRect* scroll = nullptr;
     Node* okButton = nullptr; // a solid-coloured button near the top of the page
-    Color okButtonColor;
+    Colour okButtonColor;
     Text* greeting = nullptr; // "你好，世界 Hello"
     PagedScrollView* carousel = nullptr;
     UIElement* fadePanel = nullptr;

@@ -28,7 +28,7 @@ extern "C" const char* __asan_default_options() {
 namespace plat::ui::test {
 
 namespace {
-int Diff(const uint8_t* p, const Color& c) {
+int Diff(const uint8_t* p, const Colour& c) {
     return std::abs(p[0] - int(c.r * 255 + 0.5f)) + std::abs(p[1] - int(c.g * 255 + 0.5f)) +
            std::abs(p[2] - int(c.b * 255 + 0.5f));
 }
@@ -107,7 +107,7 @@ TEST(GalleryWindow, DrawsEveryWidgetWhereTheLayoutPutsIt) {
     Rect fr = fade->WorldRect();
     ASSERT_TRUE(g.scroll->ViewBounds().Overlaps(fr));
     plat::Vec2 fp = canvas.CanvasToScreen({fr.x + 12, fr.Center().y});
-    EXPECT_LT(Diff(bottom->Pixel(int(fp.x * px), int(fp.y * px)), Color::Rgb8(120, 80, 200)), 12);
+    EXPECT_LT(Diff(bottom->Pixel(int(fp.x * px), int(fp.y * px)), Colour::Rgba8(120, 80, 200)), 12);
     if (keep && *keep) {
         std::string second =
             std::filesystem::path(path).replace_extension("").string() + "-bottom.png";

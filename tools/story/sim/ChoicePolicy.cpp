@@ -1,7 +1,8 @@
 #include "tools/story/sim/ChoicePolicy.h"
 
+#include "platform/fs/FileRead.h"
+
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
 namespace ghostline::story {
@@ -40,15 +41,13 @@ std::optional<ChoicePolicy> ChoicePolicy::Parse(const std::string& policyText, s
         p.rng.seed(seed);
         return p;
     }
-    std::ifstream in(policyText, std::ios::binary);
-    if (!in) {
+    plat::FileRead file = plat::ReadWholeFile(policyText);
+    if (!file.ok) {
         error = "--choices: cannot read the choices file '" + policyText +
                 "' (or write first, or random:SEED)";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return FromText(text.str(), policyText, error);
+    return FromText(file.bytes, policyText, error);
 }
 
 std::optional<ChoicePolicy> ChoicePolicy::FromText(const std::string& text,
