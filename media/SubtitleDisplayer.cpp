@@ -11,7 +11,7 @@ namespace ghostline {
 namespace {
 
 void SetAlpha(plat::ui::Text* line, float alpha) {
-    plat::ui::Color c = line->GetColor();
+    plat::Colour c = line->GetColor();
     c.a = alpha;
     line->SetColor(c);
 }

@@ -45,7 +45,7 @@ public:
     plat::ui::RawImage* videoPlayerImg = nullptr;
     plat::ui::Button* bgBtn = nullptr;
     plat::ui::UIElement* videoPlayerElem = nullptr;
-    std::vector<plat::ui::Color> bgColor;
+    std::vector<plat::Colour> bgColor;
     plat::ui::Image* vpBG = nullptr;
 
     // --- run-time state ---

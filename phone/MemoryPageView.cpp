@@ -23,7 +23,7 @@ Text& Line(Node& parent, const std::string& name, float fromBottom) {
     Node& n = parent.CreateChild(name);
     n.Place(Vec2{0.5f, 0}, Vec2{0, fromBottom}, Vec2{680, 90});
     Text& t = n.AddWidget<Text>("", 30);
-    t.color = Color::White();
+    t.color = plat::Colour::White();
     t.alignment = TextAnchor::MiddleCenter;
     t.richText = false;
     t.raycastTarget = false;
@@ -51,7 +51,7 @@ MemoryPageView BuildMemoryPage(Canvas& canvas, Node& parent, MemoryPageCtrler& m
 
     Node& templ = page.CreateChild("CoverTemplate");
     templ.Place(Vec2{0.5f, 0.5f}, Vec2{}, Vec2{480, 320});
-    templ.AddWidget<Image>(Color::Rgb8(30, 30, 40));
+    templ.AddWidget<Image>(plat::Colour::Rgba8(30, 30, 40));
     templ.AddWidget<Button>();
     templ.AddWidget<MemoryVideoCtrler>();
     Node& cover = templ.CreateChild("Cover");
@@ -60,18 +60,18 @@ MemoryPageView BuildMemoryPage(Canvas& canvas, Node& parent, MemoryPageCtrler& m
     Node& title = templ.CreateChild("Label");
     title.Place(Vec2{0.5f, 0}, Vec2{0, 8}, Vec2{460, 44});
     Text& titleText = title.AddWidget<Text>("", 26);
-    titleText.color = Color::White();
+    titleText.color = plat::Colour::White();
     titleText.alignment = TextAnchor::MiddleCenter;
     titleText.raycastTarget = false;
     Node& lock = templ.CreateChild("Lock");
     lock.StretchToParent();
-    lock.AddWidget<Image>(Color(0, 0, 0, 0.65f)).raycastTarget = false;
+    lock.AddWidget<Image>(plat::Colour(0, 0, 0, 0.65f)).raycastTarget = false;
     Node& lockMark = lock.CreateChild("Mark");
     lockMark.Place(Vec2{0.5f, 0.5f}, Vec2{0, 20}, Vec2{64, 80});
-    lockMark.AddWidget<Image>(Color::Rgb8(220, 200, 120)).raycastTarget = false;
+    lockMark.AddWidget<Image>(plat::Colour::Rgba8(220, 200, 120)).raycastTarget = false;
     Node& shackle = lockMark.CreateChild("Shackle");
     shackle.Place(Vec2{0.5f, 1}, Vec2{0, 0}, Vec2{40, 30});
-    shackle.AddWidget<Image>(Color::Rgb8(220, 200, 120)).raycastTarget = false;
+    shackle.AddWidget<Image>(plat::Colour::Rgba8(220, 200, 120)).raycastTarget = false;
     templ.SetActive(false);
 
     // The panel over everything: backdrop (a button), the player's root and picture, the
@@ -82,7 +82,7 @@ MemoryPageView BuildMemoryPage(Canvas& canvas, Node& parent, MemoryPageCtrler& m
     v.panelElement = &panel.AddWidget<UIElement>("Pages", "VideoPlayer");
     Node& backdrop = panel.CreateChild("Backdrop");
     backdrop.StretchToParent();
-    Image& bg = backdrop.AddWidget<Image>(Color::Black());
+    Image& bg = backdrop.AddWidget<Image>(plat::Colour::Black());
     Button& bgBtn = backdrop.AddWidget<Button>();
     Node& root = panel.CreateChild("PlayerRoot");
     root.StretchToParent();
@@ -112,7 +112,7 @@ MemoryPageView BuildMemoryPage(Canvas& canvas, Node& parent, MemoryPageCtrler& m
     memories.videoPlayerElem = v.panelElement;
     memories.vpBG = &bg;
     if (memories.bgColor.empty())
-        memories.bgColor = {Color(0, 0, 0, 0.85f), Color::Black()};
+        memories.bgColor = {plat::Colour(0, 0, 0, 0.85f), plat::Colour::Black()};
     if (!memories.videoPlayer)
         memories.videoPlayer = &owner.AddComponent<plat::VideoPlayer>();
     image.SetEnabled(false);
