@@ -332,8 +332,9 @@ void DialogDataManager::OnApplicationQuit() {
     Save(/*throttled=*/false);
 }
 
+// The trigger's pending first-entry override is left alone: the content was never changed, and
+// in a scene unload the trigger may be gone before the store.
 void DialogDataManager::OnDisable() {
-    RestoreReplacedSequence();
     passHandle.Stop();
     GetEngine().Routines().StopTag(UpdateAllDialogRoutineTag);
 }
