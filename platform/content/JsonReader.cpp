@@ -12,13 +12,6 @@ namespace plat {
 
 using json = nlohmann::json;
 
-std::string ContentError::ToString() const {
-    std::string s = file;
-    if (!place.empty())
-        s += ": " + place;
-    return s + ": " + message;
-}
-
 struct JsonDocument::Impl {
     json root;
 };

@@ -5,6 +5,8 @@
 // about, so a loader reads fields plainly and reports every fault of a file at the end.
 #pragma once
 
+#include "platform/core/LoadError.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,13 +15,9 @@
 
 namespace plat {
 
-struct ContentError {
-    std::string file;
-    std::string place;   // a JSON path, or "line L, column C" for syntax errors
-    std::string message; // what is wrong
-    // "file: place: message"
-    std::string ToString() const;
-};
+// The loaders' one error record: file, place (a JSON path, or "line L, column C" for syntax
+// errors) and what is wrong; "file:place: message".
+using ContentError = LoadError;
 
 class JsonDocument;
 

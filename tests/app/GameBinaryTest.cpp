@@ -161,11 +161,11 @@ TEST(GameBinaryTest, ContentTheStoreCannotPlayExitsWithStatusOne) {
          R"({"characters": [
              {"actor": 2, "conversation": 2, "defaultOrder": 0, "unreadKey": "actor2_unreadMsgNum"},
              {"actor": 3, "conversation": 3, "defaultOrder": 0, "unreadKey": "actor3_unreadMsgNum"}]})",
-         {"characters.json: characters[1].defaultOrder: defaultOrder 0"}},
+         {"characters.json:characters[1].defaultOrder: defaultOrder 0"}},
         {"EmptyUnreadKey",
          "characters.json",
          R"({"characters": [{"actor": 2, "conversation": 2, "defaultOrder": 0, "unreadKey": ""}]})",
-         {"characters.json: characters[0].unreadKey"}},
+         {"characters.json:characters[0].unreadKey"}},
     };
     const std::string content = std::filesystem::temp_directory_path() /
                                 ("ghostline-app-rules-" + std::to_string(::getpid()));

@@ -84,19 +84,19 @@ TEST(CharacterFileTest, DuplicateRanksAndUnreadKeysAreRefusedWithTheirPlaces) {
         {"DuplicateRank",
          R"({"actor": 2, "conversation": 2, "defaultOrder": 1, "unreadKey": "a2"},
             {"actor": 3, "conversation": 3, "defaultOrder": 1, "unreadKey": "a3"})",
-         {"characters.json: characters[1].defaultOrder: defaultOrder 1 is also the defaultOrder "
+         {"characters.json:characters[1].defaultOrder: defaultOrder 1 is also the defaultOrder "
           "of characters[0] (actor 2)"}},
         {"DuplicateKey",
          R"({"actor": 2, "conversation": 2, "defaultOrder": 0, "unreadKey": "same"},
             {"actor": 3, "conversation": 3, "defaultOrder": 1, "unreadKey": "same"})",
-         {"characters.json: characters[1].unreadKey: unread key \"same\" is also the key of "
+         {"characters.json:characters[1].unreadKey: unread key \"same\" is also the key of "
           "characters[0] (actor 2)"}},
         {"EmptyAndMissingKeys",
          R"({"actor": 2, "conversation": 2, "defaultOrder": 0, "unreadKey": ""},
             {"actor": 3, "conversation": 3, "defaultOrder": 1})",
-         {"characters.json: characters[0].unreadKey: the unread key of actor 2 is missing or "
+         {"characters.json:characters[0].unreadKey: the unread key of actor 2 is missing or "
           "empty",
-          "characters.json: characters[1].unreadKey: the unread key of actor 3 is missing or "
+          "characters.json:characters[1].unreadKey: the unread key of actor 3 is missing or "
           "empty"}},
     };
     const std::string path = (std::filesystem::temp_directory_path() /

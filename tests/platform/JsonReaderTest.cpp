@@ -29,10 +29,10 @@ TEST(JsonReaderTest, ReadsFieldsAndReportsEveryFaultWithItsPlace) {
         lines.push_back(e.ToString());
     EXPECT_EQ(lines,
               (std::vector<std::string>{
-                  "characters.json: characters[1].actor: should be a whole number, not a text",
-                  "characters.json: characters[1].name: is missing",
-                  "characters.json: characters[2].actor: should be a whole number",
-                  "characters.json: characters[2].name: should be a text, not a number",
+                  "characters.json:characters[1].actor: should be a whole number, not a text",
+                  "characters.json:characters[1].name: is missing",
+                  "characters.json:characters[2].actor: should be a whole number",
+                  "characters.json:characters[2].name: should be a text, not a number",
               }));
 }
 
