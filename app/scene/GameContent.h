@@ -14,7 +14,7 @@ namespace ghostline {
 struct GameContent {
     plat::ConversationDatabase database;
     std::unique_ptr<CharacterDataCollection> characters;
-    // "file: place: what is wrong", one line per fault.
+    // "file:place: what is wrong", one line per fault.
     std::vector<std::string> errors;
 
     bool Ok() const { return errors.empty(); }
