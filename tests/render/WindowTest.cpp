@@ -217,6 +217,20 @@ TEST_F(WindowTest, RenderTargetsAreDrawnIntoAndShownAsTextures) {
     EXPECT_TRUE(r.TargetTexture(target).IsWhite());
 }
 
+// A 64-pixel-wide picture `height` rows high: black on the left half, white on the right.
+plat::TextureId BlackWhiteTexture(plat::Renderer& r, int height) {
+    std::vector<uint8_t> px(size_t(64 * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t v = x < 32 ? 0 : 255;
+            uint8_t* p = &px[size_t(y * 64 + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    return r.CreateTexture(64, height, plat::PixelFormat::RGBA8, px.data(),
+                           plat::TextureFilter::Nearest);
+}
+
 struct EffectCase {
     const char* name;
     std::vector<plat::EffectPass> passes;
@@ -232,16 +246,7 @@ TEST_P(WindowEffectTest, PassesChangeThePictureAsTheySay) {
     const EffectCase& c = GetParam();
     plat::Renderer& r = window->GetRenderer();
     // 64 x 16: black on the left, white on the right.
-    std::vector<uint8_t> px(64 * 16 * 4);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 64; ++x) {
-            uint8_t v = x < 32 ? 0 : 255;
-            uint8_t* p = &px[size_t(y * 64 + x) * 4];
-            p[0] = p[1] = p[2] = v;
-            p[3] = 255;
-        }
-    plat::TextureId tex =
-        r.CreateTexture(64, 16, plat::PixelFormat::RGBA8, px.data(), plat::TextureFilter::Nearest);
+    plat::TextureId tex = BlackWhiteTexture(r, 16);
     window->PollEvents();
     r.BeginFrame(kBackground);
     // One source pixel is 4 x 4 logical units.
@@ -293,16 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 // drawn still comes from the picture (or its split channels).
 TEST_F(WindowTest, GlitchShiftsBandsOfThePicture) {
     plat::Renderer& r = window->GetRenderer();
-    std::vector<uint8_t> px(64 * 64 * 4);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            uint8_t v = x < 32 ? 0 : 255;
-            uint8_t* p = &px[size_t(y * 64 + x) * 4];
-            p[0] = p[1] = p[2] = v;
-            p[3] = 255;
-        }
-    plat::TextureId tex =
-        r.CreateTexture(64, 64, plat::PixelFormat::RGBA8, px.data(), plat::TextureFilter::Nearest);
+    plat::TextureId tex = BlackWhiteTexture(r, 64);
     auto draw = [&](float amount) {
         window->PollEvents();
         r.BeginFrame(kBackground);

@@ -29,18 +29,9 @@ void main() {
 }
 )";
 
-// The effect passes share the quad vertex shader. uTexel is one source pixel in texture
-// coordinates; uStep the blur's direction and spacing.
-const char* kCopyShader = R"(
-in vec2 vUv;
-in vec4 vColour;
-uniform sampler2D uTexture;
-out vec4 fragColour;
-void main() {
-    fragColour = texture(uTexture, vUv) * vColour;
-}
-)";
-
+// The effect passes share the quad vertex shader; a plain copy is the quad shader itself
+// (kFragmentShader). uTexel is one source pixel in texture coordinates; uStep the blur's
+// direction and spacing.
 const char* kBlurShader = R"(
 in vec2 vUv;
 in vec4 vColour;
@@ -785,7 +776,7 @@ bool GlRenderer::InitEffects() {
         EffectProgram* program;
         const char* fragment;
     };
-    for (Source s : {Source{&copyProgram, kCopyShader}, Source{&blurProgram, kBlurShader},
+    for (Source s : {Source{&copyProgram, kFragmentShader}, Source{&blurProgram, kBlurShader},
                      Source{&glitchProgram, kGlitchShader}, Source{&blendProgram, kBlendShader}}) {
         EffectProgram& p = *s.program;
         p.program = Link(kVertexShader, s.fragment);
