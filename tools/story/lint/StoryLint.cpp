@@ -33,9 +33,9 @@ constexpr NamedCheck kChecks[] = {
 } // namespace
 
 std::string LintFinding::ToString() const {
-    std::string out = file + ":";
+    std::string out = file;
     if (conversationId >= 0)
-        out += " conversation " + std::to_string(conversationId);
+        out += ": conversation " + std::to_string(conversationId);
     if (entryId >= 0)
         out += " entry " + std::to_string(entryId);
     return out + ": " + (warning ? "warning: " : "") + message;
