@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace ghostline::story {
 namespace {
 
@@ -17,6 +19,81 @@ TEST(Lint, TheDemoContentIsClean) {
     for (const LintFinding& f : r.findings)
         ADD_FAILURE() << f.ToString();
     EXPECT_EQ(r.ExitCode(), 0);
+}
+
+// Each case breaks the demo content in one way; the lint must report exactly that fault, in
+// the right file and place, as an error or as a warning.
+struct BrokenContent {
+    const char* name;
+    const char* file; // from the content folder; its first `from` becomes `to`
+    const char* from;
+    const char* to;
+    const char* expected;  // the one line reported
+    bool fromLoad = false; // reported by the game's own load
+    bool warning = false;
+};
+
+const BrokenContent kBroken[] = {
+    {"link to a missing entry", "dialogue/conversations/lin.json", "\"links\": [3]",
+     "\"links\": [3, 42]", "lin.json:entries[2].links[1]: link to entry 42", true},
+    {"Lua syntax", "dialogue/conversations/lin.json", "\\\"metYuqing\\\"] == true",
+     "\\\"metYuqing\\\"] == = true", "conversation 5 entry 1: Lua:", true},
+    {"unknown sequencer command", "dialogue/conversations/lin.json",
+     "\"sequence\": \"Delay(1)\",\n      \"fields\"",
+     "\"sequence\": \"Dealy(1)\",\n      \"fields\"",
+     "conversation 5 entry 1: unknown sequencer command 'Dealy' (line 1, column 1)", true},
+    {"character without its conversation", "characters.json", "\"conversation\": 2,",
+     "\"conversation\": 92,", "characters.json: characters[0].conversation: no conversation 92",
+     true},
+    {"unknown Lua function", "dialogue/conversations/lin.json", "compareToTime(", "compareToTim(",
+     "dialogue/conversations/lin.json: conversation 5 entry 10: warning: condition line 1, "
+     "column 1: no Lua function \"compareToTim\"",
+     false, true},
+    {"unknown variable", "dialogue/conversations/lin.json", "\\\"metYuqing\\\"]",
+     "\\\"metYuqin\\\"]",
+     "dialogue/conversations/lin.json: conversation 5 entry 1: condition line 1, column 1: the "
+     "variable \"metYuqin\" is not in dialogue/variables.json"},
+    {"missing picture", "dialogue/conversations/lin.json", "{ \"FetchDepth\": \"2\" }",
+     "{ \"FetchDepth\": \"2\", \"Pictures\": \"[Jay.png,Badg.png]\" }",
+     "dialogue/conversations/lin.json: conversation 5 entry 1: Pictures: no picture "
+     "\"Badg.png\" in pictures/Images (as Badg.png or .jpg)"},
+    {"missing video", "dialogue/conversations/lin.json",
+     "\"sequence\": \"Delay(2)\",\n      \"links\": [3]",
+     "\"sequence\": \"Delay(1); PlayVideo(Memory09.mp4)\",\n      \"links\": [3]",
+     "dialogue/conversations/lin.json: conversation 5 entry 2: sequence line 1, column 11: "
+     "PlayVideo: no video \"Memory09.mp4\" in media/"},
+    {"unreachable entry", "dialogue/conversations/lin.json", "\"links\": [3]", "\"links\": [4]",
+     "dialogue/conversations/lin.json: conversation 5 entry 3: warning: no link leads here from "
+     "entry 0",
+     false, true},
+};
+
+TEST(Lint, EachKindOfFaultIsReportedWithItsPlace) {
+    for (const BrokenContent& c : kBroken) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        const std::string content = CopyDemoContent(scratch.Path());
+        ASSERT_TRUE(ReplaceInFile(content + "/" + c.file, c.from, c.to));
+        LintResult r = Lint({content, false});
+        std::vector<std::string> lines = r.loadErrors;
+        for (const LintFinding& f : r.findings)
+            lines.push_back(f.ToString());
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find(c.expected), std::string::npos) << lines[0];
+        EXPECT_EQ(r.loadErrors.size(), c.fromLoad ? 1u : 0u);
+        EXPECT_EQ(r.ExitCode(), c.warning ? 0 : 1);
+    }
+}
+
+TEST(Lint, ASubtitleMissingInOneLanguage) {
+    ScratchDir scratch;
+    const std::string content = CopyDemoContent(scratch.Path());
+    ASSERT_TRUE(std::filesystem::remove(content + "/Subtitles/Memory02_en.srt"));
+    LintResult r = Lint({content, false});
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].ToString(), "Subtitles/Memory02_en.srt: no subtitle \"Memory02\" in "
+                                        "the language en (it is given in zh-TW)");
+    EXPECT_EQ(r.ExitCode(), 1);
 }
 
 TEST(Lint, AnOperationNobodyHandlesIsReportedWhereItIsWritten) {

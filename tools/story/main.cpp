@@ -94,12 +94,23 @@ int RunLint(const std::vector<std::string>& args) {
         return 0;
     }
     LintResult result = Lint(*options);
+    // Errors first, then the warnings apart from them.
     for (const std::string& line : result.loadErrors)
-        std::fprintf(stderr, "ghostline-story: %s\n", line.c_str());
+        std::printf("%s\n", line.c_str());
+    size_t warnings = 0;
+    for (const LintFinding& finding : result.findings) {
+        if (finding.warning)
+            ++warnings;
+        else
+            std::printf("%s\n", finding.ToString().c_str());
+    }
+    if (warnings > 0)
+        std::printf("\nwarnings:\n");
     for (const LintFinding& finding : result.findings)
-        std::printf("%s\n", finding.ToString().c_str());
-    if (result.ExitCode() == 0)
-        std::fprintf(stderr, "ghostline-story: no findings\n");
+        if (finding.warning)
+            std::printf("%s\n", finding.ToString().c_str());
+    std::fprintf(stderr, "ghostline-story: %zu errors, %zu warnings\n",
+                 result.loadErrors.size() + result.ErrorCount(), warnings);
     return result.ExitCode();
 }
 

@@ -31,9 +31,8 @@ void CheckSequence(const plat::DialogueEntry& entry, const std::string& sequence
 
 } // namespace
 
-void CheckSendToManagerOperations(const plat::ConversationDatabase& database,
-                                  std::vector<LintFinding>& findings) {
-    for (const plat::Conversation& conversation : database.Conversations())
+void CheckSendToManagerOperations(const LintContent& content, std::vector<LintFinding>& findings) {
+    for (const plat::Conversation& conversation : content.database.Conversations())
         for (const plat::DialogueEntry& entry : conversation.entries) {
             CheckSequence(entry, entry.sequence, "sequence", findings);
             CheckSequence(entry, entry.responseMenuSequence, "reply menu sequence", findings);

@@ -6,7 +6,6 @@
 
 namespace ghostline::story {
 
-void CheckSendToManagerOperations(const plat::ConversationDatabase& database,
-                                  std::vector<LintFinding>& findings);
+void CheckSendToManagerOperations(const LintContent& content, std::vector<LintFinding>& findings);
 
 } // namespace ghostline::story

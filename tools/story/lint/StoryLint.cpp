@@ -1,8 +1,14 @@
 #include "tools/story/lint/StoryLint.h"
 
+#include "app/scene/GameContent.h"
 #include "platform/fs/Paths.h"
+#include "platform/localization/Localization.h"
+#include "tools/story/lint/LuaNameCheck.h"
+#include "tools/story/lint/MediaCheck.h"
 #include "tools/story/lint/OperationNameCheck.h"
+#include "tools/story/lint/ReachabilityCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ghostline::story {
@@ -17,17 +23,27 @@ struct NamedCheck {
 // Every check, in the order their findings are reported.
 constexpr NamedCheck kChecks[] = {
     {"operations", CheckSendToManagerOperations},
+    {"lua names", CheckLuaNames},
+    {"pictures", CheckPictures},
+    {"videos", CheckVideos},
+    {"subtitles", CheckSubtitles},
+    {"reachability", CheckReachability},
 };
 
 } // namespace
 
 std::string LintFinding::ToString() const {
-    std::string out = file + ":";
+    std::string out = file;
     if (conversationId >= 0)
-        out += " conversation " + std::to_string(conversationId);
+        out += ": conversation " + std::to_string(conversationId);
     if (entryId >= 0)
         out += " entry " + std::to_string(entryId);
-    return out + ": " + message;
+    return out + ": " + (warning ? "warning: " : "") + message;
+}
+
+size_t LintResult::ErrorCount() const {
+    return std::count_if(findings.begin(), findings.end(),
+                         [](const LintFinding& f) { return !f.warning; });
 }
 
 const char* LintUsage() {
@@ -60,13 +76,17 @@ LintResult Lint(const LintOptions& options) {
     LintResult result;
     const std::string contentDir =
         options.contentDir.empty() ? plat::Paths::ContentDir() : options.contentDir;
-    plat::DatabaseLoad load = plat::ConversationDatabase::LoadFolder(contentDir + "/dialogue");
-    if (!load.Ok()) {
-        result.loadErrors = load.ErrorLines();
+    // The game's own load and its checks (links, rules, Lua syntax, sequencer commands,
+    // characters) report first; the lint's checks then run on whatever did load.
+    GameContent loaded = GameContent::Load(contentDir);
+    result.loadErrors = std::move(loaded.errors);
+    if (loaded.database.Conversations().empty())
         return result;
-    }
+    LintContent content{contentDir, loaded.database, loaded.characters.get(), {}};
+    for (const plat::Language& language : plat::Localization::Shared().Languages())
+        content.languageCodes.push_back(language.code);
     for (const NamedCheck& check : kChecks)
-        check.run(load.database, result.findings);
+        check.run(content, result.findings);
     // Named as the writer sees them, from the content folder.
     for (LintFinding& finding : result.findings) {
         std::error_code ec;
