@@ -11,6 +11,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIAnimation.h"
 
+#include "tests/support/HeapCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -98,11 +100,16 @@ void BM_PhoneOpenChatSteadyFrame(benchmark::State& state) {
     OpenChat chat;
     chat.Open();
     chat.Frame();
+    long heapCalls = 0;
     for (auto _ : state) {
+        HeapCountStart();
         chat.ui.messager->SyncView();
         chat.canvas->Tick(1 / 60.f);
         chat.Frame();
+        heapCalls += HeapCountStop();
     }
+    state.counters["heap_calls_per_frame"] =
+        benchmark::Counter(double(heapCalls) / double(state.iterations()));
 }
 BENCHMARK(BM_PhoneOpenChatSteadyFrame)->Unit(benchmark::kMicrosecond);
 
