@@ -96,4 +96,41 @@ std::string Base64Encode(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
+std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
+        return -1;
+    };
+    std::vector<uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    unsigned bits = 0;
+    int count = 0;
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == '=')
+        --end;
+    if (text.size() - end > 2)
+        return std::nullopt;
+    for (size_t i = 0; i < end; ++i) {
+        int v = value(text[i]);
+        if (v < 0)
+            return std::nullopt;
+        bits = (bits << 6) | unsigned(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(uint8_t((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
 } // namespace plat

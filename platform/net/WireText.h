@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,5 +22,7 @@ std::string EscapeDataString(std::string_view text);
 std::string EscapeUriString(std::string_view text);
 // Standard alphabet, with padding, no line breaks.
 std::string Base64Encode(const std::vector<uint8_t>& bytes);
+// The same alphabet, padding optional; nothing on a character outside it or too much padding.
+std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text);
 
 } // namespace plat

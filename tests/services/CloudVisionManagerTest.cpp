@@ -19,33 +19,6 @@ namespace {
 
 constexpr const char* kKey = "test-key-SECRET123";
 
-std::vector<uint8_t> Base64Decode(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        return c == '+' ? 62 : c == '/' ? 63 : -1;
-    };
-    std::vector<uint8_t> out;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : text) {
-        int v = value(c);
-        if (v < 0)
-            break;
-        acc = acc << 6 | uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(uint8_t(acc >> bits));
-        }
-    }
-    return out;
-}
-
 AnnotateImageRequest Template(const char* type, int maxResults, int requests = 1) {
     AnnotateImageRequest t;
     for (int i = 0; i < requests; ++i)
@@ -120,7 +93,7 @@ TEST_F(CloudVisionTest, TheRequestIsTheTemplateWithThePhotoAsBase64Jpeg) {
         EXPECT_EQ(contentType, "application/json");
     }
     // What was sent is a JPEG of the photo.
-    auto sent = plat::DecodeImage(Base64Decode(content));
+    auto sent = plat::DecodeImage(plat::Base64Decode(content).value_or(std::vector<uint8_t>{}));
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->width, 16);
     EXPECT_EQ(sent->height, 12);

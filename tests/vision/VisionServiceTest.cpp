@@ -199,7 +199,7 @@ TEST(VisionBase64, DecodesTheStandardAlphabetAndRefusesOthers) {
         {"TWFu===", std::nullopt},    {"TW Fu", std::nullopt},
     };
     for (const Case& c : cases) {
-        auto got = Base64Decode(c.text);
+        auto got = plat::Base64Decode(c.text);
         ASSERT_EQ(got.has_value(), c.bytes.has_value()) << c.text;
         if (got) {
             EXPECT_EQ(std::string(got->begin(), got->end()), *c.bytes) << c.text;

@@ -1,6 +1,7 @@
 // The memories page and a full-page video with its subtitles in a real window under Xvfb and
 // Mesa: the covers with a lock, then the first memory playing turned on its side with a
 // subtitle line. GHOSTLINE_PHONE_SHOTS names the folder that keeps the captures.
+#include "WindowShots.h"
 #include "XvfbDisplay.h"
 
 #include "media/SubtitleDisplayer.h"
@@ -35,11 +36,7 @@ extern "C" const char* __asan_default_options() {
 namespace ghostline {
 namespace {
 
-std::string ShotPath(const std::string& name) {
-    const char* keep = std::getenv("GHOSTLINE_PHONE_SHOTS");
-    std::string dir = keep && *keep ? keep : ::testing::TempDir();
-    return dir + "/" + name;
-}
+using ghostline::testing::ShotPath;
 
 int Brightness(const plat::Image& img, plat::Vec2 p) {
     // Sum of the channels at a pixel.

@@ -3,6 +3,7 @@
 // and left, what arrives while it is closed (badges, notifications), the chat again with
 // both sides and its next menu, and Escape as the back key. Captures of each. GHOSTLINE_PHONE_SHOTS
 // names the folder that keeps the captures (docs/ for the screenshots there).
+#include "WindowShots.h"
 #include "XvfbDisplay.h"
 
 #include "app/scene/GameContent.h"
@@ -120,11 +121,7 @@ public:
     std::unique_ptr<MainUIView> view;
 };
 
-std::string ShotPath(const std::string& name) {
-    const char* keep = std::getenv("GHOSTLINE_PHONE_SHOTS");
-    std::string dir = keep && *keep ? keep : ::testing::TempDir();
-    return dir + "/" + name;
-}
+using ghostline::testing::ShotPath;
 
 } // namespace
 

@@ -76,6 +76,30 @@ std::optional<std::string> TypeNamed(const std::string& name, bool loosely) {
     return std::nullopt;
 }
 
+// A query's place type (its first argument) and position (the next two); nothing, with the
+// refusal to send, when either cannot be read.
+struct TypedQuery {
+    std::string type;
+    Position at;
+};
+
+std::optional<TypedQuery> ReadTypedQuery(const std::vector<std::string>& args, bool loosely,
+                                         Answer& refusal) {
+    auto type = TypeNamed(args[0], loosely);
+    if (!type) {
+        refusal = Error(400, "\"" + args[0] +
+                                 (loosely ? "\" names no place type" : "\" is no place type"));
+        return std::nullopt;
+    }
+    std::string why;
+    auto at = ReadPosition(args, 1, why);
+    if (!at) {
+        refusal = Error(400, why);
+        return std::nullopt;
+    }
+    return TypedQuery{*type, *at};
+}
+
 } // namespace
 
 const std::vector<std::string>& PlacesService::StoreTypes() {
@@ -154,29 +178,23 @@ Answer PlacesService::Handle(const std::string& method, const std::string& targe
 }
 
 Answer PlacesService::NearBy(const std::vector<std::string>& args) const {
-    auto type = TypeNamed(args[0], false);
-    if (!type)
-        return Error(400, "\"" + args[0] + "\" is no place type");
-    std::string why;
-    auto at = ReadPosition(args, 1, why);
-    if (!at)
-        return Error(400, why);
+    Answer refusal;
+    auto q = ReadTypedQuery(args, false, refusal);
+    if (!q)
+        return refusal;
     json results = json::array();
     for (const FoundPlace& f :
-         store.Nearest(*type, at->lat, at->lng, options.nearbyLimit, options.nearbyRadiusM))
+         store.Nearest(q->type, q->at.lat, q->at.lng, options.nearbyLimit, options.nearbyRadiusM))
         results.push_back(PlaceJson(f.place));
     return {200, json{{"results", results}}.dump()};
 }
 
 Answer PlacesService::Check(const std::vector<std::string>& args) const {
-    auto type = TypeNamed(args[0], false);
-    if (!type)
-        return Error(400, "\"" + args[0] + "\" is no place type");
-    std::string why;
-    auto at = ReadPosition(args, 1, why);
-    if (!at)
-        return Error(400, why);
-    auto found = store.Nearest(*type, at->lat, at->lng, 1, options.nearestMaxM);
+    Answer refusal;
+    auto q = ReadTypedQuery(args, false, refusal);
+    if (!q)
+        return refusal;
+    auto found = store.Nearest(q->type, q->at.lat, q->at.lng, 1, options.nearestMaxM);
     if (found.empty())
         return {200, json{{"result", false}}.dump()};
     return {200, json{{"place", PlaceJson(found[0].place)},
@@ -185,16 +203,13 @@ Answer PlacesService::Check(const std::vector<std::string>& args) const {
 }
 
 Answer PlacesService::NearestOf(const std::vector<std::string>& args) const {
-    auto type = TypeNamed(args[0], true);
-    if (!type)
-        return Error(400, "\"" + args[0] + "\" names no place type");
-    std::string why;
-    auto at = ReadPosition(args, 1, why);
-    if (!at)
-        return Error(400, why);
-    auto found = store.Nearest(*type, at->lat, at->lng, 1, options.nearestMaxM);
+    Answer refusal;
+    auto q = ReadTypedQuery(args, true, refusal);
+    if (!q)
+        return refusal;
+    auto found = store.Nearest(q->type, q->at.lat, q->at.lng, 1, options.nearestMaxM);
     if (found.empty())
-        return Error(404, "no " + *type + " within " +
+        return Error(404, "no " + q->type + " within " +
                               std::to_string(int(options.nearestMaxM / 1000)) + " km");
     return {200, json{{"result", PlaceJson(found[0].place)}}.dump()};
 }

@@ -1,5 +1,7 @@
 #include "tools/vision/lib/VisionService.h"
 
+#include "platform/net/WireText.h"
+
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -43,43 +45,6 @@ std::string QueryValue(const std::string& query, const std::string& name) {
 
 } // namespace
 
-std::optional<std::vector<unsigned char>> Base64Decode(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        if (c == '+')
-            return 62;
-        if (c == '/')
-            return 63;
-        return -1;
-    };
-    std::vector<unsigned char> out;
-    out.reserve(text.size() / 4 * 3);
-    unsigned bits = 0;
-    int count = 0;
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] == '=')
-        --end;
-    if (text.size() - end > 2)
-        return std::nullopt;
-    for (size_t i = 0; i < end; ++i) {
-        int v = value(text[i]);
-        if (v < 0)
-            return std::nullopt;
-        bits = (bits << 6) | unsigned(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back((unsigned char)((bits >> count) & 0xFF));
-        }
-    }
-    return out;
-}
-
 VisionService::VisionService(FaceDetector faces, TextReader texts, VisionOptions options)
     : faces(std::move(faces)), texts(std::move(texts)), options(std::move(options)) {}
 
@@ -120,7 +85,7 @@ VisionAnswer VisionService::Handle(const std::string& method, const std::string&
         if (r.is_object() && r.contains("image") && r["image"].is_object() &&
             r["image"].contains("content") && r["image"]["content"].is_string())
             content = r["image"]["content"].get<std::string>();
-        auto bytes = Base64Decode(content);
+        auto bytes = plat::Base64Decode(content);
         cv::Mat picture;
         if (bytes && !bytes->empty())
             picture = cv::imdecode(*bytes, cv::IMREAD_COLOR);

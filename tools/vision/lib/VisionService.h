@@ -53,7 +53,4 @@ private:
     VisionOptions options;
 };
 
-// Standard Base64 (padding optional, no line breaks); empty on a character outside it.
-std::optional<std::vector<unsigned char>> Base64Decode(const std::string& text);
-
 } // namespace ghostline::vision
