@@ -17,6 +17,7 @@ namespace {
 struct LocalService {
     std::string address;
     std::string key;
+    std::function<bool()> ready;
 };
 
 LocalService& Local() {
@@ -26,8 +27,9 @@ LocalService& Local() {
 
 } // namespace
 
-void CloudVisionManager::SetLocalService(const std::string& address, const std::string& key) {
-    Local() = {address, key};
+void CloudVisionManager::SetLocalService(const std::string& address, const std::string& key,
+                                         std::function<bool()> ready) {
+    Local() = {address, key, std::move(ready)};
 }
 
 bool CloudVisionManager::SettingsNameAService() {
@@ -119,6 +121,12 @@ plat::Routine CloudVisionManager::RequestRoutine(AnnotateImageRequest* request,
     } finish{*this, *request};
 
     requesting = true;
+    if (!Local().address.empty() && baseAddress == Local().address && Local().ready) {
+        double until = GetEngine().Time().unscaledTime + LocalStartSeconds;
+        co_await plat::WaitUntil([this, until] {
+            return !Local().ready || Local().ready() || GetEngine().Time().unscaledTime >= until;
+        });
+    }
     std::string uri = RequestUri();
     plat::Log::Info("Cloud Vision: POST " + HttpUtility::MaskedUri(uri));
     // The photo and the key in the address go to Cloud Vision's own address or nowhere.

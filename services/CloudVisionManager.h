@@ -12,6 +12,7 @@
 #include "services/CloudVisionRecords.h"
 #include "services/HttpUtility.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,7 +45,11 @@ public:
     void LoadSettings();
 
     // The game's own photo-analysis service and the key it takes; empty address for none.
-    static void SetLocalService(const std::string& address, const std::string& key);
+    // While `ready` says no (the service is still starting), a request to it waits, at most
+    // LocalStartSeconds of real time, and is then sent anyway.
+    static void SetLocalService(const std::string& address, const std::string& key,
+                                std::function<bool()> ready = {});
+    static constexpr double LocalStartSeconds = 20;
     // True when the settings or the environment name an address or a key: then Cloud Vision
     // (or the named service) is used, never the local one.
     static bool SettingsNameAService();

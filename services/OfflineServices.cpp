@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
+#include "platform/net/LoopbackPort.h"
 #include "services/BackendAPI.h"
 #include "services/BackendConfig.h"
 #include "services/CloudVisionManager.h"
@@ -68,11 +69,24 @@ OfflineServices::Launch(const std::string& name, const Options& options,
     if (name == PlacesProgram)
         args = {"serve", "--content", plat::Paths::ContentDir(), "--data-dir",
                 plat::Paths::ConfigDir()};
+    // The photo analysis links large libraries and loads its models for a while; the game
+    // names its port and goes on instead of waiting for it. Nothing asks it for an analysis
+    // in the first seconds, and a request it cannot answer is a server error like any other.
+    int port = name == VisionProgram ? plat::FreeLoopbackPort() : 0;
+    if (port > 0)
+        args = {"--port", std::to_string(port)};
     std::string error;
     auto child = plat::ChildProcess::Start(program, args, env, error);
     if (!child) {
         plat::Log::Error(name + ": " + error);
         return std::nullopt;
+    }
+    if (port > 0) {
+        address = "http://127.0.0.1:" + std::to_string(port);
+        HttpUtility::AddLocalOrigin(address);
+        plat::Log::Info(name + ": starting at " + address + " (pid " +
+                        std::to_string(child->Pid()) + ")");
+        return child;
     }
     auto line = child->ReadLine(StartSeconds, error);
     if (!line || line->rfind(kListening, 0) != 0) {
@@ -104,12 +118,29 @@ void OfflineServices::Start(const Options& options) {
             vision = Launch(VisionProgram, options, {{"GHOSTLINE_VISION_SERVICE_KEY", key}},
                             visionAddress);
             if (vision)
-                CloudVisionManager::SetLocalService(visionAddress, key);
+                CloudVisionManager::SetLocalService(visionAddress, key,
+                                                    [this] { return VisionListening(); });
         } else {
             plat::Log::Info("ghostline-vision: not started, Cloud Vision has an address or a "
                             "key");
         }
     }
+}
+
+bool OfflineServices::VisionListening() {
+    if (visionSettled || !vision)
+        return true;
+    std::string error;
+    if (auto line = vision->ReadLine(0.001, error); line && line->rfind(kListening, 0) == 0) {
+        visionSettled = true;
+        plat::Log::Info(std::string(VisionProgram) + ": listening at " + visionAddress);
+    } else if (line || !vision->Running()) {
+        visionSettled = true;
+        plat::Log::Error(std::string(VisionProgram) + ": did not start (" +
+                         (line ? "it said \"" + *line + "\"" : "it ended") +
+                         "); photo analyses fail");
+    }
+    return visionSettled;
 }
 
 void OfflineServices::Stop() {
@@ -123,6 +154,7 @@ void OfflineServices::Stop() {
     if (vision) {
         vision->Stop();
         vision.reset();
+        visionSettled = false;
         CloudVisionManager::SetLocalService("", "");
         HttpUtility::RemoveLocalOrigin(visionAddress);
         visionAddress.clear();

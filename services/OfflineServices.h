@@ -50,7 +50,11 @@ private:
     Launch(const std::string& name, const Options& options,
            const std::vector<std::pair<std::string, std::string>>& env, std::string& address);
 
+    // Whether the photo analysis says it listens (or has ended: then nothing will come).
+    bool VisionListening();
+
     std::optional<plat::ChildProcess> places, vision;
+    bool visionSettled = false;
     std::string placesAddress, visionAddress;
 };
 

@@ -124,6 +124,25 @@ TEST_F(OfflineServicesTest, WithoutTheProgramsTheGameGoesOnAsWithoutABackend) {
     EXPECT_FALSE(api.HasBackend());
 }
 
+TEST_F(OfflineServicesTest, APhotoAnalysisThatNeverStartsFailsItsRequestAndSaysWhy) {
+    // The game does not wait for the photo analysis at start; a program that ends before it
+    // listens must still answer the first request (an error) and be named in the log.
+    std::string program = (dir / OfflineServices::VisionProgram).string();
+    std::ofstream(program) << "#!/bin/sh\necho 'cannot load the face model' >&2\nexit 1\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    plat::LogCapture log;
+    OfflineServices services;
+    services.Start({.programDir = dir.string(), .places = false});
+    ASSERT_NE(services.VisionAddress(), "");
+    auto& cv = engine.CreateObject("CloudVisionManager").AddComponent<CloudVisionManager>();
+    Outcome ocr;
+    ASSERT_TRUE(cv.DoOCR(plat::Image::Filled(8, 8, 0, 0, 0), ocr.Callback()));
+    ASSERT_TRUE(Pump([&] { return ocr.calls > 0; }));
+    EXPECT_EQ(ocr.error.value_or("").rfind("server error:", 0), 0u);
+    EXPECT_TRUE(log.Contains("ghostline-vision: did not start (it ended)"));
+    EXPECT_FALSE(cv.isRequesting());
+}
+
 TEST(LocalOrigins, OnlyTheOriginItselfIsLocal) {
     HttpUtility::AddLocalOrigin("http://127.0.0.1:4000");
     struct Case {

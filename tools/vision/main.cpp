@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,19 +66,23 @@ int main(int argc, char** argv) {
     if (const char* key = std::getenv("GHOSTLINE_VISION_SERVICE_KEY"))
         options.key = key;
 
-    std::string error;
-    auto faces = FaceDetector::Load(cascade, error);
-    if (!faces) {
-        std::fprintf(stderr, "ghostline-vision: %s\n", error.c_str());
-        return 1;
-    }
-    auto texts = TextReader::Load(tessdata, languages, error);
-    if (!texts) {
-        std::fprintf(stderr, "ghostline-vision: %s\n", error.c_str());
-        return 1;
-    }
-    VisionService service(std::move(*faces), std::move(*texts), options);
+    // The models load while the server binds and starts listening, so that the game that
+    // started this program does not wait for them; the first request waits instead. A model
+    // that cannot be loaded ends the program, as at any start.
+    std::shared_future<std::shared_ptr<VisionService>> service =
+        std::async(std::launch::async, [=]() -> std::shared_ptr<VisionService> {
+            std::string error;
+            auto faces = FaceDetector::Load(cascade, error);
+            auto texts = faces ? TextReader::Load(tessdata, languages, error) : std::nullopt;
+            if (!faces || !texts) {
+                std::fprintf(stderr, "ghostline-vision: %s\n", error.c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            return std::make_shared<VisionService>(std::move(*faces), std::move(*texts), options);
+        }).share();
     httplib::Server server;
-    MountVision(server, service);
+    MountVision(
+        server, [service] { return service.get().get(); }, options);
     return servicehost::ServeUntilStopped(server, host, "ghostline-vision");
 }

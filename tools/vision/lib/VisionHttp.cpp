@@ -5,8 +5,17 @@
 namespace ghostline::vision {
 
 void MountVision(httplib::Server& server, VisionService& service) {
-    auto handle = [&service](const httplib::Request& req, httplib::Response& res) {
-        VisionAnswer a = service.Handle(req.method, req.target, req.body);
+    MountVision(
+        server, [&service] { return &service; }, service.Options());
+}
+
+void MountVision(httplib::Server& server, std::function<VisionService*()> service,
+                 const VisionOptions& options) {
+    auto handle = [service](const httplib::Request& req, httplib::Response& res) {
+        VisionService* ready = service();
+        VisionAnswer a = ready ? ready->Handle(req.method, req.target, req.body)
+                               : VisionService::Refusal(503, "The photo analysis could not start.",
+                                                        "UNAVAILABLE");
         res.status = a.status;
         res.set_content(a.body, "application/json; charset=UTF-8");
     };
@@ -14,16 +23,15 @@ void MountVision(httplib::Server& server, VisionService& service) {
     server.Get(".*", handle);
     // A body over the limit is cut off by the server itself (413); it is answered in the
     // API's shape as well.
-    server.set_payload_max_length(service.Options().maxBodyBytes);
-    httplib::Server::HandlerWithResponse refuse = [&service](const httplib::Request&,
-                                                             httplib::Response& res) {
+    server.set_payload_max_length(options.maxBodyBytes);
+    size_t maxBody = options.maxBodyBytes;
+    httplib::Server::HandlerWithResponse refuse = [maxBody](const httplib::Request&,
+                                                            httplib::Response& res) {
         if (res.status != 413)
             return httplib::Server::HandlerResponse::Unhandled;
-        VisionAnswer a =
-            VisionService::Refusal(400,
-                                   "Request payload size exceeds the limit: " +
-                                       std::to_string(service.Options().maxBodyBytes) + " bytes.",
-                                   "INVALID_ARGUMENT");
+        VisionAnswer a = VisionService::Refusal(
+            400, "Request payload size exceeds the limit: " + std::to_string(maxBody) + " bytes.",
+            "INVALID_ARGUMENT");
         res.status = a.status;
         res.set_content(a.body, "application/json; charset=UTF-8");
         return httplib::Server::HandlerResponse::Handled;

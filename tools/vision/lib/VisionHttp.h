@@ -4,6 +4,8 @@
 
 #include "tools/vision/lib/VisionService.h"
 
+#include <functional>
+
 namespace httplib {
 class Server;
 }
@@ -11,5 +13,11 @@ class Server;
 namespace ghostline::vision {
 
 void MountVision(httplib::Server& server, VisionService& service);
+
+// The same, for a service still being made (its models take a moment to load): requests wait
+// for it, and are refused with a 503 in the API's shape when it could not be made (`service`
+// answers nullptr). `options` are the ones the service will have.
+void MountVision(httplib::Server& server, std::function<VisionService*()> service,
+                 const VisionOptions& options);
 
 } // namespace ghostline::vision
