@@ -121,16 +121,27 @@ std::optional<FontSource> FindDefaultFont() {
 }
 
 struct FontSet::Face {
-    TTF_Font* font = nullptr;
+    int pixelSize = 0;
+    int style = TTF_STYLE_NORMAL;
     FontMetrics metrics;
-    ~Face() {
-        if (font)
-            TTF_CloseFont(font);
-    }
 };
 
 FontSet::FontSet(FontSource source) : source(std::move(source)) {}
-FontSet::~FontSet() = default;
+FontSet::~FontSet() {
+    if (font)
+        TTF_CloseFont(font);
+}
+
+TTF_Font* FontSet::Select(const Face& face) {
+    // Both calls flush only SDL_ttf's own small glyph cache; the bitmaps live in our atlas.
+    if (currentSize != face.pixelSize && TTF_SetFontSize(font, face.pixelSize) == 0)
+        currentSize = face.pixelSize;
+    if (currentStyle != face.style) {
+        TTF_SetFontStyle(font, face.style);
+        currentStyle = face.style;
+    }
+    return font;
+}
 
 std::shared_ptr<FontSet> FontSet::Open(const FontSource& source) {
     if (source.path.empty() || !EnsureTtf())
@@ -144,8 +155,12 @@ std::shared_ptr<FontSet> FontSet::Open(const FontSource& source) {
     FontSource opened = source;
     if (const char* family = TTF_FontFaceFamilyName(probe))
         opened.family = family;
-    TTF_CloseFont(probe);
-    return std::shared_ptr<FontSet>(new FontSet(opened));
+    TTF_SetFontHinting(probe, TTF_HINTING_LIGHT);
+    auto set = std::shared_ptr<FontSet>(new FontSet(opened));
+    set->font = probe;
+    set->currentSize = 16;
+    set->currentStyle = TTF_STYLE_NORMAL;
+    return set;
 }
 
 std::shared_ptr<FontSet> FontSet::Fallback() {
@@ -159,21 +174,21 @@ FontSet::Face* FontSet::FaceFor(const FontKey& key) {
     if (it != faces.end())
         return it->second.get();
     auto face = std::make_unique<Face>();
-    face->font = TTF_OpenFontIndex(source.path.c_str(), key.pixelSize, source.index);
-    if (!face->font) {
-        Log::Error("text: cannot open font " + source.path + " at " +
-                   std::to_string(key.pixelSize) + " px: " + TTF_GetError());
-    } else {
-        TTF_SetFontStyle(face->font,
-                         (key.bold ? TTF_STYLE_BOLD : 0) | (key.italic ? TTF_STYLE_ITALIC : 0));
-        TTF_SetFontHinting(face->font, TTF_HINTING_LIGHT);
-        face->metrics.ascent = float(TTF_FontAscent(face->font));
-        face->metrics.descent = float(-TTF_FontDescent(face->font));
-        face->metrics.lineSkip = float(TTF_FontLineSkip(face->font));
+    face->pixelSize = key.pixelSize;
+    face->style = (key.bold ? TTF_STYLE_BOLD : 0) | (key.italic ? TTF_STYLE_ITALIC : 0);
+    Select(*face);
+    if (currentSize != key.pixelSize) {
+        Log::Error("text: cannot set font " + source.path + " to " + std::to_string(key.pixelSize) +
+                   " px: " + TTF_GetError());
+        faces.emplace(key, nullptr);
+        return nullptr;
     }
+    face->metrics.ascent = float(TTF_FontAscent(font));
+    face->metrics.descent = float(-TTF_FontDescent(font));
+    face->metrics.lineSkip = float(TTF_FontLineSkip(font));
     Face* raw = face.get();
     faces.emplace(key, std::move(face));
-    return raw->font ? raw : nullptr;
+    return raw;
 }
 
 FontMetrics FontSet::Metrics(const FontKey& key) {
@@ -201,8 +216,9 @@ GlyphInfo FontSet::Glyph(const FontKey& key, char32_t codepoint) {
     GlyphInfo info;
     if (Face* face = FaceFor(key)) {
         int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        info.provided = TTF_GlyphIsProvided32(face->font, codepoint) != 0;
-        if (TTF_GlyphMetrics32(face->font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
+        TTF_Font* f = Select(*face);
+        info.provided = TTF_GlyphIsProvided32(f, codepoint) != 0;
+        if (TTF_GlyphMetrics32(f, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
             info.advance = float(advance);
     } else {
         float size = float(std::max(1, key.pixelSize));
@@ -217,7 +233,7 @@ float FontSet::Kerning(const FontKey& key, char32_t previous, char32_t codepoint
     Face* face = FaceFor(key);
     if (!face)
         return 0;
-    return float(TTF_GetFontKerningSizeGlyphs32(face->font, previous, codepoint));
+    return float(TTF_GetFontKerningSizeGlyphs32(Select(*face), previous, codepoint));
 }
 
 GlyphBitmap FontSet::Rasterise(const FontKey& key, char32_t codepoint) {
@@ -225,11 +241,11 @@ GlyphBitmap FontSet::Rasterise(const FontKey& key, char32_t codepoint) {
     Face* face = FaceFor(key);
     if (!face)
         return out;
+    TTF_Font* f = Select(*face);
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(face->font, codepoint, &minx, &maxx, &miny, &maxy, &advance) != 0)
+    if (TTF_GlyphMetrics32(f, codepoint, &minx, &maxx, &miny, &maxy, &advance) != 0)
         return out;
-    SDL_Surface* rendered =
-        TTF_RenderGlyph32_Blended(face->font, codepoint, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255});
     if (!rendered)
         return out;
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);

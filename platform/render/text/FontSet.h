@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 
+struct _TTF_Font;
+typedef struct _TTF_Font TTF_Font;
+
 namespace plat {
 
 // A font file and the face index inside it (.ttc collections hold several faces).
@@ -72,8 +75,15 @@ private:
     struct Face;
     explicit FontSet(FontSource source);
     Face* FaceFor(const FontKey& key);
+    // The one opened font, set to the face's size and style.
+    TTF_Font* Select(const Face& face);
 
     FontSource source;
+    // One font for every size and style: opening the file again per size costs a parse of
+    // the whole collection each time (about 25 ms for the CJK font).
+    TTF_Font* font = nullptr;
+    int currentSize = 0;
+    int currentStyle = 0;
     std::map<FontKey, std::unique_ptr<Face>> faces;
     std::map<std::pair<FontKey, char32_t>, GlyphInfo> glyphCache;
 };
