@@ -66,6 +66,13 @@ const BrokenContent kBroken[] = {
      "dialogue/conversations/lin.json: conversation 5 entry 3: warning: no link leads here from "
      "entry 0",
      false, true},
+    {"a term without its English text", "localization/ZAVForum.csv",
+     "{0} 發表了新文章,{0} wrote a new post,", "{0} 發表了新文章,,",
+     "localization/ZAVForum.csv: 4:1: the term \"ZAVForum/NewPostMsg\" has no text in en"},
+    {"a translation that drops a placeholder", "localization/ZAVForum.csv", "{0} wrote a new post,",
+     "Someone wrote a new post,",
+     "localization/ZAVForum.csv: 4:32: the term \"ZAVForum/NewPostMsg\" fills in none in en but "
+     "{0} in zh-TW"},
 };
 
 TEST(Lint, EachKindOfFaultIsReportedWithItsPlace) {
@@ -111,6 +118,28 @@ TEST(Lint, AnOperationNobodyHandlesIsReportedWhereItIsWritten) {
     EXPECT_EQ(r.findings[0].ToString(),
               "dialogue/conversations/lin.json: conversation 5 entry 3: sequence line 1, column "
               "11: SendToManager: no one handles the operation \"SetMeetAtLibaryTimeIn\"");
+    EXPECT_EQ(r.ExitCode(), 1);
+}
+
+TEST(Lint, AMeetingReminderWithoutItsTextIsReported) {
+    ScratchDir scratch;
+    const std::string content = CopyDemoContent(scratch.Path());
+    ASSERT_TRUE(ReplaceInFile(content + "/dialogue/conversations/lin.json",
+                              "SendToManager(SetMeetAtLibraryTimeIn, 20)",
+                              "SendToManager(SetMeetAtLibraryTimeIn, 20); "
+                              "SendToManager(ScheduleMeetAtLoc, NoSuchMeeting)"));
+    LintResult r = Lint({content, false});
+    std::vector<std::string> lines;
+    for (const LintFinding& f : r.findings)
+        lines.push_back(f.ToString());
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.find("ScheduleMeetAtLoc: no term "
+                                             "\"ZAVForum/NoSuchMeeting_msg\" in localization/") !=
+                                      std::string::npos;
+                           }),
+              lines.end())
+        << ::testing::PrintToString(lines);
     EXPECT_EQ(r.ExitCode(), 1);
 }
 

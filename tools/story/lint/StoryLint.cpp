@@ -3,6 +3,7 @@
 #include "app/scene/GameContent.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
+#include "tools/story/lint/LocalizationCheck.h"
 #include "tools/story/lint/LuaNameCheck.h"
 #include "tools/story/lint/MediaCheck.h"
 #include "tools/story/lint/OperationNameCheck.h"
@@ -28,6 +29,7 @@ constexpr NamedCheck kChecks[] = {
     {"videos", CheckVideos},
     {"subtitles", CheckSubtitles},
     {"reachability", CheckReachability},
+    {"localization", CheckLocalizationTerms},
 };
 
 } // namespace
