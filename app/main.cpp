@@ -3,6 +3,10 @@
 #include "app/WindowHost.h"
 #include "app/options/GameOptions.h"
 #include "app/scene/MainUIScene.h"
+#include "devtools/APITesterScene.h"
+#include "devtools/DebugMenuCtrler.h"
+#include "devtools/DevToolsView.h"
+#include "devtools/LogConsole.h"
 #include "foundation/SaveHealth.h"
 #include "phone/MainUIView.h"
 #include "phone/SaveFailureMessages.h"
@@ -22,6 +26,7 @@
 #include "services/ServiceMessages.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +70,10 @@ int main(int argc, char** argv) {
     if (!plat::Paths::EnsureDir(plat::Paths::DataDir()))
         return 1;
     plat::Log::OpenFile(plat::Paths::DataDir() + "/ghostline.log");
+    // The developer's log console keeps the lines from here on.
+    std::unique_ptr<LogConsole> logConsole;
+    if (options->devtools)
+        logConsole = std::make_unique<LogConsole>();
     plat::AppLoop::InstallSignalHandlers();
     if (options->clockStart || options->timeScale != 1)
         plat::Clock::Install(std::make_shared<plat::RunningClock>(
@@ -117,6 +126,7 @@ int main(int argc, char** argv) {
     // used until the engine has quit.
     std::unique_ptr<MainUI> mainUI;
     std::unique_ptr<MainUIView> phoneView;
+    std::optional<DevToolsView> devView;
     plat::Engine engine;
     engine.SetTimeScale(options->timeScale);
     engine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
@@ -124,6 +134,29 @@ int main(int argc, char** argv) {
         auto& canvas = e.CreateObject("Phone Canvas").AddComponent<plat::ui::Canvas>();
         canvas.SetScreenSize(host.GetWindow().Size(), host.GetWindow().PixelScale());
         phoneView = BuildMainUIView(canvas, *mainUI);
+        if (logConsole) {
+            auto& menu = e.CreateObject("DebugMenu").AddComponent<DebugMenuCtrler>();
+            menu.keepEntry = true;
+            menu.screenSize = [&host] {
+                plat::Vec2 size = host.GetWindow().Size();
+                return std::pair<int, int>{int(size.x), int(size.y)};
+            };
+            menu.changeScreenMode = [&host] { host.GetWindow().ToggleFullscreen(); };
+            menu.openApiTester = [&e] { e.LoadScene("APITest"); };
+            devView = BuildDevToolsView(canvas, menu, *logConsole);
+        }
+    });
+    engine.RegisterScene("APITest", [&](plat::Engine& e, plat::Scene&) {
+        auto& canvas = e.CreateObject("API Test Canvas").AddComponent<plat::ui::Canvas>();
+        canvas.SetScreenSize(host.GetWindow().Size(), host.GetWindow().PixelScale());
+        BuildAPITesterScene(e, canvas, [&e] { e.LoadScene("MainUI"); });
+    });
+    // The phone's views live as long as its scene; another scene in single mode ends them.
+    engine.OnActiveSceneChanged([&](const std::string&, plat::Scene& next) {
+        if (next.Name() != "MainUI") {
+            phoneView.reset();
+            devView.reset();
+        }
     });
     engine.RegisterScene("Gallery", BuildGalleryScene);
     // The services' player-facing errors open the phone's error window.
@@ -144,6 +177,8 @@ int main(int argc, char** argv) {
     loop.afterFrame = [&](plat::Engine& e) {
         if (phoneView)
             phoneView->Update();
+        if (devView)
+            devView->Update();
         host.Draw(e);
     };
     int status = plat::AppLoop::Run(engine, host, loop);

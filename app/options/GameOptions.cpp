@@ -14,6 +14,8 @@ const char* GameUsage() {
            "  --clock \"YYYY-MM-DD HH:MM\"  start the game clock at that time\n"
            "  --time-scale X    run the game clock and the game X times faster\n"
            "  --gallery         show the widget gallery instead of the game\n"
+           "  --devtools        the developer tools: the DEV button (debug menu, log console,\n"
+           "                    service tester) over every page\n"
            "  --screenshot FILE write the last frame as PNG (with --frames N)\n"
            "  --location LAT,LNG          stand at a fixed position\n"
            "  --location-track FILE       replay a recorded GPX or NMEA track\n"
@@ -63,6 +65,8 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
             o.contentDir = *v;
         } else if (a == "--gallery") {
             o.gallery = true;
+        } else if (a == "--devtools") {
+            o.devtools = true;
         } else if (a == "--screenshot") {
             const std::string* v = value("--screenshot");
             if (!v)

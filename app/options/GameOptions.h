@@ -17,6 +17,7 @@ struct GameOptions {
     std::string dataDir;
     std::string contentDir;
     bool gallery = false;
+    bool devtools = false; // the debug menu, the log console and the service tester
     std::string screenshotPath;
     std::optional<plat::DateTime> clockStart;
     double timeScale = 1;

@@ -144,6 +144,10 @@ public:
     Vec2 Size() const override { return logicalSize; }
     float PixelScale() const override { return renderer->PixelScale(); }
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window, title.c_str()); }
+    bool ToggleFullscreen() override {
+        bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        return SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
 
 private:
     void UpdateSize() {

@@ -54,6 +54,8 @@ public:
     virtual Vec2 Size() const = 0;
     virtual float PixelScale() const = 0;
     virtual void SetTitle(const std::string& title) = 0;
+    // Switches between the window and the whole screen; false where there is no screen.
+    virtual bool ToggleFullscreen() { return false; }
 
     // Writes the frame last drawn (after Present or EndFrame) to a PNG file; false and an
     // error line when there is nothing to capture (headless) or the file cannot be written.

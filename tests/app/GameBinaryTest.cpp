@@ -79,11 +79,13 @@ TEST(GameBinaryTest, RunsHeadlessOnTheBuiltInContentAndSavesOnQuit) {
     EXPECT_NE(log.find("backend: the game's own places service at http://127.0.0.1:"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("ghostline-vision: started at http://127.0.0.1:"), std::string::npos) << log;
+    // The photo analysis is started and not waited for.
+    EXPECT_NE(log.find("ghostline-vision: starting at http://127.0.0.1:"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("location: no position was given; the player stands at"), std::string::npos)
         << log;
     // Both ended with the game.
-    for (const char* name : {"ghostline-places: started at ", "ghostline-vision: started at "}) {
+    for (const char* name : {"ghostline-places: started at ", "ghostline-vision: starting at "}) {
         size_t at = log.find(name);
         ASSERT_NE(at, std::string::npos);
         size_t pid = log.find("(pid ", at);
