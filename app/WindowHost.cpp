@@ -1,6 +1,7 @@
 #include "app/WindowHost.h"
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/render/ScreenEffects.h"
 #include "platform/ui/Canvas.h"
 
 namespace ghostline {
@@ -20,8 +21,30 @@ bool WindowHost::PollEvents(plat::Engine& engine) {
 
 void WindowHost::Draw(plat::Engine&) {
     plat::Renderer& renderer = window->GetRenderer();
-    renderer.BeginFrame(plat::Colour{0.06f, 0.07f, 0.09f, 1});
+    const plat::Colour clear{0.06f, 0.07f, 0.09f, 1};
+    renderer.BeginFrame(clear);
+    const std::vector<plat::EffectPass>& effects = plat::ScreenEffects::Passes();
+    if (effects.empty()) {
+        plat::ui::Canvas::DrawAll(renderer);
+        return;
+    }
+    // A screen effect is in force: the canvases go into a target of the screen's size and
+    // the target onto the screen through the passes.
+    plat::Vec2 size = renderer.ViewportSize();
+    if (!screenTarget.Valid() || screenTargetSize.x != size.x || screenTargetSize.y != size.y) {
+        if (screenTarget.Valid())
+            renderer.DestroyRenderTarget(screenTarget);
+        screenTarget = renderer.CreateRenderTarget(int(size.x), int(size.y));
+        screenTargetSize = size;
+    }
+    if (!screenTarget.Valid() || !renderer.PushTarget(screenTarget, clear)) {
+        plat::ui::Canvas::DrawAll(renderer);
+        return;
+    }
     plat::ui::Canvas::DrawAll(renderer);
+    renderer.PopTarget();
+    renderer.DrawEffects(renderer.TargetTexture(screenTarget), effects,
+                         plat::Rect{0, 0, size.x, size.y});
 }
 
 void WindowHost::Present() {

@@ -23,6 +23,9 @@ public:
 
 private:
     std::unique_ptr<plat::Window> window;
+    // The screen drawn into while a screen effect is in force (ScreenEffects).
+    plat::RenderTargetId screenTarget;
+    plat::Vec2 screenTargetSize;
 };
 
 } // namespace ghostline

@@ -39,7 +39,7 @@ struct DialogVariables {
 
     // --- sequencer messages ---
     static constexpr const char* PhotoPickedMsg = "PhotoPicked";
-    static constexpr const char* TimePickedMsg = "TimePicked";
+    static constexpr const char* TimePickedMsg = FunctionsManager::TimePickedMsg;
     static constexpr const char* PlacePickedMsg = "PlacePicked";
     static constexpr const char* LocationCheckedMsg = "LocationChecked";
 };

@@ -8,6 +8,7 @@
 #include "phone/DialogWindowCtrler.h"
 #include "phone/ForumUICtrler.h"
 #include "phone/FriendListUICtrler.h"
+#include "phone/HauntedModeCtrler.h"
 #include "phone/ImageContainer.h"
 #include "phone/LocalizedText.h"
 #include "phone/MemoryPageCtrler.h"
@@ -670,10 +671,13 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
         }
     }
 
+    // Black-screen mode covers the pages; the windows stay above it.
+    BuildHauntedModeView(canvas, root);
     DialogWindowCtrler& windows = canvas.Owner().AddComponent<DialogWindowCtrler>();
     windows.uiSoundMgr = ui.sounds;
     windows.BuildView(root);
     view->windows = &windows;
+    ConnectStoryWindows(FunctionsManager::Instance());
     FullImageViewer& viewer = canvas.Owner().AddComponent<FullImageViewer>();
     viewer.BuildView(root);
     view->viewer = &viewer;

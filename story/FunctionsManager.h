@@ -6,12 +6,16 @@
 
 #include "foundation/AppDataManager.h"
 #include "foundation/SceneSingleton.h"
+#include "platform/time/DateTime.h"
+#include "story/HauntedModeEvents.h"
 #include "story/OperationReceiver.h"
 #include "story/StoryHooks.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -25,6 +29,8 @@ class RawImage;
 } // namespace plat::ui
 
 namespace ghostline {
+
+class MultiOutputTimer;
 
 class FunctionsManager : public SceneSingleton<FunctionsManager>, public OperationReceiver {
 public:
@@ -79,11 +85,46 @@ public:
     void OnBackKey();
 
     // --- black-screen and hunted modes (FunctionsManagerModes.cpp) ---
-    // The callback runs once the mode is fully set up or ended.
+    // The callback runs once the mode is fully set up (target shown) or ended; never when
+    // the set-up fails (no location, no target), which leaves the flags as asked.
     void SetBlackScreenMode(bool enable, Completion callback = {});
     void SetHuntedMode(bool enable, Completion callback = {});
     bool isHuntedMode() const;
     bool IsBlackScreenMode() const;
+    // The glitch on, the countdown display set, the warning window; its closing goes on with
+    // EnableBlackScreenModeMainLogic.
+    void ShowBlackScreenWarning(Completion callback);
+    // The target (the stored one unless forceResetTargetLoc), the picture, the map and the
+    // target watch. Also run by the map when it resumes.
+    void EnableBlackScreenModeMainLogic(Completion callback);
+    // At start, once the dialogue variables are loaded: a saved black-screen or hunted mode
+    // is set up again before `then` runs (and `then` waits for it); otherwise `then` at once.
+    void RestoreSavedMode(Completion then);
+    // The countdown of hunted mode; created on the story functions' object when first asked.
+    MultiOutputTimer& HuntedModeTimer();
+    const HauntedScreenState& HauntedScreen() const { return hauntedScreen; }
+    // Whether the player is within 0.2 km of a school of the story's list (the first one in
+    // order); one check at a time, and no callback when the location cannot be had.
+    void CheckIsCloseToSchool(Completion callback);
+    bool IsCurrentlyCloseToSchool() const { return isCurrentlyCloseToSchool; }
+    // Into the 3D school: names it after the chosen school unless a name is set, saves the
+    // dialogue data and loads the scene.
+    void GoToMetaSchool();
+
+    static constexpr const char* CheckIsCloseToTargetRoutineTag = "CheckIsCloseToTargetRoutine";
+    static constexpr const char* IsCloseToSchoolVariable = "isCloseToSchool";
+    static constexpr const char* MetaSchoolNameVariable = "MetaSchoolName";
+    static constexpr const char* MetaSchoolLocationsKey = "MetaSchoolLocations";
+    static constexpr const char* MetaSchoolNamesKey = "MetaSchoolNames";
+    static constexpr const char* MetaSchoolSceneName = "MainGame";
+    static constexpr float CloseToSchoolKm = 0.2f;
+
+    HauntedModeEvents modeEvents;
+    float checkBlackScreenPeriod = 3; // seconds between two target checks
+    float huntedModeDuration = 300;   // seconds of the hunted countdown
+    bool forceResetTargetLoc = false;
+    MultiOutputTimer* huntedModeTimer = nullptr;
+    int currentSchoolIndex = -1;
 
     // --- places (FunctionsManagerPlaces.cpp) ---
     // Answers whether the player is at a place of the type; never answers on a failure.
@@ -94,6 +135,36 @@ public:
     // "MeetAtLibraryTime_detail", its hh:mm in the variable "MeetAtLibraryTime". Reached by
     // name as "SetMeetAtLibraryTimeIn" once ConnectStoryFunctions has run.
     void SetMeetAtLibraryTimeIn(const std::string& minutesText);
+    // The date-and-time picker: the variable gets the picked time as "MM/dd HH:mm tt" and the
+    // save its date-time under the variable's name + "_detail"; a past time gives the
+    // "PickPastTimeErrorMsg" window and an empty variable, as does a cancel. "TimePicked" is
+    // sent in every case.
+    void PickDateTime(const std::string& variableName);
+    // The date picker for the hospital meeting at `timeOfDay` ("hh:mm tt", e.g. "03:00 PM"):
+    // "MeetAtHospitalTime" gets "yyyy/MM/dd " + timeOfDay, the save its date-time; cancel, a
+    // past time or an unreadable time empties the variable. "TimePicked" always.
+    void PickDateToMeetAtHospital(const std::string& timeOfDay);
+    // The hospital meeting tomorrow at `timeOfDay`, without a picker; "TimePicked".
+    void SetMeetAtHospitalTimeTomorrow(const std::string& timeOfDay);
+    // A reminder at the date-time saved under `key`, with the texts "ZAVForum/" + key +
+    // "_msg" and "ZAVForum/NotificationTitle".
+    void ScheduleMeetAtLoc(const std::string& key);
+    // A local notification of the game's channel at `deliveryTime` (local, game clock).
+    void SendNotification(const std::string& title, const std::string& body,
+                          const plat::DateTime& deliveryTime);
+    // "yyyy/MM/dd hh:mm tt" in US English (two-digit fields, AM or PM); none otherwise.
+    static std::optional<plat::DateTime> ParseUsDateTime(std::string_view text);
+    // "MM/dd HH:mm tt" with the US English day period ("12/25 15:30 PM").
+    static std::string FormatPickedTime(const plat::DateTime& time);
+
+    static constexpr const char* TimePickedMsg = "TimePicked";
+    static constexpr const char* MeetAtHospitalTimeVariable = "MeetAtHospitalTime";
+    static constexpr const char* MeetAtHospitalTimeDetailKey = "MeetAtHospitalTime_detail";
+    static constexpr const char* PickPastTimeErrorMsg = "PickPastTimeErrorMsg";
+    static constexpr const char* GeneralErrorTitle = "GeneralErrorTitle";
+    static constexpr const char* GeneralMsgTitle = "GeneralMsgTitle";
+    static constexpr const char* BadEndDialogMsg = "BadEndDialogMsg";
+    static constexpr const char* NotificationTitleTerm = "ZAVForum/NotificationTitle";
 
     // --- videos and endings (FunctionsManagerEndings.cpp) ---
     // Plays a video of the app's content after `delay` seconds; a request while one waits is
@@ -113,6 +184,8 @@ public:
     void ShowBadEndDialog();
     void SetBadEnd();
     void ShowBadEndUI();
+    // Yes (0) resets the game; any other answer does nothing.
+    void ShowResetDialog();
 
     // The AR cards' video output (scene values).
     plat::VideoPlayer* arVideoPlayer = nullptr;
@@ -126,10 +199,20 @@ protected:
     void OnDestroy() override;
 
 private:
+    void SetGlitch(bool on);
+    void SetBackground(bool shown);
+    void SetCountdownShown(bool shown);
+    void StartTargetWatch();
+    void OnHuntedTimeUp();
+    HauntedScreenState hauntedScreen;
+    bool isCurrentlyCloseToSchool = false;
+    bool isCheckingCloseToSchool = false;
+
     void OnARVideoPrepared();
     void OnARVideoEnded();
     bool arOutputConnected = false;
 
+    void SendSequencerMessage(const std::string& message);
     void SetVariable(const std::string& name, const plat::DynValue& value);
     plat::DynValue GetVariable(const std::string& name) const;
     void ShowMessage(const std::string& messageKey, const std::string& titleKey,

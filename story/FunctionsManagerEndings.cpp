@@ -69,19 +69,37 @@ void FunctionsManager::ShowEndingPopup() {
     if (GetVariable(EndingVariable) == plat::DynValue(1.0))
         ShowBadEndDialog();
     else
-        ShowMessage("AfterCreditMsg", "GeneralMsgTitle", {});
+        ShowMessage("AfterCreditMsg", GeneralMsgTitle, {});
     SetVariable(HasPlayedCreditVariable, true);
     SetVariable(HPMsgEncodedVariable, false);
 }
 
 void FunctionsManager::ShowBadEndDialog() {
-    ShowMessage("BadEndDialogMsg", "GeneralMsgTitle", [] {
+    ShowMessage(BadEndDialogMsg, GeneralMsgTitle, [] {
         FunctionsManager* self = GetInstanceDirectly(); // the window may outlive this object
         if (self && self->hooks.resetGame)
             self->hooks.resetGame();
         else
             plat::Log::Warning("story functions: no game reset connected");
     });
+}
+
+void FunctionsManager::ShowResetDialog() {
+    auto answer = [](int button) {
+        FunctionsManager* self = GetInstanceDirectly();
+        if (button != 0 || !self)
+            return;
+        if (self->hooks.resetGame)
+            self->hooks.resetGame();
+        else
+            plat::Log::Warning("story functions: no game reset connected");
+    };
+    if (hooks.showYesNo) {
+        hooks.showYesNo(BadEndDialogMsg, std::move(answer));
+        return;
+    }
+    plat::Log::Info("story functions: no yes/no window; the reset question counts as no");
+    answer(1);
 }
 
 void FunctionsManager::SetBadEnd() {

@@ -1,6 +1,6 @@
 // What the story functions reach outside their own library: the dialogue variables, the place
 // check of the backend, and the pages that show modes, videos and messages. The story library
-// sits below the dialogue system, the services and the phone in the build, so the scene
+// sits below the dialogue system and the phone in the build, so the scene
 // connects these (narrative/sequencer/StoryFunctionHooks.h). Each hook says what happens while
 // it is empty, so that a story still runs headless with parts of the phone not built.
 #pragma once
@@ -21,19 +21,22 @@ struct StoryHooks {
     // Dialogue variables (the Lua table `Variable`). Empty: writes are dropped, reads are nil.
     std::function<void(const std::string& name, const plat::DynValue& value)> setVariable;
     std::function<plat::DynValue(const std::string& name)> getVariable;
+    // A message to the sequences waiting for it ("TimePicked"). Empty: logged.
+    std::function<void(const std::string& message)> sendSequencerMessage;
 
     // Whether the player stands at a place of a type: a location-gated backend type check. It
     // calls back with the answer, or never (after the location or network error message).
     // Empty: it never calls back (logged).
     std::function<void(PlaceType type, PlaceAnswer answer)> checkPlace;
 
-    // The phone's side of black-screen mode: the warning, the glitch, the target and its watch,
-    // the map and the background picture. Calls `done` once the mode is fully set up (target
-    // shown) or fully ended, and never when the set-up fails. Empty: done at once.
-    std::function<void(bool enable, bool hunted, Done done)> blackScreenMode;
-    // The hunted-mode countdown display and timer: started when enabling, stopped when
-    // disabling. Empty: no countdown.
-    std::function<void(bool enable)> huntedCountdown;
+    // The haunted-mode warning window (the hunted text when hunted); onClose runs when the
+    // player closes it. Empty: logged, and it counts as closed at once.
+    std::function<void(bool hunted, Done onClose)> showHauntedModeMsg;
+    // A yes/no question by message key; the answer is 0 for yes, 1 for no. Empty: logged, and
+    // it counts as answered no.
+    std::function<void(const std::string& messageKey, std::function<void(int)> answer)> showYesNo;
+    // Saves the dialogue data now (the store's save). Empty: logged.
+    std::function<void()> saveDialogData;
 
     // Plays a video over the whole screen (the memories page) and calls onEnd when it ends.
     // Empty: logged, and the video counts as played at once.

@@ -14,6 +14,15 @@ struct StoryOperations {
     static constexpr const char* SetMeetAtLibraryTimeIn = "SetMeetAtLibraryTimeIn";
     static constexpr const char* ResetTargetLoc = "ResetTargetLoc";
     static constexpr const char* RescheduleDialogUpdate = "RescheduleDialogUpdate";
+    // Meetings, dates and endings (RegisterMeetingAndEndingOperations).
+    static constexpr const char* PickDateTime = "PickDateTime";
+    static constexpr const char* PickDateToMeetAtHospital = "PickDateToMeetAtHospital";
+    static constexpr const char* SetMeetAtHospitalTimeTomorrow = "SetMeetAtHospitalTimeTomorrow";
+    static constexpr const char* ScheduleMeetAtLoc = "ScheduleMeetAtLoc";
+    static constexpr const char* ShowResetDialog = "ShowResetDialog";
+    static constexpr const char* ShowEndingPopup = "ShowEndingPopup";
+    static constexpr const char* ShowBadEndDialog = "ShowBadEndDialog";
+    static constexpr const char* SetBadEnd = "SetBadEnd";
 
     // Sent by the modes and the reset to the place lists, the map and the pages; nothing
     // handles them in this build, so they do nothing.
@@ -26,8 +35,17 @@ struct StoryOperations {
     static constexpr const char* ShowPage = "ShowPage";
 
     // What a conversation's SendToManager may name: the operations the scene connects.
-    static constexpr std::array<const char*, 3> Connected = {SetMeetAtLibraryTimeIn, ResetTargetLoc,
-                                                             RescheduleDialogUpdate};
+    static constexpr std::array<const char*, 11> Connected = {SetMeetAtLibraryTimeIn,
+                                                              ResetTargetLoc,
+                                                              RescheduleDialogUpdate,
+                                                              PickDateTime,
+                                                              PickDateToMeetAtHospital,
+                                                              SetMeetAtHospitalTimeTomorrow,
+                                                              ScheduleMeetAtLoc,
+                                                              ShowResetDialog,
+                                                              ShowEndingPopup,
+                                                              ShowBadEndDialog,
+                                                              SetBadEnd};
 
     static bool IsConnected(std::string_view name) {
         return std::any_of(Connected.begin(), Connected.end(),

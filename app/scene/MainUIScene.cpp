@@ -3,6 +3,7 @@
 #include "app/scene/MemoriesScene.h"
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
+#include "foundation/GameNotificationMgr.h"
 #include "foundation/TimeManager.h"
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
@@ -39,8 +40,11 @@ public:
 
 protected:
     void Start() override {
-        if (store)
-            store->Init();
+        if (!store)
+            return;
+        store->Init();
+        // A mode the player left the game in comes back before the phone is used.
+        FunctionsManager::Instance().RestoreSavedMode({});
     }
 };
 
@@ -60,6 +64,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
         cache.SetStorageDir(options.dataDir);
     managers.AddComponent<TimeManager>();
     managers.AddComponent<AppDataManager>();
+    managers.AddComponent<GameNotificationMgr>();
     managers.AddComponent<FunctionsManager>();
     // The backend client wakes with the scene, so that the start-up log says which backend
     // (or that none) is set.

@@ -2,11 +2,13 @@
 
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogSysUtility.h"
+#include "narrative/DialogueSystem.h"
 #include "platform/core/Log.h"
 #include "services/BackendAPI.h"
 #include "services/LocationServiceMgr.h"
 #include "services/ServiceMessages.h"
 #include "story/FunctionsManager.h"
+#include "story/MeetingAndEndingOperations.h"
 #include "story/StoryOperations.h"
 
 namespace ghostline {
@@ -77,6 +79,15 @@ void ConnectStoryFunctions(FunctionsManager& story) {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->ResetGame();
     };
+    story.hooks.saveDialogData = [] {
+        if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
+            store->SaveDataNow();
+    };
+    story.hooks.sendSequencerMessage = [](const std::string& message) {
+        if (DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly())
+            dialogue->Sequencer().SendMessage(message);
+    };
+    RegisterMeetingAndEndingOperations(story);
 }
 
 } // namespace ghostline

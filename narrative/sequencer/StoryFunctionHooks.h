@@ -1,7 +1,8 @@
 // Connects the story functions to what sits above them in the build: the dialogue variables,
-// the place check (location service and backend) and the game reset. The pages of the modes,
-// videos and messages are connected by the phone once it has them. Also registers the story
-// operations "SetMeetAtLibraryTimeIn", "ResetTargetLoc" and "RescheduleDialogUpdate".
+// the place check (location service and backend), the sequencer's messages, the dialogue
+// save and the game reset. The message windows and the haunted screen are connected by the
+// phone (phone/HauntedModeCtrler.h). Registers "SetMeetAtLibraryTimeIn", "ResetTargetLoc",
+// "RescheduleDialogUpdate" and the meeting and ending operations.
 #pragma once
 
 namespace ghostline {

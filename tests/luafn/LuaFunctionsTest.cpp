@@ -187,20 +187,20 @@ TEST(IsCloseToLoc, TheGameShowsTheGpsErrorWindowWithTheErrorText) {
 
 TEST(SetBlackScreenModeFromLua, SwitchesTheModeWithoutACallback) {
     LuaFnHarness h;
-    std::vector<bool> changes;
-    h.Story().hooks.blackScreenMode = [&](bool enable, bool, StoryHooks::Done done) {
-        changes.push_back(enable);
-        done();
-    };
-    ASSERT_TRUE(h.Lua().RunScript("setBlackScreenMode(true)", "test").ok);
-    EXPECT_EQ(h.Lua().GetVariable("isBlackScreen"), plat::DynValue(true));
+    ScopedProvider provider(std::make_shared<plat::FixedLocationProvider>(kLat, kLng));
     ESCacheMgr::Instance().Save(LocationServiceMgr::BlackScreenTargetInfoKey,
                                 std::string("25.03,121.56"));
+    std::vector<bool> backgrounds;
+    h.Story().modeEvents.backgroundChanged.Subscribe([&](bool on) { backgrounds.push_back(on); });
+    ASSERT_TRUE(h.Lua().RunScript("setBlackScreenMode(true)", "test").ok);
+    h.Frame(); // the location service starts
+    EXPECT_EQ(h.Lua().GetVariable("isBlackScreen"), plat::DynValue(true));
+    EXPECT_EQ(backgrounds, std::vector<bool>{true}) << "set up with the stored target";
     Functions().DisableBlackScreenMode();
     EXPECT_EQ(h.Lua().GetVariable("isBlackScreen"), plat::DynValue(false));
     // Ending the mode clears its target.
     EXPECT_FALSE(ESCacheMgr::Instance().KeyExists(LocationServiceMgr::BlackScreenTargetInfoKey));
-    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(backgrounds, (std::vector<bool>{true, false}));
 }
 
 TEST(LuaFunctionsManager, DisablingRemovesAllSevenAndEnablingBringsThemBack) {

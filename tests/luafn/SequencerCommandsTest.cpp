@@ -9,7 +9,10 @@
 #include "phone/DialogUICtrler.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
+#include "platform/location/FixedLocationProvider.h"
+#include "services/LocationServiceMgr.h"
 #include "story/FunctionsManager.h"
+#include "story/MultiOutputTimer.h"
 #include "story/StoryOperations.h"
 
 #include <gtest/gtest.h>
@@ -187,29 +190,42 @@ TEST(StoryOperations, TheConnectedNamesAreWhatTheSceneRegisters) {
     EXPECT_EQ(h.Story().OperationNames(), connected); // the registry keeps names sorted
 }
 
+namespace {
+
+// A player standing still with a stored black-screen target, so that a mode needs neither the
+// backend nor a track.
+struct StandingPlayer {
+    StandingPlayer() {
+        plat::LocationProvider::Install(
+            std::make_shared<plat::FixedLocationProvider>(25.0339, 121.5645));
+        ESCacheMgr::Instance().Save(LocationServiceMgr::BlackScreenTargetInfoKey,
+                                    std::string("25.05,121.55"));
+    }
+    ~StandingPlayer() { plat::LocationProvider::Install(nullptr); }
+};
+
+} // namespace
+
 TEST(SetHauntedModeCommand, RoutesToTheModeAndEndsWhenItIsComplete) {
     LuaFnHarness h;
-    struct Change {
-        bool enable, hunted;
-        bool operator==(const Change&) const = default;
+    StandingPlayer player;
+    std::vector<bool> warnings; // hunted or not, per warning window
+    StoryHooks::Done closeWarning;
+    h.Story().hooks.showHauntedModeMsg = [&](bool hunted, StoryHooks::Done onClose) {
+        warnings.push_back(hunted);
+        closeWarning = std::move(onClose);
     };
-    std::vector<Change> changes;
     std::vector<bool> countdown;
-    StoryHooks::Done done;
-    h.Story().hooks.blackScreenMode = [&](bool enable, bool hunted, StoryHooks::Done d) {
-        changes.push_back({enable, hunted});
-        done = std::move(d);
-    };
-    h.Story().hooks.huntedCountdown = [&](bool on) { countdown.push_back(on); };
+    h.Story().modeEvents.countdownShown.Subscribe([&](bool on) { countdown.push_back(on); });
 
     auto ended = Flag();
     h.Play("SetHauntedMode(true, true)", ended);
     h.Run(1);
-    EXPECT_EQ(changes, (std::vector<Change>{{true, true}}));
+    EXPECT_EQ(warnings, std::vector<bool>{true});
     EXPECT_TRUE(h.Story().isHuntedMode());
     EXPECT_EQ(h.Lua().GetVariable("isBlackScreen"), plat::DynValue(true));
     EXPECT_FALSE(*ended) << "ends only once the mode is set up";
-    done();
+    closeWarning();
     h.Frame();
     EXPECT_TRUE(*ended);
     EXPECT_EQ(countdown, std::vector<bool>{true});
@@ -217,10 +233,8 @@ TEST(SetHauntedModeCommand, RoutesToTheModeAndEndsWhenItIsComplete) {
     ended = Flag();
     h.Play("SetHauntedMode(false)", ended); // hunted defaults to false: black-screen mode
     h.Frame();
-    EXPECT_EQ(changes.back(), (Change{false, true})); // hunted was still saved on
+    EXPECT_TRUE(h.Story().isHuntedMode()) << "black-screen mode leaves the saved hunted flag";
     EXPECT_EQ(h.Lua().GetVariable("isBlackScreen"), plat::DynValue(false));
-    done();
-    h.Frame();
     EXPECT_TRUE(*ended);
     EXPECT_EQ(h.Lua().GetVariable("eyeOpen"), plat::DynValue(true));
     EXPECT_EQ(countdown, std::vector<bool>{true}) << "black-screen mode leaves the countdown";
@@ -228,14 +242,17 @@ TEST(SetHauntedModeCommand, RoutesToTheModeAndEndsWhenItIsComplete) {
 
 TEST(SetHauntedModeCommand, EndingHuntedModeStopsTheCountdownAndClearsTheSavedFlag) {
     LuaFnHarness h;
+    StandingPlayer player;
     std::vector<bool> countdown;
-    h.Story().hooks.huntedCountdown = [&](bool on) { countdown.push_back(on); };
+    h.Story().modeEvents.countdownShown.Subscribe([&](bool on) { countdown.push_back(on); });
     h.Play("SetHauntedMode(true, true)", Flag());
+    h.Run(0.5);
     h.Play("SetHauntedMode(false, true)", Flag());
     h.Run(0.5);
     EXPECT_EQ(countdown, (std::vector<bool>{true, false}));
     EXPECT_FALSE(h.Story().isHuntedMode());
     EXPECT_EQ(h.Lua().GetVariable("isBlackScreen"), plat::DynValue(false));
+    EXPECT_FALSE(h.Story().HuntedModeTimer().IsCounting());
 }
 
 TEST(UpdateResponsesCommand, ReevaluatesTheMenuEveryPeriod) {

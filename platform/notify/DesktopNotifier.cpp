@@ -1,0 +1,156 @@
+#include "platform/notify/DesktopNotifier.h"
+
+#include "platform/core/Log.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace plat {
+
+struct DesktopNotifier::Connection {
+    GDBusConnection* bus = nullptr;
+    ~Connection() {
+        if (bus) {
+            g_dbus_connection_close_sync(bus, nullptr, nullptr);
+            g_object_unref(bus);
+        }
+    }
+};
+
+namespace {
+
+// The session bus without GLib's fall-back of launching one (dbus-launch on X11): a game
+// that finds no bus goes on without notifications.
+std::string SessionBusAddress() {
+    if (const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS"); env && *env)
+        return env;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        std::string path = std::string(runtime) + "/bus";
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            return "unix:path=" + path;
+    }
+    return {};
+}
+
+std::string TakeError(GError* error) {
+    std::string text = error && error->message ? error->message : "unknown error";
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+} // namespace
+
+DesktopNotifier& DesktopNotifier::Shared() {
+    static DesktopNotifier notifier;
+    return notifier;
+}
+
+DesktopNotifier::DesktopNotifier() = default;
+DesktopNotifier::~DesktopNotifier() = default;
+
+void DesktopNotifier::SetBusAddress(std::string address) {
+    busAddress = std::move(address);
+    connection.reset();
+    connectFailed = false;
+    loggedFailure = false;
+}
+
+void DesktopNotifier::LogOnce(const std::string& line) {
+    if (loggedFailure)
+        return;
+    loggedFailure = true;
+    Log::Warning("notifications: " + line + "; notifications are not shown");
+}
+
+DesktopNotifier::Connection* DesktopNotifier::Connect() {
+    if (connection)
+        return connection.get();
+    if (connectFailed)
+        return nullptr;
+    std::string address = busAddress.empty() ? SessionBusAddress() : busAddress;
+    if (address.empty()) {
+        connectFailed = true;
+        LogOnce("no session bus");
+        return nullptr;
+    }
+    GError* error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (!bus) {
+        connectFailed = true;
+        LogOnce("the session bus " + address + " cannot be reached: " + TakeError(error));
+        return nullptr;
+    }
+    // A bus that goes away must not end the game.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    connection = std::make_unique<Connection>();
+    connection->bus = bus;
+    return connection.get();
+}
+
+bool DesktopNotifier::ServiceAvailable() {
+    Connection* c = Connect();
+    if (!c)
+        return false;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        c->bus, ServiceName, ObjectPath, ServiceName, "GetServerInformation", nullptr,
+        G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, nullptr, &error);
+    if (!reply) {
+        LogOnce("no notification service answers: " + TakeError(error));
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
+bool DesktopNotifier::CreateChannel(const NotificationChannel& channel) {
+    auto same = [&](const NotificationChannel& c) { return c.id == channel.id; };
+    std::erase_if(channels, same);
+    channels.push_back(channel);
+    return ServiceAvailable();
+}
+
+uint32_t DesktopNotifier::Notify(const std::string& channelId, const std::string& title,
+                                 const std::string& body) {
+    auto it = std::find_if(channels.begin(), channels.end(),
+                           [&](const NotificationChannel& c) { return c.id == channelId; });
+    if (it == channels.end()) {
+        Log::Error("notifications: no channel \"" + channelId + "\"; \"" + title +
+                   "\" is not shown");
+        return 0;
+    }
+    Connection* c = Connect();
+    if (!c)
+        return 0;
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&hints, "{sv}", ChannelHint, g_variant_new_string(it->id.c_str()));
+    g_variant_builder_add(&hints, "{sv}", ChannelNameHint, g_variant_new_string(it->name.c_str()));
+    GVariant* args = g_variant_new("(susssasa{sv}i)", appName.c_str(), 0u, "", title.c_str(),
+                                   body.c_str(), &actions, &hints, -1);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        c->bus, ServiceName, ObjectPath, ServiceName, "Notify", args, G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, nullptr, &error);
+    if (!reply) {
+        LogOnce("the notification service refused \"" + title + "\": " + TakeError(error));
+        return 0;
+    }
+    uint32_t id = 0;
+    g_variant_get(reply, "(u)", &id);
+    g_variant_unref(reply);
+    return id;
+}
+
+} // namespace plat
