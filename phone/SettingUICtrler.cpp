@@ -14,6 +14,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "story/FunctionsManager.h"
+#include "story/StoryOperations.h"
 
 namespace ghostline {
 
@@ -167,6 +168,26 @@ void SettingUICtrler::OnUpdateSchoolPressed() {
 
 void SettingUICtrler::OnUpdateLibraryPressed() {
     Send(UpdateLibraryOperation);
+}
+
+void SettingUICtrler::ConnectUpdateEntries() {
+    FunctionsManager& story = FunctionsManager::Instance();
+    if (story.HasOperation(StoryOperations::SetUpdateEntry))
+        return;
+    story.RegisterOperation(StoryOperations::SetUpdateEntry,
+                            [this](const std::vector<std::string>& args) {
+                                if (!args.empty())
+                                    SetUpdateEntry(args[0]);
+                            });
+    handlesUpdateEntry = true;
+}
+
+void SettingUICtrler::OnDestroy() {
+    if (!handlesUpdateEntry)
+        return;
+    if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly())
+        story->UnregisterOperation(StoryOperations::SetUpdateEntry);
+    handlesUpdateEntry = false;
 }
 
 } // namespace ghostline

@@ -16,7 +16,7 @@ struct StoryOperations {
     static constexpr const char* RescheduleDialogUpdate = "RescheduleDialogUpdate";
 
     // Sent by the modes and the reset to the place lists, the map and the pages; nothing
-    // handles them in this build, so they do nothing.
+    // handles them in this build (but SetUpdateEntry, below), so they do nothing.
     static constexpr const char* SetUpdateEntry = "SetUpdateEntry";
     static constexpr const char* UpdateSchoolListIfNeeded = "UpdateSchoolListIfNeeded";
     static constexpr const char* GetListOfLibrary = "GetListOfLibrary";
@@ -26,8 +26,9 @@ struct StoryOperations {
     static constexpr const char* ShowPage = "ShowPage";
 
     // What a conversation's SendToManager may name: the operations the scene connects.
-    static constexpr std::array<const char*, 3> Connected = {SetMeetAtLibraryTimeIn, ResetTargetLoc,
-                                                             RescheduleDialogUpdate};
+    // SetUpdateEntry is taken by the settings page (its two update entries).
+    static constexpr std::array<const char*, 4> Connected = {
+        SetMeetAtLibraryTimeIn, ResetTargetLoc, RescheduleDialogUpdate, SetUpdateEntry};
 
     static bool IsConnected(std::string_view name) {
         return std::any_of(Connected.begin(), Connected.end(),

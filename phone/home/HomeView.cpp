@@ -583,7 +583,7 @@ std::unique_ptr<HomeView> BuildHomeView(MainUIView& view, MainUI& ui) {
     // How the page looks before the story starts it.
     home->ShowAndHideOthers(home->defaultTabIndex);
     home->SelectTheBtn(home->defaultBtnIndex);
-    home->SetEyeIconEnable(false);
+    home->SetEyeIconEnable(home->EyeIconEnabled());
     return hv;
 }
 
