@@ -428,9 +428,29 @@ std::unique_ptr<HomeView> BuildHomeView(MainUIView& view, MainUI& ui) {
         view.memories.page->SetParent(&memoriesNode);
         view.memories.page->StretchToParent();
         view.memories.page->SetActive(true);
-        if (Node* covers = view.memories.page->Find("Covers"))
-            if (auto* column = covers->GetWidget<VerticalLayoutGroup>())
-                column->padding.top = 40;
+        // Three covers are taller than the tab view: they scroll.
+        if (Node* covers = view.memories.page->Find("Covers")) {
+            if (auto* column = covers->GetWidget<VerticalLayoutGroup>()) {
+                column->padding.top = 32;
+                column->padding.bottom = 32;
+            }
+            Node& scrollNode = view.memories.page->CreateChild("Scroll View");
+            scrollNode.StretchToParent();
+            ScrollRect& scroll = scrollNode.AddWidget<ScrollRect>();
+            Node& viewport = scrollNode.CreateChild("Viewport");
+            viewport.StretchToParent();
+            viewport.AddWidget<RectMask>();
+            viewport.AddWidget<Image>(Colour::Clear());
+            covers->SetParent(&viewport);
+            covers->SetAnchors({0, 1}, {1, 1});
+            covers->SetPivot({0.5f, 1});
+            covers->SetSizeDelta({0, 0});
+            covers->SetAnchoredPosition({0, 0});
+            covers->AddWidget<ContentSizeFitter>(FitMode::Unconstrained, FitMode::PreferredSize);
+            scroll.content = covers;
+            scroll.viewport = &viewport;
+            scroll.movementType = MovementType::Clamped;
+        }
     }
     Node& mapContainer = mapNode.CreateChild("Map Container");
     mapContainer.StretchToParent();
