@@ -1,13 +1,39 @@
 #include "phone/ForumUICtrler.h"
 
+#include "foundation/ESCacheMgr.h"
+#include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogSysUtility.h"
 #include "narrative/DialogueSystem.h"
+#include "phone/MessageBoxCtrler.h"
+#include "phone/home/HomeTerms.h"
+#include "phone/theme/Theme.h"
+#include "platform/localization/Localization.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/ObjectPool.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIAnimation.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace ghostline {
+
+namespace {
+
+// A post's picture, from the player's image store or the app's own pictures.
+std::shared_ptr<plat::Image> LoadPicture(const std::string& name, bool fromImageStore) {
+    if (fromImageStore) {
+        ESCacheMgr* cache = ESCacheMgr::GetInstanceDirectly();
+        auto img = cache ? cache->LoadImage(name) : std::nullopt;
+        return img ? std::make_shared<plat::Image>(std::move(*img)) : nullptr;
+    }
+    return MessageBoxCtrler::resourceImageLoader ? MessageBoxCtrler::resourceImageLoader(name)
+                                                 : nullptr;
+}
+
+} // namespace
 
 void PostEntryCtrler::SetContent(int postConversationID, int numPictures) {
     DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly();
@@ -35,14 +61,99 @@ void PostEntryCtrler::ViewDetailButtonPressed() {
 }
 
 void PostEntryCtrler::Reset() {
-    *this = PostEntryCtrler();
+    PostEntryCtrler blank;
+    blank.list = list;
+    blank.selfNode = selfNode;
+    blank.nameLabel = nameLabel;
+    blank.timeText = timeText;
+    blank.msgLabel = msgLabel;
+    blank.commentInfo = commentInfo;
+    blank.portraitImg = portraitImg;
+    blank.picture = picture;
+    blank.newMark = newMark;
+    blank.uiBtn = uiBtn;
+    *this = std::move(blank);
+    if (selfNode)
+        selfNode->SetActive(false);
+}
+
+void PostEntryCtrler::BindView(plat::ui::Node& node) {
+    using plat::ui::Node;
+    selfNode = &node;
+    auto text = [&node](const char* name) -> plat::ui::Text* {
+        Node* n = node.FindDeep(name);
+        return n ? n->GetWidget<plat::ui::Text>() : nullptr;
+    };
+    nameLabel = text("Name");
+    timeText = text("Time");
+    msgLabel = text("Message");
+    commentInfo = text("Comments");
+    if (Node* n = node.FindDeep("Portrait"))
+        portraitImg = n->GetWidget<plat::ui::Image>();
+    picture = node.FindDeep("Picture");
+    newMark = node.FindDeep("New");
+    uiBtn = node.GetWidget<plat::ui::UIButton>();
+    if (uiBtn)
+        uiBtn->onClick.AddListener([this] {
+            if (conversationID < 0)
+                return;
+            ViewDetailButtonPressed();
+            if (list)
+                list->MarkRead(conversationID);
+        });
+}
+
+void PostEntryCtrler::SyncView() {
+    if (!selfNode)
+        return;
+    selfNode->SetActive(active);
+    auto set = [](plat::ui::Text* t, const std::string& s) {
+        if (t && t->GetText() != s)
+            t->SetText(s);
+    };
+    set(nameLabel, speakerName);
+    set(timeText, timeLabel);
+    set(msgLabel, message);
+    if (commentInfo)
+        set(commentInfo,
+            plat::Localization::Shared().Translate(HomeTerms::PostCommentCount, CommentCount()));
+    if (newMark)
+        newMark->SetActive(isNew);
+    if (portraitImg) {
+        CharacterManager* characters = CharacterManager::GetInstanceDirectly();
+        auto portrait = characters ? characters->GetCharacterPortrait(speakerActorID) : nullptr;
+        auto tex = portrait ? theme::TextureFor(portrait) : theme::FallbackPortrait(speakerActorID);
+        if (portraitImg->sprite.texture != tex)
+            portraitImg->SetSprite(plat::ui::Sprite{tex});
+        theme::SetInitial(portraitImg->GetNode(), speakerName, portrait != nullptr);
+    }
+    if (picture) {
+        auto img = pictures.empty() ? nullptr : LoadPicture(pictures[0], picturesFromImageStore);
+        picture->SetActive(img != nullptr);
+        if (img)
+            if (auto* pic = picture->GetWidget<plat::ui::Image>())
+                pic->SetSprite(plat::ui::Sprite{theme::TextureFor(img)});
+    }
 }
 
 void PlayerPostPanelCtrler::OnPostButtonPressed() {
     postBtnInteractable = false;
+    SyncView();
     DialogDataManager::Instance().TestAndAddUnpublishedPost(conversationID);
     postPanelObjActive = false;
     postBtnInteractable = true;
+    SyncView();
+}
+
+void PlayerPostPanelCtrler::SyncView() {
+    content.active = postPanelObjActive;
+    content.SyncView();
+    if (postPanelObj) {
+        postPanelObj->SetActive(postPanelObjActive);
+        postPanelObj->SetAsFirstSibling();
+    }
+    if (postBtn)
+        postBtn->SetInteractable(postBtnInteractable);
 }
 
 void ForumUICtrler::ReloadPosts(const std::vector<int32_t>& order) {
@@ -81,8 +192,57 @@ PostEntryCtrler* ForumUICtrler::Find(int conversationID) const {
     return it == byConversation.end() ? nullptr : it->second;
 }
 
+void ForumUICtrler::BindEntry(PostEntryCtrler& entry) {
+    static plat::ui::ObjectPool nodes;
+    entry.list = this;
+    if (entry.selfNode || !entryTemplate || !postRootNode)
+        return;
+    entry.BindView(nodes.Spawn(*entryTemplate, *postRootNode));
+}
+
+void ForumUICtrler::UpdateNewMark(PostEntryCtrler& entry) {
+    DialogDataManager* store = DialogDataManager::GetInstanceDirectly();
+    const int id = entry.conversationID;
+    // The thread in front of the player: what arrives there is read as it comes.
+    if (store && store->CurrentConversationID() == id)
+        seenCount[id] = entry.commentNum;
+    auto seen = seenCount.find(id);
+    entry.isNew = seen == seenCount.end() || entry.commentNum > seen->second;
+}
+
+void ForumUICtrler::MarkRead(int conversationID) {
+    DialogDataManager* store = DialogDataManager::GetInstanceDirectly();
+    seenCount[conversationID] = store ? int(store->GetDialogHistory(conversationID).size()) : 0;
+    if (PostEntryCtrler* entry = Find(conversationID)) {
+        entry->commentNum = std::max(entry->commentNum, seenCount[conversationID]);
+        UpdateNewMark(*entry);
+    }
+    SyncView();
+}
+
+bool ForumUICtrler::HasUnread() const {
+    return std::any_of(postInstances.begin(), postInstances.end(),
+                       [](const PostEntryCtrler* p) { return p->isNew; });
+}
+
+void ForumUICtrler::SyncView() {
+    postPanelCtrler.SyncView();
+    for (size_t i = 0; i < postRoot.size(); ++i) {
+        PostEntryCtrler& entry = *postRoot[i];
+        if (!entry.selfNode) {
+            BindEntry(entry);
+        }
+        entry.SyncView();
+        if (entry.selfNode)
+            entry.selfNode->SetSiblingIndex(int(i) + (postPanelCtrler.postPanelObj ? 1 : 0));
+    }
+    if (unreadBadge)
+        unreadBadge->SetActive(HasUnread());
+}
+
 void ForumUICtrler::AddPost(int index, int conversationID) {
     PostEntryCtrler& entry = pool.Take();
+    BindEntry(entry);
     if (index >= 0)
         postRoot.insert(postRoot.begin() + std::min(size_t(index), postRoot.size()), &entry);
     else
@@ -94,6 +254,12 @@ void ForumUICtrler::AddPost(int index, int conversationID) {
     entry.timeLabel = TimeLabel(store.GetPostTime(store.GetConversationKey(conversationID)));
     postInstances.push_back(&entry);
     byConversation.try_emplace(conversationID, &entry);
+    entry.commentNum = int(store.GetDialogHistory(conversationID).size());
+    // Posts loaded with the save were there before: only what comes later is new.
+    if (index < 0 && !seenCount.count(conversationID))
+        seenCount[conversationID] = entry.commentNum;
+    UpdateNewMark(entry);
+    SyncView();
 }
 
 void ForumUICtrler::MakePostAtTop(int conversationID) {
@@ -102,6 +268,7 @@ void ForumUICtrler::MakePostAtTop(int conversationID) {
         return;
     std::erase(postRoot, entry);
     postRoot.insert(postRoot.begin(), entry);
+    SyncView();
 }
 
 void ForumUICtrler::ShowPlayerPostPanel(int conversationID) {
@@ -109,10 +276,12 @@ void ForumUICtrler::ShowPlayerPostPanel(int conversationID) {
     postPanelCtrler.postPanelObjActive = true;
     postPanelCtrler.content.SetContent(conversationID, -1);
     postPanelCtrler.conversationID = conversationID;
+    postPanelCtrler.SyncView();
 }
 
 void ForumUICtrler::HidePlayPostPannel() {
     postPanelCtrler.postPanelObjActive = false;
+    postPanelCtrler.SyncView();
 }
 
 void ForumUICtrler::DespawnAll() {
@@ -121,17 +290,24 @@ void ForumUICtrler::DespawnAll() {
     postInstances.clear();
     byConversation.clear();
     postRoot.clear();
+    SyncView();
 }
 
 void ForumUICtrler::UpdateCommentNum(int conversationID, int count) {
-    if (PostEntryCtrler* entry = Find(conversationID))
+    if (PostEntryCtrler* entry = Find(conversationID)) {
         entry->SetCommentNum(count);
+        UpdateNewMark(*entry);
+        SyncView();
+    }
 }
 
 void ForumUICtrler::RefreshUI() {
     DialogDataManager& store = DialogDataManager::Instance();
-    for (PostEntryCtrler* p : postInstances)
+    for (PostEntryCtrler* p : postInstances) {
         p->SetCommentNum(int(store.GetDialogHistory(p->conversationID).size()));
+        UpdateNewMark(*p);
+    }
+    SyncView();
 }
 
 } // namespace ghostline

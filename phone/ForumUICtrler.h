@@ -1,5 +1,10 @@
 // The forum page: the player's post panel on top, then the published posts, newest or most
-// recently commented first.
+// recently commented first. A post with comments the player has not read yet (or a new post
+// never opened) carries a "new" mark, and the forum tab a badge while any does; the marks
+// live as long as the page (after a restart every post counts as read).
+//
+// Like the other lists the records work without UI; once the page has its nodes (BindView,
+// the forum page's view) SyncView shows them there.
 #pragma once
 
 #include "phone/EntryPool.h"
@@ -11,7 +16,16 @@
 #include <unordered_map>
 #include <vector>
 
+namespace plat::ui {
+class Node;
+class Text;
+class Image;
+class UIButton;
+} // namespace plat::ui
+
 namespace ghostline {
+
+class ForumUICtrler;
 
 class PostEntryCtrler {
 public:
@@ -22,15 +36,34 @@ public:
     std::vector<std::string> pictures;
     bool picturesFromImageStore = false;
     std::string timeLabel; // "HH:mm"
-    int commentNum = 0;
+    int commentNum = 0;    // entries in the post's history (the post itself among them)
+    bool isNew = false;    // comments (or the post) the player has not read yet
     bool active = false;
+    ForumUICtrler* list = nullptr; // the page that shows it
+
+    // --- view (kept across Reset) ---
+    plat::ui::Node* selfNode = nullptr;
+    plat::ui::Text* nameLabel = nullptr;
+    plat::ui::Text* timeText = nullptr;
+    plat::ui::Text* msgLabel = nullptr;
+    plat::ui::Text* commentInfo = nullptr;
+    plat::ui::Image* portraitImg = nullptr;
+    plat::ui::Node* picture = nullptr;
+    plat::ui::Node* newMark = nullptr;
+    plat::ui::UIButton* uiBtn = nullptr;
 
     // Fills the entry from the post's start entry; `numPictures` -1 shows them all.
     void SetContent(int postConversationID, int numPictures);
     void SetCommentNum(int count) { commentNum = count; }
+    // The comments under the post: its history without the post's own entry.
+    int CommentCount() const { return commentNum > 0 ? commentNum - 1 : 0; }
     // The entry's button: opens the post's thread.
     void ViewDetailButtonPressed();
     void Reset();
+    // Takes the nodes of an entry built from the template: "Name", "Time", "Message",
+    // "Comments", "Portrait", "Picture", "New" by name, the button on the node itself.
+    void BindView(plat::ui::Node& node);
+    void SyncView();
 };
 
 // The panel offering the player's own post until they press its post button.
@@ -40,8 +73,12 @@ public:
     bool postPanelObjActive = false;
     bool postBtnInteractable = true;
     PostEntryCtrler content;
+    // --- view ---
+    plat::ui::Node* postPanelObj = nullptr;
+    plat::ui::UIButton* postBtn = nullptr;
 
     void OnPostButtonPressed();
+    void SyncView();
 };
 
 class ForumUICtrler : public plat::Component {
@@ -62,6 +99,16 @@ public:
     // The list again from the store's order (top first); an offered player post stays offered.
     void ReloadPosts(const std::vector<int32_t>& order);
     void RefreshUI();
+    // The player has the post's thread in front of them: everything in it counts as read.
+    void MarkRead(int conversationID);
+    bool HasUnread() const;
+
+    // --- view (null without UI) ---
+    plat::ui::Node* postRootNode = nullptr; // child 0 the panel's node, posts from child 1
+    const plat::ui::Node* entryTemplate = nullptr;
+    plat::ui::Node* unreadBadge = nullptr; // on the forum tab
+    // The list's nodes in the records' order, and the badge.
+    void SyncView();
 
     static std::string TimeLabel(const plat::DateTime& time);
     // The post's title as the player reads it: the conversation's title without its leading
@@ -70,6 +117,10 @@ public:
 
 private:
     PostEntryCtrler* Find(int conversationID) const;
+    void BindEntry(PostEntryCtrler& entry);
+    void UpdateNewMark(PostEntryCtrler& entry);
+    // History sizes the player has seen, per post.
+    std::unordered_map<int, int> seenCount;
     EntryPool<PostEntryCtrler> pool;
     // postInstances by conversation (the first added of each): every pass asks for each post.
     std::unordered_map<int, PostEntryCtrler*> byConversation;

@@ -17,6 +17,7 @@
 #include "phone/PaginationCtrler.h"
 #include "phone/PhonePages.h"
 #include "phone/UISoundEffectManager.h"
+#include "phone/home/HomeView.h"
 #include "phone/theme/Theme.h"
 #include "platform/engine/GameObject.h"
 #include "platform/fs/Paths.h"
@@ -711,6 +712,7 @@ std::unique_ptr<MainUIView> BuildMainUIView(Canvas& canvas, MainUI& ui) {
         view->memories.page->SetActive(false);
     }
 
+    view->homeTabs = BuildHomeView(*view, ui);
     view->ShowTab(MainUIView::Tab::Friends);
     view->Update();
     return view;

@@ -26,6 +26,7 @@ class DialogWindowCtrler;
 class FullImageViewer;
 class PaginationCtrler;
 class CustomResponseButtonCtrler;
+struct HomeView;
 
 struct ChatPageView {
     plat::ui::Node* page = nullptr;
@@ -67,6 +68,7 @@ public:
     DialogWindowCtrler* windows = nullptr;
     FullImageViewer* viewer = nullptr;
     MemoryPageView memories;
+    std::unique_ptr<HomeView> homeTabs; // the home page's tab bar and views
     Tab tab = Tab::Friends;
 
     // Per frame, before the canvas is drawn: the status-bar clock and the tab labels.

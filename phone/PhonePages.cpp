@@ -99,6 +99,9 @@ void ConnectPages(MainUI& ui, DialogDataManager& store) {
         e.playerPostOffered.Subscribe([forum](int id) { forum->ShowPlayerPostPanel(id); });
         e.postsReloaded.Subscribe(
             [forum](const std::vector<int32_t>& order) { forum->ReloadPosts(order); });
+        // A thread opened (from the list or a notification) is read.
+        store.OnPostDialogDataLoaded.Subscribe(
+            [forum, &store] { forum->MarkRead(store.CurrentConversationID()); });
     }
 
     if (NotificationListCtrler* list = ui.notifications) {

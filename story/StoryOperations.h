@@ -25,7 +25,7 @@ struct StoryOperations {
     static constexpr const char* SetBadEnd = "SetBadEnd";
 
     // Sent by the modes and the reset to the place lists, the map and the pages; nothing
-    // handles them in this build, so they do nothing.
+    // handles them in this build (but SetUpdateEntry, below), so they do nothing.
     static constexpr const char* SetUpdateEntry = "SetUpdateEntry";
     static constexpr const char* UpdateSchoolListIfNeeded = "UpdateSchoolListIfNeeded";
     static constexpr const char* GetListOfLibrary = "GetListOfLibrary";
@@ -35,7 +35,8 @@ struct StoryOperations {
     static constexpr const char* ShowPage = "ShowPage";
 
     // What a conversation's SendToManager may name: the operations the scene connects.
-    static constexpr std::array<const char*, 11> Connected = {SetMeetAtLibraryTimeIn,
+    // SetUpdateEntry is taken by the settings page (its two update entries).
+    static constexpr std::array<const char*, 12> Connected = {SetMeetAtLibraryTimeIn,
                                                               ResetTargetLoc,
                                                               RescheduleDialogUpdate,
                                                               PickDateTime,
@@ -45,7 +46,8 @@ struct StoryOperations {
                                                               ShowResetDialog,
                                                               ShowEndingPopup,
                                                               ShowBadEndDialog,
-                                                              SetBadEnd};
+                                                              SetBadEnd,
+                                                              SetUpdateEntry};
 
     static bool IsConnected(std::string_view name) {
         return std::any_of(Connected.begin(), Connected.end(),

@@ -101,6 +101,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->messager = &phone.AddComponent<DialogUICtrler>();
     ui->postThread = &phone.AddComponent<DialogUICtrler>();
     ui->settings = &phone.AddComponent<SettingUICtrler>();
+    ui->settings->ConnectUpdateEntries();
     ui->home = &phone.AddComponent<HomePageCtrler>();
     ui->memories = &phone.AddComponent<MemoryPageCtrler>();
     ConnectMemories(phone, *ui->memories);

@@ -15,8 +15,8 @@ namespace ghostline::testing {
 namespace {
 
 // The phone's own interface terms, as the game has them.
-std::string InterfaceTerms() {
-    std::ifstream in(plat::Paths::ContentDir() + "/localization/PhoneInterface.csv");
+std::string InterfaceTerms(const char* file = "PhoneInterface.csv") {
+    std::ifstream in(plat::Paths::ContentDir() + "/localization/" + file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -40,7 +40,8 @@ void LoadTestTerms() {
                           "ZAVForum/NewComment2Msg,{0} and {1} commented,{0} 和 {1} 回覆了\n"
                           "ZAVForum/NewCommentMoreMsg,\"{0}, {1} and {2} more commented\","
                           "{0}、{1} 和另外 {2} 人回覆了\n"},
-         {"PhoneInterface.csv", InterfaceTerms()}});
+         {"PhoneInterface.csv", InterfaceTerms()},
+         {"HomePages.csv", InterfaceTerms("HomePages.csv")}});
     ASSERT_TRUE(result.Ok());
 }
 
