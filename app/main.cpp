@@ -7,6 +7,7 @@
 #include "phone/MainUIView.h"
 #include "phone/SaveFailureMessages.h"
 #include "phone/UIUtility.h"
+#include "phone/firstrun/FirstRunPages.h"
 #include "platform/app/AppLoop.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
@@ -21,8 +22,10 @@
 #include "services/ScreenshotManager.h"
 #include "services/ServiceMessages.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ghostline;
@@ -37,6 +40,7 @@ void BuildGalleryScene(plat::Engine& engine, plat::Scene&) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();
     std::string error;
     LocationOptions location;
     std::vector<std::string> args;
@@ -117,13 +121,18 @@ int main(int argc, char** argv) {
     // used until the engine has quit.
     std::unique_ptr<MainUI> mainUI;
     std::unique_ptr<MainUIView> phoneView;
+    std::unique_ptr<FirstRunView> firstRunView;
     plat::Engine engine;
     engine.SetTimeScale(options->timeScale);
     engine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
-        mainUI = BuildMainUI(e, content);
+        MainUIOptions sceneOptions;
+        sceneOptions.firstRun = !options->skipFirstRun;
+        sceneOptions.pageSequence = true;
+        mainUI = BuildMainUI(e, content, sceneOptions);
         auto& canvas = e.CreateObject("Phone Canvas").AddComponent<plat::ui::Canvas>();
         canvas.SetScreenSize(host.GetWindow().Size(), host.GetWindow().PixelScale());
         phoneView = BuildMainUIView(canvas, *mainUI);
+        firstRunView = BuildFirstRunView(canvas, *phoneView->root, *mainUI);
     });
     engine.RegisterScene("Gallery", BuildGalleryScene);
     // The services' player-facing errors open the phone's error window.
@@ -141,10 +150,17 @@ int main(int argc, char** argv) {
 
     plat::LoopOptions loop;
     loop.frames = options->frames;
+    bool firstFrameLogged = false;
     loop.afterFrame = [&](plat::Engine& e) {
         if (phoneView)
             phoneView->Update();
         host.Draw(e);
+        if (!std::exchange(firstFrameLogged, true))
+            plat::Log::Info("start-up: the first page is drawn " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - launched)
+                                               .count()) +
+                            " ms after launch");
     };
     int status = plat::AppLoop::Run(engine, host, loop);
     if (SaveHealth::LastSyncFailed()) {
