@@ -35,6 +35,27 @@ protected:
     }
 };
 
+// Until the story starts, the store saves nothing: what the first-run pages wrote (the intro
+// seen, the progress, the name, the quiz answers) is written when the app pauses or quits.
+class FirstRunSaver : public plat::Component {
+public:
+    DialogDataManager* store = nullptr;
+
+protected:
+    void OnApplicationPause(bool paused) override {
+        if (paused)
+            Sync();
+    }
+    void OnApplicationQuit() override { Sync(); }
+
+private:
+    void Sync() {
+        ESCacheMgr* cache = ESCacheMgr::GetInstanceDirectly();
+        if (cache && cache->IsOpen() && store && !store->IsInited())
+            cache->SyncToStorage();
+    }
+};
+
 } // namespace
 
 void RegisterDefaultPlayer() {
@@ -63,6 +84,7 @@ void SetUpFirstRun(plat::GameObject& phone, MainUI& ui, DialogDataManager& store
     if (pages) {
         ConnectPageSequence(FunctionsManager::Instance(), store);
         ConnectFirstRunPages(ui);
+        phone.AddComponent<FirstRunSaver>().store = &store;
     }
     if (options.firstRun || !options.startStory)
         return; // the welcome page starts the page sequence
