@@ -103,6 +103,7 @@ TEST(FirstRunWindow, ANewPlayerGoesFromTheIntroToTheHomePage) {
     // for).
     h.RunUntil([] { return FirstRunHarness::Shows(E::Permission); });
     ASSERT_TRUE(FirstRunHarness::Shows(E::Permission)) << "the intro did not hand over";
+    h.Run(1); // the page has arrived: buttons answer again
     p.Shot(h, "screen-permission.png");
     p.Tap(h, h.Pages().agreeButton->GetNode());
     ASSERT_TRUE(FirstRunHarness::Shows(E::Register));
