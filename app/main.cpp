@@ -11,6 +11,7 @@
 #include "phone/MainUIView.h"
 #include "phone/SaveFailureMessages.h"
 #include "phone/UIUtility.h"
+#include "phone/firstrun/FirstRunPages.h"
 #include "platform/app/AppLoop.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
@@ -25,9 +26,11 @@
 #include "services/ScreenshotManager.h"
 #include "services/ServiceMessages.h"
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ghostline;
@@ -42,6 +45,7 @@ void BuildGalleryScene(plat::Engine& engine, plat::Scene&) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();
     std::string error;
     LocationOptions location;
     std::vector<std::string> args;
@@ -127,13 +131,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<MainUI> mainUI;
     std::unique_ptr<MainUIView> phoneView;
     std::optional<DevToolsView> devView;
+    std::unique_ptr<FirstRunView> firstRunView;
     plat::Engine engine;
     engine.SetTimeScale(options->timeScale);
     engine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
-        mainUI = BuildMainUI(e, content);
+        MainUIOptions sceneOptions;
+        sceneOptions.firstRun = !options->skipFirstRun;
+        sceneOptions.pageSequence = true;
+        mainUI = BuildMainUI(e, content, sceneOptions);
         auto& canvas = e.CreateObject("Phone Canvas").AddComponent<plat::ui::Canvas>();
         canvas.SetScreenSize(host.GetWindow().Size(), host.GetWindow().PixelScale());
         phoneView = BuildMainUIView(canvas, *mainUI);
+        firstRunView = BuildFirstRunView(canvas, *phoneView->root, *mainUI);
         if (logConsole) {
             auto& menu = e.CreateObject("DebugMenu").AddComponent<DebugMenuCtrler>();
             menu.keepEntry = true;
@@ -156,6 +165,7 @@ int main(int argc, char** argv) {
         if (next.Name() != "MainUI") {
             phoneView.reset();
             devView.reset();
+            firstRunView.reset();
         }
     });
     engine.RegisterScene("Gallery", BuildGalleryScene);
@@ -174,12 +184,19 @@ int main(int argc, char** argv) {
 
     plat::LoopOptions loop;
     loop.frames = options->frames;
+    bool firstFrameLogged = false;
     loop.afterFrame = [&](plat::Engine& e) {
         if (phoneView)
             phoneView->Update();
         if (devView)
             devView->Update();
         host.Draw(e);
+        if (!std::exchange(firstFrameLogged, true))
+            plat::Log::Info("start-up: the first page is drawn " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - launched)
+                                               .count()) +
+                            " ms after launch");
     };
     int status = plat::AppLoop::Run(engine, host, loop);
     if (SaveHealth::LastSyncFailed()) {

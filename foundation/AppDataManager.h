@@ -1,9 +1,14 @@
-// App-wide save keys, the list of saved pictures, and the process-wide flags the pages share.
+// App-wide save keys, the list of saved pictures, the process-wide flags the pages share, and
+// the one-time start-up: language, notification channel, runtime permissions, then location
+// and AR. What the start-up reaches above the foundation goes through `hooks`.
 #pragma once
 
+#include "foundation/AppStartHooks.h"
 #include "foundation/SceneSingleton.h"
+#include "platform/routine/Routine.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace ghostline {
@@ -27,6 +32,13 @@ public:
 
     static constexpr int playerID = 1; // the player's actor in the conversation database
     static constexpr const char* channelID = "MobileNotification";
+    static constexpr const char* channelName = "Default Game Channel";
+    static constexpr const char* channelDescription = "Generic notifications";
+    static constexpr const char* TraditionalChinese = "繁體中文";
+    // The permissions asked for, in this order.
+    static constexpr std::array<AppPermission, 5> RequiredPermissions = {
+        AppPermission::Camera, AppPermission::FineLocation, AppPermission::CoarseLocation,
+        AppPermission::ReadExternalStorage, AppPermission::WriteExternalStorage};
 
     // Process-wide, not saved.
     bool resetGame = false;
@@ -35,8 +47,33 @@ public:
     bool printNumResponse = false;
     bool isInited = false;
 
+    // Connected by the scene; see AppStartHooks.h.
+    AppStartHooks hooks;
+
+    // The app's version text.
+    static std::string AppVer();
     // The player has registered: the name key exists (a reset keeps it, holding "").
     static bool HasPlayerRegistered();
+
+    // The one-time start-up, at most once per process; never waits.
+    plat::Routine Init();
+    // Starts Init as a routine of this object unless it has been started.
+    void StartInit();
+    // Init has run to its end in this process.
+    bool InitFinished() const { return isInited && !initHandle.IsRunning(); }
+
+    // Asks for every permission of RequiredPermissions; `cb` (may be empty) runs once all are
+    // answered. A short answer shows "PermissionNotEnough" and asks again once it is closed.
+    void RequestPermissions(std::function<void()> cb);
+    void UseTraditionalChinese();
+    void EnableLocService();
+    void EnableAR();
+    void ClearAppData();
+    void UpdateAppVer();
+
+private:
+    plat::RoutineHandle initHandle;
+    bool arCamFound = false;
 };
 
 } // namespace ghostline

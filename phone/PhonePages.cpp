@@ -8,10 +8,10 @@
 #include "phone/HomePageCtrler.h"
 #include "phone/MemoryPageCtrler.h"
 #include "phone/NotificationListCtrler.h"
-#include "phone/QuizPageCtrler.h"
-#include "phone/RegisterPageCtrler.h"
 #include "phone/SettingUICtrler.h"
 #include "phone/UISoundEffectManager.h"
+#include "phone/firstrun/QuizPageCtrler.h"
+#include "phone/firstrun/RegisterPageCtrler.h"
 
 namespace ghostline {
 

@@ -25,6 +25,8 @@ class HomePageCtrler;
 class MemoryPageCtrler;
 class RegisterPageCtrler;
 class QuizPageCtrler;
+class WelcomePageCtrler;
+class PermissionPageCtrler;
 
 struct MainUI {
     DialogDataManager* store = nullptr;
@@ -42,6 +44,11 @@ struct MainUI {
     MemoryPageCtrler* memories = nullptr;
     RegisterPageCtrler* registration = nullptr;
     QuizPageCtrler* quiz = nullptr;
+    // The rest of the first run (phone/firstrun/FirstRunPages.h); no welcome page when the
+    // player starts registered.
+    QuizPageCtrler* quiz2 = nullptr;
+    WelcomePageCtrler* welcome = nullptr;
+    PermissionPageCtrler* permission = nullptr;
 
     // Panels and window overrides live as long as the scene.
     std::unique_ptr<MessagerUISubtitlePanel> messagerNPCPanel, messagerPCPanel, postNPCPanel;

@@ -9,6 +9,7 @@
 #include "platform/time/DateTime.h"
 #include "story/HauntedModeEvents.h"
 #include "story/OperationReceiver.h"
+#include "story/PageSequenceHooks.h"
 #include "story/StoryHooks.h"
 
 #include <functional>
@@ -186,6 +187,22 @@ public:
     void ShowBadEndUI();
     // Yes (0) resets the game; any other answer does nothing.
     void ShowResetDialog();
+
+    // --- the first-run pages and the page progress (FunctionsManagerPages.cpp) ---
+    static constexpr const char* PageProgressKey = AppDataManager::PageProgress;
+    // Connected by the scene; see PageSequenceHooks.h.
+    PageSequenceHooks pageSequence;
+    int currentPageProgress() const;
+    void SetCurrentPageProgress(int progress);
+    // Shows the next first-run page, or once they are done starts the story and shows the home
+    // page (or the bad-end page, or restores a black-screen mode first).
+    plat::Routine ShowPage(bool immediate, bool noIncrement);
+    // ShowPage as a routine of this object.
+    void StartShowPage(bool immediate, bool noIncrement);
+    // Saves the dialogue data now and says so in a message window (the save hook below).
+    void SaveDataManually();
+    // Saves the dialogue data; connected by the scene. Empty: logged.
+    std::function<void()> saveDialogData;
 
     // The AR cards' video output (scene values).
     plat::VideoPlayer* arVideoPlayer = nullptr;

@@ -1,7 +1,7 @@
 // Videos and endings: the delayed full-page video of a conversation, the credits popup, the
 // bad end.
+#include "foundation/PathUtility.h"
 #include "platform/core/Log.h"
-#include "platform/fs/Paths.h"
 #include "story/FunctionsManager.h"
 
 namespace ghostline {
@@ -21,7 +21,7 @@ plat::Routine PlayAfter(double delay, std::function<void()> play) {
 } // namespace
 
 std::string FunctionsManager::GetStreamingAssetURL(const std::string& fileName) {
-    return "file://" + plat::Paths::ContentDir() + "/media/" + fileName;
+    return PathUtility::GetStreamingAssetURL(fileName);
 }
 
 void FunctionsManager::PlayVideoWithDelay(const std::string& videoName, bool notTransparent,

@@ -23,6 +23,8 @@ struct StoryOperations {
     static constexpr const char* ShowEndingPopup = "ShowEndingPopup";
     static constexpr const char* ShowBadEndDialog = "ShowBadEndDialog";
     static constexpr const char* SetBadEnd = "SetBadEnd";
+    static constexpr const char* SaveDataManually = "SaveDataManually";
+    static constexpr const char* HidePlayerResponses = "HidePlayerResponses";
 
     // Sent by the modes and the reset to the place lists, the map and the pages; nothing
     // handles them in this build (but SetUpdateEntry, below), so they do nothing.
@@ -36,7 +38,7 @@ struct StoryOperations {
 
     // What a conversation's SendToManager may name: the operations the scene connects.
     // SetUpdateEntry is taken by the settings page (its two update entries).
-    static constexpr std::array<const char*, 12> Connected = {SetMeetAtLibraryTimeIn,
+    static constexpr std::array<const char*, 14> Connected = {SetMeetAtLibraryTimeIn,
                                                               ResetTargetLoc,
                                                               RescheduleDialogUpdate,
                                                               PickDateTime,
@@ -47,7 +49,9 @@ struct StoryOperations {
                                                               ShowEndingPopup,
                                                               ShowBadEndDialog,
                                                               SetBadEnd,
-                                                              SetUpdateEntry};
+                                                              SetUpdateEntry,
+                                                              SaveDataManually,
+                                                              HidePlayerResponses};
 
     static bool IsConnected(std::string_view name) {
         return std::any_of(Connected.begin(), Connected.end(),

@@ -21,6 +21,8 @@ const char* GameUsage() {
            "  --location-track FILE       replay a recorded GPX or NMEA track\n"
            "  --location-gpsd [HOST:PORT] read a real receiver through gpsd\n"
            "  --location-off              the player has turned location off\n"
+           "  --skip-first-run  start as a registered player (default name and portrait,\n"
+           "                    first-run pages done): the story begins at once\n"
            "  --help            show this text\n"
            "exit status: 0 after a normal quit, 1 when the content has faults, 2 for a wrong\n"
            "command line, 3 when the last save failed (progress was lost)\n";
@@ -63,6 +65,8 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
             if (!v)
                 return std::nullopt;
             o.contentDir = *v;
+        } else if (a == "--skip-first-run") {
+            o.skipFirstRun = true;
         } else if (a == "--gallery") {
             o.gallery = true;
         } else if (a == "--devtools") {

@@ -21,6 +21,7 @@ struct GameOptions {
     std::string screenshotPath;
     std::optional<plat::DateTime> clockStart;
     double timeScale = 1;
+    bool skipFirstRun = false; // a registered player; the story begins at once
 };
 
 // Parses argv; on a bad argument answers empty and sets `error` to what was wrong.

@@ -1,5 +1,6 @@
 #include "app/scene/MainUIScene.h"
 
+#include "app/scene/FirstRunScene.h"
 #include "app/scene/MemoriesScene.h"
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
@@ -18,8 +19,6 @@
 #include "phone/HomePageCtrler.h"
 #include "phone/MemoryPageCtrler.h"
 #include "phone/NotificationListCtrler.h"
-#include "phone/QuizPageCtrler.h"
-#include "phone/RegisterPageCtrler.h"
 #include "phone/SettingUICtrler.h"
 #include "phone/SoundMgr.h"
 #include "phone/UISoundEffectManager.h"
@@ -29,26 +28,6 @@
 #include "story/FunctionsManager.h"
 
 namespace ghostline {
-
-namespace {
-
-// Starts the story one frame after the scene is up, as the page sequence does once the
-// first-run pages are done.
-class StoryStarter : public plat::Component {
-public:
-    DialogDataManager* store = nullptr;
-
-protected:
-    void Start() override {
-        if (!store)
-            return;
-        store->Init();
-        // A mode the player left the game in comes back before the phone is used.
-        FunctionsManager::Instance().RestoreSavedMode({});
-    }
-};
-
-} // namespace
 
 std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
                                     const MainUIOptions& options) {
@@ -105,8 +84,6 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->home = &phone.AddComponent<HomePageCtrler>();
     ui->memories = &phone.AddComponent<MemoryPageCtrler>();
     ConnectMemories(phone, *ui->memories);
-    ui->registration = &phone.AddComponent<RegisterPageCtrler>();
-    ui->quiz = &phone.AddComponent<QuizPageCtrler>();
 
     ui->messagerNPCPanel = std::make_unique<MessagerUISubtitlePanel>();
     ui->messagerPCPanel = std::make_unique<MessagerUISubtitlePanel>();
@@ -148,8 +125,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     characters.characterStatusChangeEvent.Subscribe(
         [list = ui->friendList](CharacterData& c) { list->OnCharacterStatusChanged(c); });
 
-    if (options.startStory)
-        phone.AddComponent<StoryStarter>().store = &store;
+    SetUpFirstRun(phone, *ui, store, options);
     return ui;
 }
 

@@ -14,6 +14,12 @@ namespace ghostline {
 struct MainUIOptions {
     std::string dataDir;    // the save cache's folder; empty: the data folder
     bool startStory = true; // start the dialogue store once the scene is up
+    // A new player meets the first-run pages (the story starts after them); otherwise the
+    // player counts as registered and the story starts at once (app/scene/FirstRunScene.h).
+    bool firstRun = false;
+    // The page sequence is connected (implied by firstRun): a game reset then leads through
+    // registration and the quiz again before the story restarts.
+    bool pageSequence = false;
 };
 
 // Builds the scene into the active scene of `engine`, taking the content's database and

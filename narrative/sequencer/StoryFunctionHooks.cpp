@@ -75,6 +75,19 @@ void ConnectStoryFunctions(FunctionsManager& story) {
             if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
                 store->RescheduleDialogUpdate();
         });
+    story.RegisterOperation(StoryOperations::SaveDataManually, [](const std::vector<std::string>&) {
+        if (FunctionsManager* self = FunctionsManager::GetInstanceDirectly())
+            self->SaveDataManually();
+    });
+    story.RegisterOperation(
+        StoryOperations::HidePlayerResponses, [](const std::vector<std::string>&) {
+            if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
+                store->HideResponses();
+        });
+    story.saveDialogData = [] {
+        if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
+            store->SaveData();
+    };
     story.hooks.resetGame = [] {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->ResetGame();

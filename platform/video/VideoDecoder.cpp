@@ -21,6 +21,9 @@ namespace plat {
 
 namespace {
 
+// Bytes the RGBA scaler may write after the last row of a picture.
+constexpr size_t kScalerSlack = 64;
+
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -250,10 +253,13 @@ void VideoDecoder::Run() {
         Image img = takeBuffer();
         img.width = w;
         img.height = h;
-        img.rgba.resize(size_t(w) * h * 4);
+        // The scaler's vector code may write a little past the last row: room for it, then
+        // the picture's own size (the capacity stays, so nothing is moved).
+        img.rgba.resize(size_t(w) * h * 4 + kScalerSlack);
         uint8_t* dst[4] = {img.rgba.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {w * 4, 0, 0, 0};
         sws_scale(d.scaler, f->data, f->linesize, 0, h, dst, dstStride);
+        img.rgba.resize(size_t(w) * h * 4);
         int64_t ts = f->best_effort_timestamp;
         double t = ts != AV_NOPTS_VALUE ? double(ts) * av_q2d(vs->time_base) - d.zero
                                         : d.lastPictureEnd - d.passOffset;

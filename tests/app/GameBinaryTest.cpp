@@ -68,7 +68,7 @@ TEST(GameBinaryTest, RunsHeadlessOnTheBuiltInContentAndSavesOnQuit) {
     std::string dir = std::filesystem::temp_directory_path() /
                       ("ghostline-app-data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    GameRun r = RunGame("--headless --frames 200 --data-dir " + dir);
+    GameRun r = RunGame("--headless --frames 200 --skip-first-run --data-dir " + dir);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(dir + "/SaveData.json"));
     EXPECT_TRUE(std::filesystem::exists(dir + "/ghostline.log"));
@@ -218,7 +218,7 @@ TEST(GameBinaryTest, AQuitWhoseSaveFailedExitsNonZeroAndSaysSo) {
     std::filesystem::remove_all(dir);
     // A folder where the save's temporary copy goes: every save fails, even for root.
     std::filesystem::create_directories(dir + "/SaveData.json.tmp");
-    GameRun r = RunGame("--headless --frames 200 --data-dir " + dir);
+    GameRun r = RunGame("--headless --frames 200 --skip-first-run --data-dir " + dir);
     EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_NE(r.output.find("progress could not be saved"), std::string::npos) << r.output;
     std::filesystem::remove_all(dir);

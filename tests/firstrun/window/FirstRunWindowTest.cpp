@@ -1,0 +1,149 @@
+// A new player's first run in a real window under Xvfb and Mesa, played with taps and typed
+// text through the window system: the intro, the permission page, registration (a name typed
+// through the text input, a portrait from the gallery), the quiz, then the phone's home.
+// Captures of each page; GHOSTLINE_PHONE_SHOTS names the folder that keeps them.
+#include "FirstRunHarness.h"
+#include "XvfbDisplay.h"
+
+#include "foundation/AppDataManager.h"
+#include "foundation/ESCacheMgr.h"
+#include "narrative/DialogDataManager.h"
+#include "phone/PhonePages.h"
+#include "phone/firstrun/QuizPageCtrler.h"
+#include "platform/render/FrameCapture.h"
+#include "platform/render/Window.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/UIAnimation.h"
+#include "services/NativeServices.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0"; // SDL, the GL driver and fontconfig keep some of what they take
+}
+
+namespace ghostline::testing {
+namespace {
+
+namespace E = FirstRunElements;
+
+std::string ShotPath(const std::string& name) {
+    const char* keep = std::getenv("GHOSTLINE_PHONE_SHOTS");
+    return std::string(keep && *keep ? keep : ::testing::TempDir().c_str()) + "/" + name;
+}
+
+class Player {
+public:
+    explicit Player(plat::Window& window) : window(window) {}
+
+    void Tap(FirstRunHarness& h, plat::ui::Node& n) {
+        plat::Vec2 at = h.Canvas().CanvasToScreen(n.WorldRect().Center());
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = int(at.x);
+            e.button.y = int(at.y);
+            EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+            h.Run(FirstRunHarness::kFrame);
+        }
+        h.Run(1);
+    }
+    void Type(FirstRunHarness& h, const std::string& text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text.c_str(), sizeof e.text.text - 1);
+        EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        h.Run(0.3);
+    }
+    void Shot(FirstRunHarness& h, const std::string& name) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(window.PollEvents());
+            window.GetRenderer().BeginFrame(plat::Colour{0, 0, 0, 1});
+            h.Canvas().Draw(window.GetRenderer());
+            window.Present();
+        }
+        auto shot = window.GetRenderer().CaptureFrame();
+        ASSERT_TRUE(shot);
+        EXPECT_TRUE(plat::WritePng(*shot, ShotPath(name)));
+    }
+
+    plat::Window& window;
+};
+
+TEST(FirstRunWindow, ANewPlayerGoesFromTheIntroToTheHomePage) {
+    testsupport::XvfbDisplay display;
+    if (display.XvfbMissing())
+        GTEST_SKIP() << display.Problem();
+    ASSERT_TRUE(display.Ready()) << display.Problem();
+    auto window = plat::Window::Create(
+        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
+    ASSERT_TRUE(window) << "no window on the display";
+    Player p(*window);
+
+    MainUIOptions options;
+    options.firstRun = true;
+    FirstRunHarness h(options, window.get());
+    const std::string picture = h.Dir() + "-gallery.png";
+    ASSERT_TRUE(plat::WritePng(plat::Image::Filled(900, 1200, 70, 130, 210), picture));
+    NativeServices::Shared().pickImage = [&](const std::string&, NativeServices::PathAnswer a) {
+        a(picture);
+    };
+
+    h.Run(3);
+    ASSERT_TRUE(FirstRunHarness::Shows(E::Welcome));
+    p.Shot(h, "screen-welcome.png");
+    // The long intro to its end (frames can outrun the decoder, which the picture clock waits
+    // for).
+    h.RunUntil([] { return FirstRunHarness::Shows(E::Permission); });
+    ASSERT_TRUE(FirstRunHarness::Shows(E::Permission)) << "the intro did not hand over";
+    h.Run(1); // the page has arrived: buttons answer again
+    p.Shot(h, "screen-permission.png");
+    p.Tap(h, h.Pages().agreeButton->GetNode());
+    ASSERT_TRUE(FirstRunHarness::Shows(E::Register));
+    EXPECT_TRUE(AppDataManager::Instance().isInited);
+
+    p.Tap(h, h.Pages().nameField->GetNode());
+    EXPECT_TRUE(h.Pages().nameField->IsFocused());
+    p.Type(h, "小");
+    p.Type(h, "美");
+    p.Tap(h, h.Pages().emailField->GetNode());
+    p.Type(h, "mei@example.com");
+    EXPECT_EQ(h.Pages().nameField->GetText(), "小美");
+    EXPECT_EQ(h.Pages().emailField->GetText(), "mei@example.com");
+    p.Tap(h, h.Pages().portraitButton->GetNode());
+    EXPECT_TRUE(ESCacheMgr::Instance().ImageExists(AppDataManager::PlayerPortraitKey));
+    p.Shot(h, "screen-register.png");
+    p.Tap(h, h.Pages().registerButton->GetNode());
+    EXPECT_EQ(h.ShownMessage(), "");
+    ASSERT_TRUE(FirstRunHarness::Shows(E::Quiz1));
+
+    for (int q = 0; q < 2; ++q) {
+        QuizPageCtrler& page = q == 0 ? *h.Ui().quiz : *h.Ui().quiz2;
+        ASSERT_TRUE(page.selfElement->IsVisible()) << q;
+        p.Tap(h, page.optUICtrlers[1]->GetNode());
+        EXPECT_EQ(page.currentSelectedOptIndex, 1);
+        if (q == 0)
+            p.Shot(h, "screen-quiz.png");
+        p.Tap(h, h.Pages().quiz[size_t(q)].nextButton->GetNode());
+    }
+    EXPECT_EQ(ESCacheMgr::Instance().Load<int32_t>("Quiz1Ans"), 1);
+    EXPECT_EQ(ESCacheMgr::Instance().Load<int32_t>("Quiz2Ans"), 1);
+    EXPECT_TRUE(h.Ui().store->IsInited());
+    h.Run(1);
+    EXPECT_FALSE(FirstRunHarness::Shows(E::Backdrop)) << "the home page is still covered";
+    h.Run(3);
+    p.Shot(h, "screen-after-first-run.png");
+
+    NativeServices::Shared() = NativeServices();
+    std::filesystem::remove(picture);
+}
+
+} // namespace
+} // namespace ghostline::testing
