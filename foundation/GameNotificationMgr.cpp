@@ -48,8 +48,9 @@ ScheduledNotification::FromSaveRecord(const plat::SaveRecord& record) {
 }
 
 bool GameNotificationMgr::CreateDefaultChannel() {
-    return plat::DesktopNotifier::Shared().CreateChannel(
-        {AppDataManager::channelID, ChannelName, ChannelDescription});
+    return plat::DesktopNotifier::Shared().CreateChannel({AppDataManager::channelID,
+                                                          AppDataManager::channelName,
+                                                          AppDataManager::channelDescription});
 }
 
 std::optional<ScheduledNotification> GameNotificationMgr::CreateNotification() const {

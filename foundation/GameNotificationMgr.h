@@ -33,8 +33,6 @@ struct ScheduledNotification {
 class GameNotificationMgr : public SceneSingleton<GameNotificationMgr> {
 public:
     static constexpr const char* ScheduledNotificationsKey = "scheduledNotifications";
-    static constexpr const char* ChannelName = "Default Game Channel";
-    static constexpr const char* ChannelDescription = "Generic notifications";
 
     // Registers the game's channel ("MobileNotification") with the desktop's notification
     // service; false (logged once) when there is none. The app data's start-up calls this.

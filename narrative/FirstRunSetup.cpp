@@ -1,6 +1,7 @@
 #include "narrative/FirstRunSetup.h"
 
 #include "foundation/AppDataManager.h"
+#include "foundation/GameNotificationMgr.h"
 #include "narrative/DialogDataManager.h"
 #include "services/LocationServiceMgr.h"
 #include "services/ServiceMessages.h"
@@ -26,6 +27,10 @@ void ConnectAppStart(AppDataManager& app) {
         ServiceMessages::ShowErrorMessage(ServiceErrorKind::Location, error);
     };
     app.hooks.deleteAllSavedData = [] { DialogDataManager::DeleteAllSavedData(); };
+    // The channel the game's notifications are shown under (the app data names it).
+    app.hooks.createNotificationChannel = [](const NotificationChannel&) {
+        GameNotificationMgr::CreateDefaultChannel();
+    };
 }
 
 void ConnectPageSequence(FunctionsManager& story, DialogDataManager& store) {

@@ -13,11 +13,13 @@
 #include "phone/firstrun/WelcomePageCtrler.h"
 #include "platform/image/Image.h"
 #include "platform/localization/Localization.h"
+#include "platform/location/FixedLocationProvider.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIAnimation.h"
+#include "services/LocationServiceMgr.h"
 #include "services/NativeServices.h"
 #include "story/FunctionsManager.h"
 
@@ -201,14 +203,21 @@ TEST(PageSequence, ASavedBlackScreenShowsHomeOnlyOnceTheModeIsUpAgain) {
         ESCacheMgr::Instance().Save(AppDataManager::HuntedModeKey, hunted);
         h.Ui().store->SaveDataNow();
 
+        // Where the player stands and the target the mode had: its set-up can complete.
+        ESCacheMgr::Instance().Save(LocationServiceMgr::BlackScreenTargetInfoKey,
+                                    std::string("25.05,121.5"));
+        h.Ui().store->SaveDataNow();
+        plat::LocationProvider::Install(
+            std::make_shared<plat::FixedLocationProvider>(25.04, 121.5));
+
         h.Restart(Registered());
         FunctionsManager& story = FunctionsManager::Instance();
         std::vector<bool> modes;
         StoryHooks::Done ready;
-        story.hooks.blackScreenMode = [&](bool enable, bool huntedMode, StoryHooks::Done done) {
-            EXPECT_TRUE(enable);
+        // The warning is held open: the mode is not set up until the player closes it.
+        story.hooks.showHauntedModeMsg = [&](bool huntedMode, StoryHooks::Done onClose) {
             modes.push_back(huntedMode);
-            ready = std::move(done);
+            ready = std::move(onClose);
         };
         int homes = 0;
         auto home = story.pageSequence.showHome;
@@ -219,8 +228,11 @@ TEST(PageSequence, ASavedBlackScreenShowsHomeOnlyOnceTheModeIsUpAgain) {
         h.Run(1);
         ASSERT_EQ(modes, std::vector<bool>{hunted});
         EXPECT_EQ(homes, 0) << "home before the mode was set up";
+        ASSERT_TRUE(ready);
         ready();
+        h.Run(1);
         EXPECT_EQ(homes, 1);
+        plat::LocationProvider::Install(nullptr);
     }
 }
 
