@@ -52,6 +52,7 @@ double RoundDistance(double limit) {
 
 } // namespace
 
+SlippyMap::SlippyMap() = default;
 SlippyMap::SlippyMap(std::unique_ptr<MapTileCache> t) : tiles(std::move(t)) {}
 SlippyMap::~SlippyMap() = default;
 

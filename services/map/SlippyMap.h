@@ -37,7 +37,8 @@ public:
     static constexpr float ScaleBarMaxFraction = 0.3f; // of the view's width
 
     // No tile cache: the schematic background only.
-    explicit SlippyMap(std::unique_ptr<MapTileCache> tiles = nullptr);
+    SlippyMap();
+    explicit SlippyMap(std::unique_ptr<MapTileCache> tiles);
     ~SlippyMap();
 
     void SetViewSize(float width, float height);
