@@ -1,5 +1,6 @@
 #include "app/scene/MainUIScene.h"
 
+#include "app/scene/MapScene.h"
 #include "app/scene/MemoriesScene.h"
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
@@ -99,6 +100,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->home = &phone.AddComponent<HomePageCtrler>();
     ui->memories = &phone.AddComponent<MemoryPageCtrler>();
     ConnectMemories(phone, *ui->memories);
+    ConnectMap(managers, phone);
     ui->registration = &phone.AddComponent<RegisterPageCtrler>();
     ui->quiz = &phone.AddComponent<QuizPageCtrler>();
 
@@ -133,6 +135,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     store.postOverrideDialogUI = &ui->postUI;
     // The pages listen to the store; the store knows none of them.
     ConnectPages(*ui, store);
+    ConnectMapToStore(store);
     // Opening a window starts its conversation before the next pass can (see the store).
     SimpleDialogSystemTrigger* trigger = ui->trigger;
     store.OnMessagerDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });
