@@ -81,8 +81,8 @@ struct MapPageBench {
         }
         std::vector<LatLng> places;
         for (int i = 0; i < pins; ++i)
-            places.push_back({centre.latitude + (i % 7 - 3) * 0.0012,
-                              centre.longitude + (i / 7 - 3) * 0.0011});
+            places.push_back(
+                {centre.latitude + (i % 7 - 3) * 0.0012, centre.longitude + (i / 7 - 3) * 0.0011});
         map->SetSchoolMarkers(places);
         for (int i = 0; i < 30; ++i)
             Frame(i); // tiles read from disk a few a frame

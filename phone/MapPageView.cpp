@@ -38,8 +38,8 @@ Button& RoundButton(Node& parent, const std::string& name, const std::string& ca
     n.Place(Vec2{1, 0}, Vec2{-24, fromBottom}, Vec2{84, 84});
     n.AddWidget<Image>(plat::Colour(1, 1, 1, 0.92f));
     Button& b = n.AddWidget<Button>();
-    Text& t = Label(n, "Caption", Vec2{0.5f, 0.5f}, Vec2{}, Vec2{84, 84}, 40,
-                    TextAnchor::MiddleCenter);
+    Text& t =
+        Label(n, "Caption", Vec2{0.5f, 0.5f}, Vec2{}, Vec2{84, 84}, 40, TextAnchor::MiddleCenter);
     t.SetText(caption);
     return b;
 }
@@ -58,8 +58,8 @@ void BuildMapPage(Node& parent, MapPageCtrler& page, GoogleMapViewCtrler& map) {
     bar.SetSizeDelta(Vec2{0, TitleHeight});
     bar.SetAnchoredPosition(Vec2{0, 0});
     bar.AddWidget<Image>(plat::Colour::Rgba8(34, 34, 40));
-    Text& title = Label(bar, "Title", Vec2{0.5f, 0.5f}, Vec2{}, Vec2{400, 80}, 36,
-                        TextAnchor::MiddleCenter);
+    Text& title =
+        Label(bar, "Title", Vec2{0.5f, 0.5f}, Vec2{}, Vec2{400, 80}, 36, TextAnchor::MiddleCenter);
     title.SetText("地圖");
     title.color = plat::Colour::White();
     Node& close = bar.CreateChild("Close");
@@ -77,12 +77,12 @@ void BuildMapPage(Node& parent, MapPageCtrler& page, GoogleMapViewCtrler& map) {
     page.mapRect = &rect;
     page.surface = &rect.AddWidget<MapSurface>();
 
-    page.scaleLabel = &Label(rect, "Scale", Vec2{0, 1}, Vec2{}, Vec2{200, 36}, 24,
-                             TextAnchor::MiddleLeft);
-    page.northLabel = &Label(rect, "North", Vec2{0, 1}, Vec2{}, Vec2{36, 32}, 24,
-                             TextAnchor::MiddleCenter);
-    page.attributionLabel = &Label(rect, "Attribution", Vec2{1, 0}, Vec2{-8, 4}, Vec2{520, 30},
-                                   18, TextAnchor::MiddleRight);
+    page.scaleLabel =
+        &Label(rect, "Scale", Vec2{0, 1}, Vec2{}, Vec2{200, 36}, 24, TextAnchor::MiddleLeft);
+    page.northLabel =
+        &Label(rect, "North", Vec2{0, 1}, Vec2{}, Vec2{36, 32}, 24, TextAnchor::MiddleCenter);
+    page.attributionLabel = &Label(rect, "Attribution", Vec2{1, 0}, Vec2{-8, 4}, Vec2{520, 30}, 18,
+                                   TextAnchor::MiddleRight);
 
     page.zoomInBtn = &RoundButton(rect, "ZoomIn", "+", 300);
     page.zoomOutBtn = &RoundButton(rect, "ZoomOut", "-", 200);

@@ -35,8 +35,8 @@ void MapSurface::Draw(DrawContext& ctx) const {
     ctx.renderer.PushClip(box);
     for (const plat::ImageQuad& q : quads) {
         plat::Rect r{box.x + q.rect.x * s, box.y + q.rect.y * s, q.rect.w * s, q.rect.h * s};
-        TextureId tex = q.image && !q.image->Empty() ? ctx.TextureFor(TextureOf(q.image))
-                                                     : TextureId{};
+        TextureId tex =
+            q.image && !q.image->Empty() ? ctx.TextureFor(TextureOf(q.image)) : TextureId{};
         ctx.renderer.DrawQuad(r, tex, plat::Rect{0, 0, 1, 1}, ctx.ToColour(q.colour * tint));
     }
     ctx.renderer.PopClip();

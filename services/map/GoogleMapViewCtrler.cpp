@@ -274,8 +274,7 @@ void GoogleMapViewCtrler::Update() {
     map->SetViewSize(rect.w, rect.h);
     if (LocationServiceMgr* location = LocationServiceMgr::GetInstanceDirectly();
         location && location->isServiceUsable())
-        map->SetOwnPosition(
-            LatLng{location->latestData.latitude, location->latestData.longitude});
+        map->SetOwnPosition(LatLng{location->latestData.latitude, location->latestData.longitude});
     map->Tick(GetEngine().Time().unscaledDeltaTime);
 }
 

@@ -46,7 +46,8 @@ std::shared_ptr<const plat::Image> MapPictureUtility::Pin(plat::Colour colour, i
             float shape = std::min(disc, tri);
             Put(img, x, y, plat::Colour::White(), Coverage(shape));
             Put(img, x, y, colour.WithAlpha(1), Coverage(shape + 3));
-            Put(img, x, y, plat::Colour::White(), Coverage(std::hypot(px - cx, py - cy) - r * 0.38f));
+            Put(img, x, y, plat::Colour::White(),
+                Coverage(std::hypot(px - cx, py - cy) - r * 0.38f));
         }
     return std::make_shared<const plat::Image>(std::move(img));
 }
@@ -76,7 +77,8 @@ std::shared_ptr<const plat::Image> MapPictureUtility::NorthArrow(int size) {
             // The notch at the base.
             float notch = py - (size - std::abs(px - cx) * 0.6f);
             float shape = std::max(inside, notch);
-            plat::Colour c = px < cx ? plat::Colour::Rgba8(190, 40, 40) : plat::Colour::Rgba8(120, 20, 20);
+            plat::Colour c =
+                px < cx ? plat::Colour::Rgba8(190, 40, 40) : plat::Colour::Rgba8(120, 20, 20);
             Put(img, x, y, c, Coverage(shape));
         }
     return std::make_shared<const plat::Image>(std::move(img));

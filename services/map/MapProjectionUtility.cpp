@@ -97,8 +97,9 @@ std::vector<VisibleTile> MapProjectionUtility::VisibleTiles(const LatLng& centre
             double dx = (x + 0.5) * TileSize - c.x, dy = (y + 0.5) * TileSize - c.y;
             tiles.push_back({{{level, ((x % n) + n) % n, y}, x}, dx * dx + dy * dy});
         }
-    std::stable_sort(tiles.begin(), tiles.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    std::stable_sort(tiles.begin(), tiles.end(), [](const Candidate& a, const Candidate& b) {
+        return a.distance < b.distance;
+    });
     out.reserve(tiles.size());
     for (const Candidate& t : tiles)
         out.push_back(t.tile);

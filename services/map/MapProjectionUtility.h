@@ -68,7 +68,7 @@ public:
     // shows, nearest the centre first. Columns wrap around the date line (x modulo 2^level);
     // rows beyond the poles are left out. Nothing outside the view is listed.
     static std::vector<VisibleTile> VisibleTiles(const LatLng& centre, double zoom, double width,
-                                             double height, int level);
+                                                 double height, int level);
 };
 
 } // namespace ghostline

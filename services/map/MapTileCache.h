@@ -43,7 +43,7 @@ public:
     static constexpr int FailuresBeforeGivingUp = 4;
 
     struct Stats {
-        size_t diskHits = 0;      // tiles read from disk
+        size_t diskHits = 0; // tiles read from disk
         size_t fetchesStarted = 0;
         size_t fetched = 0;       // tiles that arrived as pictures
         size_t failed = 0;        // transfers that failed or brought no picture

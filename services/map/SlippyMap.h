@@ -32,7 +32,7 @@ struct MarkerOptions {
 class SlippyMap {
 public:
     static constexpr double AnimationSeconds = 0.6;
-    static constexpr float PinSize = 56;  // view units
+    static constexpr float PinSize = 56; // view units
     static constexpr float DotSize = 26;
     static constexpr float ScaleBarMaxFraction = 0.3f; // of the view's width
 

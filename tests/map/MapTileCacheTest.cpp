@@ -38,30 +38,28 @@ protected:
 
     void SetUp() override {
         ServiceFixture::SetUp();
-        server.server.Get(R"(/tiles/(\d+)/(\d+)/(\d+)\.png)",
-                          [this](const httplib::Request& req, httplib::Response& res) {
-                              int now = ++running;
-                              int seen = mostAtOnce;
-                              while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
-                              }
-                              {
-                                  std::lock_guard lock(m);
-                                  paths.push_back(req.path);
-                                  userAgents.insert(req.get_header_value("User-Agent"));
-                              }
-                              std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-                              std::optional<std::string> body =
-                                  special ? special(req.path) : std::nullopt;
-                              if (body && *body == "404")
-                                  res.status = 404;
-                              else
-                                  res.set_content(body ? *body
-                                                       : TilePng(std::stoi(req.matches[1]),
-                                                                 std::stoi(req.matches[2]),
-                                                                 std::stoi(req.matches[3])),
-                                                  "image/png");
-                              --running;
-                          });
+        server.server.Get(R"(/tiles/(\d+)/(\d+)/(\d+)\.png)", [this](const httplib::Request& req,
+                                                                     httplib::Response& res) {
+            int now = ++running;
+            int seen = mostAtOnce;
+            while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
+            }
+            {
+                std::lock_guard lock(m);
+                paths.push_back(req.path);
+                userAgents.insert(req.get_header_value("User-Agent"));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            std::optional<std::string> body = special ? special(req.path) : std::nullopt;
+            if (body && *body == "404")
+                res.status = 404;
+            else
+                res.set_content(body ? *body
+                                     : TilePng(std::stoi(req.matches[1]), std::stoi(req.matches[2]),
+                                               std::stoi(req.matches[3])),
+                                "image/png");
+            --running;
+        });
         server.Start();
     }
     TileServerSettings Settings() {
@@ -281,7 +279,8 @@ TEST(MapTileDecode, OnlyPicturesOfATilesSize) {
     std::vector<uint8_t> big = plat::EncodePng(plat::Image::Filled(1100, 10, 9, 9, 9));
     EXPECT_FALSE(MapTileCache::DecodeTile(std::string(big.begin(), big.end()), problem));
     EXPECT_NE(problem.find("1100x10"), std::string::npos) << problem;
-    for (std::string bad : {std::string(), std::string("GIF89a......"), std::string("\xFF\xD8\xFF")})
+    for (std::string bad :
+         {std::string(), std::string("GIF89a......"), std::string("\xFF\xD8\xFF")})
         EXPECT_FALSE(MapTileCache::DecodeTile(bad, problem)) << bad.size();
 }
 

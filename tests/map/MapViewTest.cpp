@@ -56,9 +56,8 @@ TEST(MapProjection, CoordinatesOutOfRange) {
     struct Case {
         LatLng p;
         bool valid;
-    } cases[] = {{{25, 121}, true},   {{90, 180}, true},   {{-90, -180}, true},
-                 {{90.01, 0}, false}, {{0, 180.5}, false}, {{nan, 0}, false},
-                 {{0, inf}, false},   {{-inf, 0}, false}};
+    } cases[] = {{{25, 121}, true},   {{90, 180}, true}, {{-90, -180}, true}, {{90.01, 0}, false},
+                 {{0, 180.5}, false}, {{nan, 0}, false}, {{0, inf}, false},   {{-inf, 0}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(MapProjectionUtility::IsValid(c.p), c.valid)
             << c.p.latitude << "," << c.p.longitude;
@@ -146,8 +145,7 @@ TEST(SlippyMap, PinsAreDrawnAtTheirPlaces) {
     // Across the date line a pin is drawn on the near side.
     map.MoveCamera({0, 179.999}, 10);
     MarkerId across = map.AddMarker({{0, -179.999}, icon});
-    EXPECT_NEAR(map.ToView(map.Marker(across)->position).x,
-                200 + 0.002 / 360 * 256 * 1024, 0.01);
+    EXPECT_NEAR(map.ToView(map.Marker(across)->position).x, 200 + 0.002 / 360 * 256 * 1024, 0.01);
 
     EXPECT_TRUE(map.RemoveMarker(here));
     EXPECT_FALSE(map.RemoveMarker(here));
@@ -234,8 +232,8 @@ TEST(SlippyMap, SchematicBackgroundHasAGridAScaleBarAndNorth) {
         EXPECT_TRUE(o.attribution.empty());
         // The label names the bar's ground length, a round distance, within the bar's limit.
         double perPixel = MapProjectionUtility::MetresPerPixel(25.0339, zoom);
-        double labelled = std::stod(o.scaleLabel) *
-                          (o.scaleLabel.find("km") != std::string::npos ? 1000 : 1);
+        double labelled =
+            std::stod(o.scaleLabel) * (o.scaleLabel.find("km") != std::string::npos ? 1000 : 1);
         EXPECT_NEAR(o.scaleBarWidth * perPixel, labelled, labelled * 1e-4) << o.scaleLabel;
         EXPECT_LE(o.scaleBarWidth, 720 * SlippyMap::ScaleBarMaxFraction);
         EXPECT_GT(o.scaleBarWidth, 720 * SlippyMap::ScaleBarMaxFraction / 2.6);

@@ -80,13 +80,12 @@ TEST(MapWindow, PinsOnTheSchematicThenOnTilesFromATileServer) {
 
     LoopbackServer tiles;
     std::atomic<int> served{0};
-    tiles.server.Get(R"(/(\d+)/(\d+)/(\d+)\.png)",
-                     [&](const httplib::Request& req, httplib::Response& res) {
-                         ++served;
-                         res.set_content(StreetTile(std::stoi(req.matches[2]),
-                                                    std::stoi(req.matches[3])),
-                                         "image/png");
-                     });
+    tiles.server.Get(
+        R"(/(\d+)/(\d+)/(\d+)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+            ++served;
+            res.set_content(StreetTile(std::stoi(req.matches[2]), std::stoi(req.matches[3])),
+                            "image/png");
+        });
     tiles.Start();
 
     plat::Engine engine;
