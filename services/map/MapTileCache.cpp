@@ -92,6 +92,9 @@ std::shared_ptr<const plat::Image> MapTileCache::DecodeTile(const std::string& b
 void MapTileCache::Want(const std::vector<TileKey>& keys) {
     ++wantCount;
     queue.clear();
+    // A transfer whose routine was cancelled with its owner (the map's object disabled) never
+    // reports; its slot is free again and the tile is asked for anew.
+    std::erase_if(inFlight, [](const auto& e) { return e.second && !e.second.IsRunning(); });
     int diskLoads = 0;
     for (const TileKey& key : keys) {
         if (auto it = memory.find(key); it != memory.end()) {

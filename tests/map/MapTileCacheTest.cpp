@@ -180,6 +180,19 @@ TEST_F(TileServerFixture, TilesThatLeftTheViewBeforeTheirTurnAreNeverAsked) {
     EXPECT_EQ(tileQuads, shown.size());
 }
 
+TEST_F(TileServerFixture, TransfersCancelledWithTheirOwnerFreeTheirSlots) {
+    delayMs = 100;
+    MapTileCache cache(Settings(), host, Folder());
+    auto keys = Row(13, 40, 10, 4);
+    cache.Want(keys);
+    ASSERT_EQ(cache.TransfersRunning(), 2u);
+    host.SetEnabled(false); // the map's object goes inactive: its routines are cancelled
+    host.SetEnabled(true);
+    ASSERT_TRUE(PumpUntilSettled(cache, keys));
+    for (const TileKey& k : keys)
+        EXPECT_TRUE(cache.Find(k)) << k.x;
+}
+
 TEST_F(TileServerFixture, BodiesThatAreNotTilesAreRefusedAndNeverStored) {
     // A PNG signature and header that claims an enormous picture.
     std::string huge = TilePng(1, 1, 1);
