@@ -34,7 +34,8 @@ public:
     // --- scene values ---
     // The map page's canvas: the view shows while it is enabled (or in black-screen mode).
     plat::Component* mapCanvas = nullptr;
-    // The part of the screen the map covers, in view units; the map page keeps it current.
+    // The part of the screen the map covers (canvas units, its size the view's); the map page
+    // keeps it current.
     plat::Rect rect{0, 0, 720, 1080};
     // Pin pictures; the map's own drawn pins stand in for any left empty.
     std::shared_ptr<const plat::Image> hospitalMarkerTex, schoolMarkerTex, libraryMarkerTex,

@@ -74,8 +74,15 @@ std::vector<VisibleTile> MapProjectionUtility::VisibleTiles(const LatLng& centre
                                                             double width, double height,
                                                             int level) {
     std::vector<VisibleTile> out;
+    VisibleTiles(centre, zoom, width, height, level, out);
+    return out;
+}
+
+void MapProjectionUtility::VisibleTiles(const LatLng& centre, double zoom, double width,
+                                        double height, int level, std::vector<VisibleTile>& out) {
+    out.clear();
     if (width <= 0 || height <= 0 || level < 0 || level > 30)
-        return out;
+        return;
     // The view's corners in world pixels of the tile level.
     double scale = std::exp2(zoom - level);
     MapPoint c = ToWorld(centre, level);
@@ -87,23 +94,17 @@ std::vector<VisibleTile> MapProjectionUtility::VisibleTiles(const LatLng& centre
     int y1 = std::min(n - 1, int(std::ceil((c.y + halfH) / TileSize)) - 1);
     if (x1 - x0 + 1 > n) // a view wider than the world shows each column once
         x1 = x0 + n - 1;
-    struct Candidate {
-        VisibleTile tile;
-        double distance;
-    };
-    std::vector<Candidate> tiles;
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            double dx = (x + 0.5) * TileSize - c.x, dy = (y + 0.5) * TileSize - c.y;
-            tiles.push_back({{{level, ((x % n) + n) % n, y}, x}, dx * dx + dy * dy});
-        }
-    std::stable_sort(tiles.begin(), tiles.end(), [](const Candidate& a, const Candidate& b) {
-        return a.distance < b.distance;
-    });
-    out.reserve(tiles.size());
-    for (const Candidate& t : tiles)
-        out.push_back(t.tile);
-    return out;
+        for (int x = x0; x <= x1; ++x)
+            out.push_back({{level, ((x % n) + n) % n, y}, x});
+    auto distance = [&](const VisibleTile& t) {
+        double dx = (t.column + 0.5) * TileSize - c.x, dy = (t.key.y + 0.5) * TileSize - c.y;
+        return dx * dx + dy * dy;
+    };
+    // Nearest the centre first; insertion sort keeps ties in row order and needs no buffer.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && distance(out[j]) < distance(out[j - 1]); --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 } // namespace ghostline

@@ -69,6 +69,9 @@ public:
     // rows beyond the poles are left out. Nothing outside the view is listed.
     static std::vector<VisibleTile> VisibleTiles(const LatLng& centre, double zoom, double width,
                                                  double height, int level);
+    // The same into `out` (replaced; its capacity is kept, so a frame allocates nothing).
+    static void VisibleTiles(const LatLng& centre, double zoom, double width, double height,
+                             int level, std::vector<VisibleTile>& out);
 };
 
 } // namespace ghostline

@@ -130,12 +130,12 @@ void SlippyMap::Tick(double seconds) {
             animation.reset();
     }
     if (tiles && visible) {
-        std::vector<VisibleTile> view = ViewTiles();
-        std::vector<TileKey> keys;
-        keys.reserve(view.size());
-        for (const VisibleTile& t : view)
-            keys.push_back(t.key);
-        tiles->Want(keys);
+        int level = MapProjectionUtility::TileLevel(zoom, tiles->Settings().maxZoom);
+        MapProjectionUtility::VisibleTiles(centre, zoom, width, height, level, viewTiles);
+        wantedKeys.clear();
+        for (const VisibleTile& t : viewTiles)
+            wantedKeys.push_back(t.key);
+        tiles->Want(wantedKeys);
     }
 }
 
@@ -251,7 +251,8 @@ void SlippyMap::BuildFrame(std::vector<plat::ImageQuad>& out) const {
         double scale = std::exp2(zoom - level);
         MapPoint c = MapProjectionUtility::ToWorld(centre, level);
         float edge = float(MapProjectionUtility::TileSize * scale);
-        for (const VisibleTile& t : ViewTiles()) {
+        MapProjectionUtility::VisibleTiles(centre, zoom, width, height, level, viewTiles);
+        for (const VisibleTile& t : viewTiles) {
             auto image = tiles->Find(t.key);
             if (!image)
                 continue; // the schematic shows through until it comes

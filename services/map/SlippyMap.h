@@ -116,6 +116,9 @@ private:
     MarkerId nextMarker = 1;
     std::optional<LatLng> ownPosition;
     std::shared_ptr<const plat::Image> dotPicture, northPicture;
+    // Reused from frame to frame.
+    mutable std::vector<VisibleTile> viewTiles;
+    std::vector<TileKey> wantedKeys;
 };
 
 } // namespace ghostline
