@@ -298,3 +298,47 @@ TEST(MapTileDecode, OnlyPicturesOfATilesSize) {
 }
 
 } // namespace
+
+namespace {
+
+class TileSettingsTest : public ServiceFixture {};
+
+TEST_F(TileSettingsTest, TheSettingsFileCannotBreakTheRequests) {
+    struct Case {
+        const char* name;
+        const char* json;
+        std::string tileUrl;
+        std::string userAgent;
+        int maxZoom;
+        double timeout;
+    } cases[] = {
+        {"a good file",
+         R"({"tileUrl":"https://t.example/{z}/{x}/{y}.png","userAgent":"Me/1","maxZoom":17,)"
+         R"("timeoutSeconds":4})",
+         "https://t.example/{z}/{x}/{y}.png", "Me/1", 17, 4},
+        {"an address without {y}", R"({"tileUrl":"https://t.example/{z}/{x}.png"})", "",
+         TileServerSettings{}.userAgent, 19, 10},
+        {"a User-Agent that would add a header",
+         R"({"tileUrl":"http://a/{z}/{x}/{y}","userAgent":"Me\r\nX-Evil: 1"})",
+         "http://a/{z}/{x}/{y}", TileServerSettings{}.userAgent, 19, 10},
+        {"numbers out of range", R"({"maxZoom":40,"timeoutSeconds":-1,"maxTileBytes":3})", "",
+         TileServerSettings{}.userAgent, 19, 10},
+        {"not JSON", "{tileUrl:", "", TileServerSettings{}.userAgent, 19, 10},
+    };
+    std::filesystem::create_directories(dir / "settings");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(plat::WriteFileAtomically((dir / "settings" / "map.json").string(), c.json));
+        TileServerSettings s = TileServerSettings::FromFile();
+        EXPECT_EQ(s.tileUrl, c.tileUrl);
+        EXPECT_EQ(s.userAgent, c.userAgent);
+        EXPECT_EQ(s.maxZoom, c.maxZoom);
+        EXPECT_DOUBLE_EQ(s.timeoutSeconds, c.timeout);
+        EXPECT_GE(s.maxTileBytes, 1024u);
+    }
+    TileServerSettings s;
+    s.tileUrl = "https://t.example/{z}/{x}/{y}.png?z={z}";
+    EXPECT_EQ(s.TileUrl({7, 101, 42}), "https://t.example/7/101/42.png?z=7");
+}
+
+} // namespace
