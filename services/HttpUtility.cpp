@@ -171,6 +171,20 @@ plat::Routine HttpUtility::SendGetRequest(std::string uri, HttpResultCallback ca
     return Run("GET", BaseRequest(std::move(uri)), std::move(callback));
 }
 
+plat::Routine HttpUtility::SendGetRequest(std::string uri, GetOptions options,
+                                          HttpResultCallback callback) {
+    plat::HttpRequest r = BaseRequest(std::move(uri));
+    r.headers = std::move(options.headers);
+    if (options.totalTimeoutSeconds) {
+        r.totalTimeoutSeconds = *options.totalTimeoutSeconds;
+        if (r.connectTimeoutSeconds <= 0 || r.connectTimeoutSeconds > r.totalTimeoutSeconds)
+            r.connectTimeoutSeconds = r.totalTimeoutSeconds;
+    }
+    if (options.maxBodyBytes)
+        r.maxBodyBytes = *options.maxBodyBytes;
+    return Run("GET", std::move(r), std::move(callback));
+}
+
 plat::Routine HttpUtility::SendPostRequestWithForm(std::string uri, HttpForm form,
                                                    HttpResultCallback callback) {
     plat::HttpRequest r = BaseRequest(std::move(uri));

@@ -64,6 +64,15 @@ public:
     static bool IsInternetAccessible(bool showErrorMsg);
 
     static plat::Routine SendGetRequest(std::string uri, HttpResultCallback callback);
+    // A GET with extra header lines ("Name: value") and its own limits, for clients that must
+    // name themselves (the map's tile server asks for a real User-Agent) or give up sooner.
+    struct GetOptions {
+        std::vector<std::string> headers;
+        std::optional<double> totalTimeoutSeconds; // empty: the settings' limit
+        std::optional<size_t> maxBodyBytes;        // empty: the settings' limit
+    };
+    static plat::Routine SendGetRequest(std::string uri, GetOptions options,
+                                        HttpResultCallback callback);
     static plat::Routine SendPostRequestWithForm(std::string uri, HttpForm form,
                                                  HttpResultCallback callback);
     // POSTs the UTF-8 bytes of jsonData with "Content-Type: application/json".

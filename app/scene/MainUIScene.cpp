@@ -1,6 +1,7 @@
 #include "app/scene/MainUIScene.h"
 
 #include "app/scene/FirstRunScene.h"
+#include "app/scene/MapScene.h"
 #include "app/scene/MemoriesScene.h"
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
@@ -84,6 +85,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->home = &phone.AddComponent<HomePageCtrler>();
     ui->memories = &phone.AddComponent<MemoryPageCtrler>();
     ConnectMemories(phone, *ui->memories);
+    ConnectMap(managers, phone);
 
     ui->messagerNPCPanel = std::make_unique<MessagerUISubtitlePanel>();
     ui->messagerPCPanel = std::make_unique<MessagerUISubtitlePanel>();
@@ -116,6 +118,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     store.postOverrideDialogUI = &ui->postUI;
     // The pages listen to the store; the store knows none of them.
     ConnectPages(*ui, store);
+    ConnectMapToStore(store);
     // Opening a window starts its conversation before the next pass can (see the store).
     SimpleDialogSystemTrigger* trigger = ui->trigger;
     store.OnMessagerDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });
