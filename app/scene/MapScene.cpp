@@ -5,22 +5,35 @@
 #include "platform/engine/GameObject.h"
 #include "services/map/GoogleMapViewCtrler.h"
 #include "story/FunctionsManager.h"
+#include "story/HauntedModeEvents.h"
 
 namespace ghostline {
 
 MapPageCtrler& ConnectMap(plat::GameObject& managers, plat::GameObject& phone) {
+    // The map lives on the kept managers; a second build of the scene finds it connected.
     GoogleMapViewCtrler* map = managers.GetComponent<GoogleMapViewCtrler>();
+    const bool connected = map != nullptr;
     if (!map)
         map = &managers.AddComponent<GoogleMapViewCtrler>();
     map->isBlackScreen = [] {
         FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
         return story && story->IsBlackScreenMode();
     };
+    // Back from a pause in black-screen mode: the mode sets itself up again (target, pin).
     map->recoverBlackScreen = [] {
-        FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
-        if (story && story->hooks.blackScreenMode)
-            story->hooks.blackScreenMode(true, story->isHuntedMode(), {});
+        if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly())
+            story->RestoreSavedMode({});
     };
+    // The modes announce the target; the map shows it, centred on the player.
+    FunctionsManager& story = FunctionsManager::Instance();
+    if (!connected) {
+        story.modeEvents.targetShown.Subscribe(
+            [map](const LocInfo& player, const LocInfo& target, bool hunted) {
+                map->SetTargetLocMarker(LatLng{target.latitude, target.longitude}, hunted);
+                map->CenterCamera(LatLng{player.latitude, player.longitude}, 16, false);
+            });
+        story.modeEvents.targetRemoved.Subscribe([map] { map->RemoveTargetLocMarker(); });
+    }
     MapPageCtrler* page = phone.GetComponent<MapPageCtrler>();
     if (!page)
         page = &phone.AddComponent<MapPageCtrler>();

@@ -6,6 +6,8 @@
 #include "phone/HomePageCtrler.h"
 #include "phone/LocalizedText.h"
 #include "phone/MainUIView.h"
+#include "phone/MapPageCtrler.h"
+#include "phone/MapPageView.h"
 #include "phone/MemoryPageCtrler.h"
 #include "phone/NotificationListCtrler.h"
 #include "phone/PhonePages.h"
@@ -13,6 +15,7 @@
 #include "phone/home/HomeTerms.h"
 #include "phone/theme/Icons.h"
 #include "phone/theme/Theme.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -26,6 +29,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIAnimation.h"
+#include "services/map/GoogleMapViewCtrler.h"
 
 namespace ghostline {
 
@@ -458,6 +462,24 @@ std::unique_ptr<HomeView> BuildHomeView(MainUIView& view, MainUI& ui) {
                 theme::kSubtleInk);
     hv->mapContainer = &mapContainer;
     home->mapContainer = &mapContainer;
+    // The map page fills the tab (over the placeholder) when the scene has a map.
+    MapPageCtrler* mapPage = plat::Engine::Current().FindObjectOfType<MapPageCtrler>();
+    GoogleMapViewCtrler* mapView = GoogleMapViewCtrler::GetInstanceDirectly();
+    if (mapPage && mapView) {
+        BuildMapPage(mapContainer, *mapPage, *mapView);
+        if (mapPage->closeBtn)
+            mapPage->closeBtn->GetNode().SetActive(false); // the tab bar leaves the map
+        home->setMapVisible = [mapPage](bool visible) {
+            if (visible)
+                mapPage->Open();
+            else
+                mapPage->Close();
+        };
+        home->tabShown.Subscribe([mapPage](int shown) {
+            if (shown != int(HomeTab::Map) && mapPage->IsOpen())
+                mapPage->Close();
+        });
+    }
     Placeholder(cameraNode, theme::Icon::Eye, HomeTerms::CameraPlaceholder, Colour::Black(),
                 Colour::White());
     if (ui.settings)
