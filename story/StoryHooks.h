@@ -48,6 +48,12 @@ struct StoryHooks {
         showMessage;
     // Resets the game (the dialogue store's reset). Empty: logged.
     std::function<void()> resetGame;
+    // Sends a sequencer message that waiting conversations go on upon ("PhotoPicked",
+    // "SchoolOptSet", ...). Empty: logged.
+    std::function<void(const std::string& message)> sendSequencerMessage;
+    // A message window with a text of its own (already in the player's language). Empty:
+    // logged.
+    std::function<void(const std::string& text)> showText;
 };
 
 } // namespace ghostline

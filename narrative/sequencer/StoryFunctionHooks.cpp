@@ -2,12 +2,14 @@
 
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogSysUtility.h"
+#include "narrative/DialogueSystem.h"
 #include "platform/core/Log.h"
 #include "services/BackendAPI.h"
 #include "services/LocationServiceMgr.h"
 #include "services/ServiceMessages.h"
 #include "story/FunctionsManager.h"
 #include "story/StoryOperations.h"
+#include "story/StoryPlaceOperations.h"
 
 namespace ghostline {
 
@@ -73,6 +75,13 @@ void ConnectStoryFunctions(FunctionsManager& story) {
             if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
                 store->RescheduleDialogUpdate();
         });
+    story.hooks.sendSequencerMessage = [](const std::string& message) {
+        if (DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly())
+            dialogue->Sequencer().SendMessage(message);
+        else
+            plat::Log::Warning("story functions: no dialogue system; " + message + " is lost");
+    };
+    RegisterPlaceOperations(story);
     story.hooks.resetGame = [] {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->ResetGame();
