@@ -238,6 +238,8 @@ private:
     void ShowRemainingQuota(const char* counterKey);
     void ManualUpdate(const char* counterKey, const char* windowKey, bool school);
     void DetectWordAtLibrary(const std::string& fileName, const LocInfo& fix);
+    // Expires with this object: a location answer that comes later finds it gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     std::map<std::string, Operation, std::less<>> operations;
     plat::ui::UIButton* uiBackBtn = nullptr;

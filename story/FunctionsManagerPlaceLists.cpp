@@ -111,7 +111,9 @@ void FunctionsManager::WithLocation(std::function<void(const LocInfo&)> mainLogi
                                     Completion onFailure) {
     // The fix is checked too: a position outside the globe would only be sent on to the
     // backend, whose answer could then not be trusted.
-    auto run = [mainLogic, onFailure](const LocInfo& fix) {
+    auto run = [mainLogic, onFailure, token = std::weak_ptr<bool>(alive)](const LocInfo& fix) {
+        if (token.expired())
+            return; // the main logic belongs to an object that is gone
         if (!InRange(fix.latitude, fix.longitude)) {
             plat::Log::Error("story functions: the position " +
                              ServiceTextUtility::PositionText(fix.latitude, fix.longitude) +
