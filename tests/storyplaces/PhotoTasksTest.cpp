@@ -245,8 +245,9 @@ TEST_F(PhotoTasksTest, UnusablePicturesEndTheTaskAndStoreNothing) {
         windows.clear();
         ChooseFace();
         EXPECT_EQ(windows, std::vector<std::string>{StoryMessages::PhotoSelectedFailedMsg});
+        const int before = Count(StoryMessages::PhotoPicked);
         story->SendToManager(StoryOperations::SavePhotoToStore, {"later.png"});
-        ASSERT_TRUE(WaitFor(StoryMessages::PhotoPicked, 2 * int(&c - cases) + 2));
+        ASSERT_TRUE(WaitFor(StoryMessages::PhotoPicked, before + 1));
         EXPECT_FALSE(Locked());
     }
     EXPECT_EQ(Requests(kAnnotate), 0);
