@@ -37,13 +37,14 @@ struct StorySaveKeys {
     static constexpr const char* MeetAtLibraryTimeDetail =
         FunctionsManager::MeetAtLibraryTimeDetailKey;
     static constexpr const char* MeetAtHospitalTimeDetail = "MeetAtHospitalTime_detail";
-    static constexpr const char* HospitalLoc = "HospitalLoc";
-    static constexpr const char* LibraryLoc = "LibraryLoc"; // also a Lua variable
-    static constexpr const char* LibraryLocations = "LibraryLocations";
-    static constexpr const char* MetaSchoolLocations = "MetaSchoolLocations";
-    static constexpr const char* MetaSchoolNames = "MetaSchoolNames";
-    static constexpr const char* UpdateSchoolCounter = "updateSchoolCounter";
-    static constexpr const char* UpdateLibraryCounter = "updateLibraryCounter";
+    static constexpr const char* HospitalLoc = FunctionsManager::HospitalLocKey;
+    static constexpr const char* LibraryLoc =
+        FunctionsManager::LibraryLocKey; // also a Lua variable
+    static constexpr const char* LibraryLocations = FunctionsManager::LibraryLocationsKey;
+    static constexpr const char* MetaSchoolLocations = FunctionsManager::MetaSchoolLocationsKey;
+    static constexpr const char* MetaSchoolNames = FunctionsManager::MetaSchoolNamesKey;
+    static constexpr const char* UpdateSchoolCounter = FunctionsManager::UpdateSchoolCounterKey;
+    static constexpr const char* UpdateLibraryCounter = FunctionsManager::UpdateLibraryCounterKey;
 
     static constexpr std::array<Key, 17> All = {{
         {PostOrder, OnReset::Delete},

@@ -5,15 +5,21 @@
 #pragma once
 
 #include "foundation/AppDataManager.h"
+#include "foundation/LatLng.h"
 #include "foundation/SceneSingleton.h"
 #include "platform/time/DateTime.h"
 #include "story/HauntedModeEvents.h"
+#include "platform/core/Event.h"
+#include "platform/image/Image.h"
+#include "services/LocInfo.h"
+#include "services/NativeServices.h"
 #include "story/OperationReceiver.h"
 #include "story/PageSequenceHooks.h"
 #include "story/StoryHooks.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,6 +137,93 @@ public:
     // Answers whether the player is at a place of the type; never answers on a failure.
     void IsAtPlace(PlaceType placeType, StoryHooks::PlaceAnswer callback);
 
+    // --- places for the story: schools, libraries, the hospital, the city
+    // (FunctionsManagerPlaceLists.cpp, FunctionsManagerPlaceUpdates.cpp) ---
+    static constexpr const char* MetaSchoolLocationsKey = "MetaSchoolLocations";
+    static constexpr const char* MetaSchoolNamesKey = "MetaSchoolNames";
+    static constexpr const char* MetaSchoolListUpdateTimeKey = "MetaSchoolListUpdateTime";
+    static constexpr const char* LibraryLocationsKey = "LibraryLocations";
+    static constexpr const char* LibraryListUpdateTimeKey = "LibraryListUpdateTime";
+    static constexpr const char* UpdateSchoolCounterKey = "updateSchoolCounter";
+    static constexpr const char* UpdateLibraryCounterKey = "updateLibraryCounter";
+    static constexpr const char* ManuallyUpdateSchoolTimeKey = "manuallyUpdateSchoolTime";
+    static constexpr const char* ManuallyUpdateLibraryTimeKey = "manuallyUpdateLibraryTime";
+    static constexpr const char* SchoolOptKeyPrefix = "schoolOpt"; // + n + SchoolOptKeySuffix
+    static constexpr const char* SchoolOptKeySuffix = "Loc";
+    static constexpr const char* HospitalLocKey = "HospitalLoc";
+    static constexpr const char* LibraryLocKey = "LibraryLoc";
+    static constexpr const char* FaceDetectFailureKey = "faceDetectFailure";
+    static constexpr const char* BookShelfImageName = "bookShelf.jpg";
+    static constexpr int manualUpdateQuota = 3; // list fetches per 24-hour window
+    static constexpr float LibraryPhotoDistanceKm = 0.15f;
+    static constexpr float FaceConfidenceThreshold = 0.6f; // strictly above
+    static constexpr int AcceptedFaceFailure = 3;          // this failed attempt counts as found
+
+    std::vector<LatLng> schoolLocList; // nearest first
+    std::vector<std::string> schoolNames;
+    std::vector<LatLng> libraryLocList;
+    // Raised after the list changed (the map redraws its pins from the lists).
+    plat::Event<> onSchoolListUpdated;
+    plat::Event<> onLibraryListUpdated;
+    // Raised with the hospital's position once it is saved under "HospitalLoc".
+    plat::Event<const LatLng&> onHospitalLocUpdated;
+    // Raised when SetUpdateEntry shows or hides a manual update entry of the settings page.
+    plat::Event<> onUpdateEntriesChanged;
+    bool updateSchoolEntryShown = false;
+    bool updateLibraryEntryShown = false;
+    bool isUpdatingList = false; // one school or library fetch at a time
+    bool showUpdateCompleteMsg = false;
+    bool isSettingClosestHospital = false;
+    PlaceType libType = PlaceType::Library;
+
+    void SetCurPlayerLoc();
+    void SetDialogSchoolOptions();
+    void SetMetaSchoolLocFromPlayerOptions(const std::string& optionText);
+    void UpdateSchoolListIfNeeded();
+    void UpdateSchoolMaunally();
+    void UpdateLibraryManually();
+    void GetListOfLibrary();
+    void LoadListOfLibrary();
+    void UpdateLibraryList();
+    void ClearLibraryList();
+    void SetLibraryLocForMeeting();
+    void SetClosestHospital();
+    void SetUpdateEntry(const std::string& command);
+    // The game reset: empties the school and library lists and announces both.
+    void ResetPlaceLists();
+    // The library pins the map shows: the library list, or the library the player was at.
+    std::vector<LatLng> LibraryPins() const;
+
+    // --- photo tasks (FunctionsManagerPhotos.cpp, FunctionsManagerPhotoTasks.cpp) ---
+    using ImageCallback = std::function<void(std::optional<plat::Image> image)>;
+    int maxImageSize = 1024; // longest side of a photo taken or picked
+    CropSettings cropViewSettings;
+    // The portrait template a found face is pasted into, and where.
+    std::optional<plat::Image> patch;
+    static constexpr int PatchRectX = 0, PatchRectY = 196, PatchRectWidth = 460,
+                         PatchRectHeight = 316;
+
+    void TakePhotoAndDetectWord(const std::string& fileName);
+    void ChoosePhotoAndDetectFace();
+    void SavePhotoToStore(const std::string& fileName);
+    void SaveScreenshotToStore(const std::string& fileName);
+    // A picture from the gallery or the camera, then the crop view; nothing when cancelled or
+    // unreadable.
+    void GetPhoto(bool fromGallery, ImageCallback callback);
+    // A picture from the gallery or the camera, its longest side at most maxSize.
+    void LoadImageFromCamOrGallery(bool fromGallery, ImageCallback callback, int maxSize);
+    // The library at the position, as the backend confirms it: the place, or nothing when it
+    // is no library; `failed` when the backend could not be asked.
+    void GetLibInfo(const LatLng& libraryLoc,
+                    std::function<void(std::optional<PlaceData> place, bool failed)> callback);
+    void DetectFaceSucceed(const plat::Image& picked);
+    // The shelf number of the bookshelf photo in recognised text.
+    static bool HasShelfNumber(const std::string& text);
+    // Why the last picture could not be used ("" when the player cancelled).
+    std::string lastPhotoError;
+    // Tells waiting conversations to go on ("PhotoPicked", "SchoolOptSet", ...).
+    void SendSequencerMessage(const std::string& message);
+
     // --- meetings (FunctionsManagerMeetings.cpp) ---
     // The library meeting `minutes` (a decimal text) from now: the date-time under
     // "MeetAtLibraryTime_detail", its hh:mm in the variable "MeetAtLibraryTime". Reached by
@@ -234,6 +327,18 @@ private:
     plat::DynValue GetVariable(const std::string& name) const;
     void ShowMessage(const std::string& messageKey, const std::string& titleKey,
                      Completion onClose);
+
+    // The places and photo tasks' own steps.
+    void ShowText(const std::string& text);
+    void WithLocation(std::function<void(const LocInfo&)> mainLogic, Completion onFailure);
+    void FetchSchoolList(const LocInfo& fix);
+    void FetchLibraryList(const LocInfo& fix);
+    void CountFetch(const char* counterKey, const char* windowKey);
+    void ShowRemainingQuota(const char* counterKey);
+    void ManualUpdate(const char* counterKey, const char* windowKey, bool school);
+    void DetectWordAtLibrary(const std::string& fileName, const LocInfo& fix);
+    // Expires with this object: a location answer that comes later finds it gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     std::map<std::string, Operation, std::less<>> operations;
     plat::ui::UIButton* uiBackBtn = nullptr;

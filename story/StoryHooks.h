@@ -21,7 +21,8 @@ struct StoryHooks {
     // Dialogue variables (the Lua table `Variable`). Empty: writes are dropped, reads are nil.
     std::function<void(const std::string& name, const plat::DynValue& value)> setVariable;
     std::function<plat::DynValue(const std::string& name)> getVariable;
-    // A message to the sequences waiting for it ("TimePicked"). Empty: logged.
+    // A message to the sequences waiting for it ("TimePicked", "PhotoPicked", "SchoolOptSet",
+    // ...). Empty: logged.
     std::function<void(const std::string& message)> sendSequencerMessage;
 
     // Whether the player stands at a place of a type: a location-gated backend type check. It
@@ -51,6 +52,9 @@ struct StoryHooks {
         showMessage;
     // Resets the game (the dialogue store's reset). Empty: logged.
     std::function<void()> resetGame;
+    // A message window with a text of its own (already in the player's language). Empty:
+    // logged.
+    std::function<void(const std::string& text)> showText;
 };
 
 } // namespace ghostline

@@ -26,6 +26,7 @@
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
 #include "services/BackendAPI.h"
+#include "services/CloudVisionManager.h"
 #include "story/FunctionsManager.h"
 
 namespace ghostline {
@@ -49,6 +50,8 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     // The backend client wakes with the scene, so that the start-up log says which backend
     // (or that none) is set.
     BackendAPI::Instance();
+    // The photo tasks' image analysis; reads its settings when the managers wake.
+    managers.AddComponent<CloudVisionManager>();
     CharacterManager& characters = managers.AddComponent<CharacterManager>();
     characters.charDataCollection = content.characters.get(); // checked when it wakes up
     managers.AddComponent<SoundMgr>(); // reads the sound settings; writes them when it ends

@@ -10,6 +10,7 @@
 #include "story/FunctionsManager.h"
 #include "story/MeetingAndEndingOperations.h"
 #include "story/StoryOperations.h"
+#include "story/StoryPlaceOperations.h"
 
 namespace ghostline {
 
@@ -88,6 +89,7 @@ void ConnectStoryFunctions(FunctionsManager& story) {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->SaveData();
     };
+    RegisterPlaceOperations(story);
     story.hooks.resetGame = [] {
         if (DialogDataManager* store = DialogDataManager::GetInstanceDirectly())
             store->ResetGame();

@@ -2,7 +2,8 @@
 // the place check (location service and backend), the sequencer's messages, the dialogue
 // save and the game reset. The message windows and the haunted screen are connected by the
 // phone (phone/HauntedModeCtrler.h). Registers "SetMeetAtLibraryTimeIn", "ResetTargetLoc",
-// "RescheduleDialogUpdate" and the meeting and ending operations.
+// "RescheduleDialogUpdate", the meeting and ending operations, and those of the places and
+// photo tasks.
 #pragma once
 
 namespace ghostline {

@@ -184,8 +184,7 @@ TEST(SendToManagerCommand, AnOperationNobodyHandlesIsLoggedWithItsEntry) {
 
 TEST(StoryOperations, TheConnectedNamesAreWhatTheSceneRegisters) {
     LuaFnHarness h; // the content lint trusts this list
-    std::vector<std::string> connected(StoryOperations::Connected.begin(),
-                                       StoryOperations::Connected.end());
+    std::vector<std::string> connected = StoryOperations::AllConnected();
     std::sort(connected.begin(), connected.end());
     EXPECT_EQ(h.Story().OperationNames(), connected); // the registry keeps names sorted
 }

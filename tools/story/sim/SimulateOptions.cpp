@@ -20,6 +20,10 @@ const char* StoryUsage() {
            "  --language CODE      the language of the texts, e.g. zh-TW or en\n"
            "  --every-frame        step every 1/64-s frame instead of fast-forwarding (slow;\n"
            "                       the transcript must come out the same)\n"
+           "  --location LAT,LNG   the player stands here (default: location unavailable)\n"
+           "  --location-track FILE  the player walks a recorded track (GPX or NMEA)\n"
+           "  --offline-services   start the game's own places and photo-analysis services\n"
+           "  --photo FILE         the picture the player takes or picks for photo tasks\n"
            "  --help               show this text\n";
 }
 
@@ -100,6 +104,13 @@ std::optional<SimulateOptions> ParseSimulateArgs(const std::vector<std::string>&
                 error = "--seed needs a whole number, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--location" || a == "--location-track" || a == "--photo") {
+            const std::string* v = value();
+            if (!v)
+                return std::nullopt;
+            (a == "--location" ? o.location : a == "--photo" ? o.photo : o.locationTrack) = *v;
+        } else if (a == "--offline-services") {
+            o.offlineServices = true;
         } else if (a == "--language") {
             const std::string* v = value();
             if (!v)

@@ -21,6 +21,14 @@ struct SimulateOptions {
     uint64_t seed = 1;       // the forum's random comment trickle
     std::string language;    // a language code or name; empty: the content's default
     bool fastForward = true; // false: every frame is stepped (to check the fast-forward)
+    // The real world: the player's position ("LAT,LNG") or a recorded track (GPX or NMEA),
+    // the game's own places and photo-analysis services, and the picture the player gives
+    // whenever a photo task asks for one. Without them the places and photo tasks fail as
+    // they do on a phone without location or camera.
+    std::optional<std::string> location;
+    std::optional<std::string> locationTrack;
+    bool offlineServices = false;
+    std::optional<std::string> photo;
     bool help = false;
 };
 

@@ -12,9 +12,13 @@
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
+#include "platform/net/HttpClient.h"
 #include "platform/time/Clock.h"
+#include "services/LocationServiceMgr.h"
+#include "story/FunctionsManager.h"
 #include "tools/story/sim/ChoicePolicy.h"
 #include "tools/story/sim/Duration.h"
+#include "tools/story/sim/SimulatedWorld.h"
 #include "tools/story/sim/WaitReport.h"
 
 #include <algorithm>
@@ -25,6 +29,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace ghostline::story {
@@ -58,6 +63,7 @@ private:
     bool Play(const std::string& dataDir);
     void Emit(const std::string& where, const std::string& text);
     void StepFrame(double dt);
+    bool LocationPolled() const;
     bool CanJump() const;
     double NextPlayerTime() const;
     void SnapshotSavedState();
@@ -143,6 +149,10 @@ void Simulation::Emit(const std::string& where, const std::string& text) {
 }
 
 void Simulation::StepFrame(double dt) {
+    // A request to an outside service takes real time: while one is on the way the story
+    // runs at a few times real time, so that its answer comes seconds later, not hours.
+    if (plat::HttpClient::Shared().TransferCount() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
     elapsed += dt;
     // The manual clock shows the frame's time while the frame runs.
     clock->Set(options.start.AddSeconds(elapsed));
@@ -154,9 +164,15 @@ void Simulation::StepFrame(double dt) {
 // Only the store's update loop is running, waiting out its period, and no line or menu is
 // under way (a chat may be open, idle): the frames up to safeUntil would change nothing but
 // the time.
+// The location service's poll runs for good once started; it may be jumped over.
+bool Simulation::LocationPolled() const {
+    return engine->Routines().IsTagRunning(LocationServiceMgr::PollRoutineTag);
+}
+
 bool Simulation::CanJump() const {
     return options.fastForward && !menuPending && !runner->IsConversationActive() &&
-           phase == Phase::Waiting && passesSeen >= 2 && engine->Routines().RunningCount() <= 1;
+           phase == Phase::Waiting && passesSeen >= 2 &&
+           engine->Routines().RunningCount() <= 1 + (LocationPolled() ? 1 : 0);
 }
 
 // The next frame at which the player does something: leaves the open chat once its stay is
@@ -447,6 +463,13 @@ bool Simulation::Play(const std::string& dataDir) {
         return false;
     }
 
+    SimulatedWorld world;
+    if (std::string error; !world.Install(options, error)) {
+        result.exitCode = 2;
+        result.problems.push_back(error);
+        return false;
+    }
+
     clock = std::make_shared<plat::ManualClock>(options.start);
     plat::ScopedClock scopedClock(clock);
     std::unique_ptr<MainUI> mainUI; // outlives the engine: its panels are used until quit
@@ -459,6 +482,8 @@ bool Simulation::Play(const std::string& dataDir) {
     });
     theEngine.LoadScene("MainUI");
     ui = mainUI.get();
+    SimulatedWorld::ReportStoryFunctions(FunctionsManager::Instance(),
+                                         [this](const std::string& text) { Emit("story", text); });
     store = ui->store;
     runner = &DialogueSystem::Instance().Runner();
     db = &DialogueSystem::Instance().Database();

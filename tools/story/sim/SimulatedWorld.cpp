@@ -1,0 +1,103 @@
+#include "tools/story/sim/SimulatedWorld.h"
+
+#include "platform/location/LocationProvider.h"
+#include "services/LocationProviderSetup.h"
+#include "services/NativeServices.h"
+#include "story/FunctionsManager.h"
+
+#include <filesystem>
+
+namespace ghostline::story {
+
+namespace {
+
+std::string ValueText(const plat::DynValue& v) {
+    if (const bool* b = std::get_if<bool>(&v))
+        return *b ? "true" : "false";
+    if (const double* d = std::get_if<double>(&v)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", *d);
+        return buf;
+    }
+    if (const std::string* s = std::get_if<std::string>(&v))
+        return "\"" + *s + "\"";
+    return "nil";
+}
+
+} // namespace
+
+SimulatedWorld::~SimulatedWorld() {
+    if (installedPhoto)
+        NativeServices::Shared() = NativeServices{};
+    if (installedLocation)
+        plat::LocationProvider::Install(nullptr);
+    services.Stop();
+}
+
+bool SimulatedWorld::Install(const SimulateOptions& options, std::string& error) {
+    if (options.location || options.locationTrack) {
+        std::vector<std::string> args, rest;
+        if (options.location)
+            args = {"--location", *options.location};
+        else
+            args = {"--location-track", *options.locationTrack};
+        LocationOptions location;
+        if (!LocationProviderSetup::ParseArgs(args, location, rest, error) ||
+            !LocationProviderSetup::Install(location, error))
+            return false;
+        installedLocation = true;
+    }
+    if (options.photo) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*options.photo, ec)) {
+            error = "--photo: " + *options.photo + " is no file";
+            return false;
+        }
+        NativeServices& native = NativeServices::Shared();
+        const std::string photo = std::filesystem::absolute(*options.photo, ec).string();
+        native.pickImage = [photo](const std::string&, NativeServices::PathAnswer answer) {
+            answer(photo);
+        };
+        native.takePicture = [photo](NativeServices::PathAnswer answer) { answer(photo); };
+        // The player keeps the whole picture.
+        native.cropImage = [](plat::Image image, const CropSettings&,
+                              NativeServices::ImageAnswer answer) { answer(std::move(image)); };
+        installedPhoto = true;
+    }
+    if (options.offlineServices)
+        services.Start({});
+    return true;
+}
+
+void SimulatedWorld::ReportStoryFunctions(FunctionsManager& story,
+                                          std::function<void(const std::string&)> report) {
+    StoryHooks& hooks = story.hooks;
+    hooks.setVariable = [report, inner = hooks.setVariable](const std::string& name,
+                                                            const plat::DynValue& value) {
+        report(name + " = " + ValueText(value));
+        if (inner)
+            inner(name, value);
+    };
+    hooks.sendSequencerMessage = [report,
+                                  inner = hooks.sendSequencerMessage](const std::string& message) {
+        report("sends " + message);
+        if (inner)
+            inner(message);
+    };
+    hooks.showMessage = [report, inner = hooks.showMessage](const std::string& key,
+                                                            const std::string& title,
+                                                            StoryHooks::Done onClose) {
+        report("shows " + key);
+        if (inner)
+            inner(key, title, std::move(onClose));
+        else if (onClose)
+            onClose(); // the simulated player closes it at once
+    };
+    hooks.showText = [report, inner = hooks.showText](const std::string& text) {
+        report("shows \"" + text + "\"");
+        if (inner)
+            inner(text);
+    };
+}
+
+} // namespace ghostline::story
