@@ -172,22 +172,26 @@ void SettingUICtrler::OnUpdateLibraryPressed() {
 
 void SettingUICtrler::ConnectUpdateEntries() {
     FunctionsManager& story = FunctionsManager::Instance();
-    if (story.HasOperation(StoryOperations::SetUpdateEntry))
+    if (entriesChangedId)
         return;
-    story.RegisterOperation(StoryOperations::SetUpdateEntry,
-                            [this](const std::vector<std::string>& args) {
-                                if (!args.empty())
-                                    SetUpdateEntry(args[0]);
-                            });
-    handlesUpdateEntry = true;
+    entriesChangedId = story.onUpdateEntriesChanged.Subscribe([this] { FollowStoryEntries(); });
+    FollowStoryEntries();
+}
+
+void SettingUICtrler::FollowStoryEntries() {
+    FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
+    if (!story)
+        return;
+    SetUpdateEntry(story->updateSchoolEntryShown ? ShowSchoolWord : HideSchoolWord);
+    SetUpdateEntry(story->updateLibraryEntryShown ? ShowLibraryWord : HideLibraryWord);
 }
 
 void SettingUICtrler::OnDestroy() {
-    if (!handlesUpdateEntry)
-        return;
-    if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly())
-        story->UnregisterOperation(StoryOperations::SetUpdateEntry);
-    handlesUpdateEntry = false;
+    // The story functions outlive the scene.
+    if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
+        story && entriesChangedId)
+        story->onUpdateEntriesChanged.Unsubscribe(entriesChangedId);
+    entriesChangedId = 0;
 }
 
 } // namespace ghostline

@@ -78,16 +78,16 @@ public:
     // The entries' buttons.
     void OnUpdateSchoolPressed();
     void OnUpdateLibraryPressed();
-    // Takes the story's SetUpdateEntry, unless the story functions already handle it.
+    // The update entries follow the story functions' (their SetUpdateEntry).
     void ConnectUpdateEntries();
 
 protected:
-    // The story functions outlive the scene: the operation goes with the page.
     void OnDestroy() override;
 
 private:
     void SetEntry(plat::ui::Node* entry, bool show);
-    bool handlesUpdateEntry = false;
+    void FollowStoryEntries();
+    int entriesChangedId = 0;
 };
 
 } // namespace ghostline

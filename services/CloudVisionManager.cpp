@@ -4,6 +4,8 @@
 #include "platform/net/WireText.h"
 #include "services/ServiceSettings.h"
 
+#include <chrono>
+
 namespace ghostline {
 
 void CloudVisionManager::Awake() {
@@ -26,6 +28,8 @@ LocalService& Local() {
 }
 
 } // namespace
+
+int CloudVisionManager::waitingForLocal = 0;
 
 void CloudVisionManager::SetLocalService(const std::string& address, const std::string& key,
                                          std::function<bool()> ready) {
@@ -122,9 +126,16 @@ plat::Routine CloudVisionManager::RequestRoutine(AnnotateImageRequest* request,
 
     requesting = true;
     if (!Local().address.empty() && baseAddress == Local().address && Local().ready) {
-        double until = GetEngine().Time().unscaledTime + LocalStartSeconds;
-        co_await plat::WaitUntil([this, until] {
-            return !Local().ready || Local().ready() || GetEngine().Time().unscaledTime >= until;
+        // The service is a process starting in real time, whatever the game's pace.
+        auto until = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(LocalStartSeconds));
+        struct Waiting {
+            Waiting() { ++waitingForLocal; }
+            ~Waiting() { --waitingForLocal; }
+        } waiting;
+        co_await plat::WaitUntil([until] {
+            return !Local().ready || Local().ready() || std::chrono::steady_clock::now() >= until;
         });
     }
     std::string uri = RequestUri();

@@ -50,6 +50,8 @@ public:
     static void SetLocalService(const std::string& address, const std::string& key,
                                 std::function<bool()> ready = {});
     static constexpr double LocalStartSeconds = 20;
+    // True while a request waits for the game's own service to listen (it takes real time).
+    static bool WaitingForLocalService() { return waitingForLocal > 0; }
     // True when the settings or the environment name an address or a key: then Cloud Vision
     // (or the named service) is used, never the local one.
     static bool SettingsNameAService();
@@ -65,6 +67,7 @@ private:
     plat::Routine StartWhenFree(AnnotateImageRequest* request, HttpResultCallback callback);
 
     bool requesting = false;
+    static int waitingForLocal;
 };
 
 } // namespace ghostline

@@ -131,7 +131,7 @@ bool OfflineServices::VisionListening() {
     if (visionSettled || !vision)
         return true;
     std::string error;
-    if (auto line = vision->ReadLine(0.001, error); line && line->rfind(kListening, 0) == 0) {
+    if (auto line = vision->ReadLine(0, error); line && line->rfind(kListening, 0) == 0) {
         visionSettled = true;
         plat::Log::Info(std::string(VisionProgram) + ": listening at " + visionAddress);
     } else if (line || !vision->Running()) {

@@ -138,9 +138,8 @@ public:
     void IsAtPlace(PlaceType placeType, StoryHooks::PlaceAnswer callback);
 
     // --- places for the story: schools, libraries, the hospital, the city
-    // (FunctionsManagerPlaceLists.cpp, FunctionsManagerPlaceUpdates.cpp) ---
-    static constexpr const char* MetaSchoolLocationsKey = "MetaSchoolLocations";
-    static constexpr const char* MetaSchoolNamesKey = "MetaSchoolNames";
+    // (FunctionsManagerPlaceLists.cpp, FunctionsManagerPlaceUpdates.cpp; the school keys are
+    // above, with the proximity check) ---
     static constexpr const char* MetaSchoolListUpdateTimeKey = "MetaSchoolListUpdateTime";
     static constexpr const char* LibraryLocationsKey = "LibraryLocations";
     static constexpr const char* LibraryListUpdateTimeKey = "LibraryListUpdateTime";
@@ -322,7 +321,6 @@ private:
     void OnARVideoEnded();
     bool arOutputConnected = false;
 
-    void SendSequencerMessage(const std::string& message);
     void SetVariable(const std::string& name, const plat::DynValue& value);
     plat::DynValue GetVariable(const std::string& name) const;
     void ShowMessage(const std::string& messageKey, const std::string& titleKey,

@@ -87,13 +87,6 @@ std::string FunctionsManager::FormatPickedTime(const plat::DateTime& time) {
     return text;
 }
 
-void FunctionsManager::SendSequencerMessage(const std::string& message) {
-    if (hooks.sendSequencerMessage)
-        hooks.sendSequencerMessage(message);
-    else
-        plat::Log::Warning("story functions: no sequencer connected; " + message + " is lost");
-}
-
 void FunctionsManager::PickDateTime(const std::string& variableName) {
     ButtonLock::Take();
     const plat::DateTime now = TimeManager::CurrentTime();

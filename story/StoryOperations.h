@@ -62,8 +62,7 @@ struct StoryOperations {
         SavePhotoToStore,         SaveScreenshotToStore};
 
     // What a conversation's SendToManager may name: the operations the scene connects.
-    // SetUpdateEntry is taken by the settings page (its two update entries).
-    static constexpr std::array<const char*, 14> Connected = {SetMeetAtLibraryTimeIn,
+    static constexpr std::array<const char*, 13> Connected = {SetMeetAtLibraryTimeIn,
                                                               ResetTargetLoc,
                                                               RescheduleDialogUpdate,
                                                               PickDateTime,
@@ -74,7 +73,6 @@ struct StoryOperations {
                                                               ShowEndingPopup,
                                                               ShowBadEndDialog,
                                                               SetBadEnd,
-                                                              SetUpdateEntry,
                                                               SaveDataManually,
                                                               HidePlayerResponses};
 

@@ -1,5 +1,7 @@
 #include "platform/os/ChildProcess.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -98,16 +100,22 @@ std::optional<std::string> ChildProcess::ReadLine(double seconds, std::string& e
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
-        if (out < 0 || left <= 0) {
-            error = out < 0 ? "it has no output" : "it did not answer in time";
+        if (out < 0) {
+            error = "it has no output";
             return std::nullopt;
         }
+        // Looks at least once, so that a short wait (or none) still sees what is there.
         pollfd p{out, POLLIN, 0};
-        int ready = ::poll(&p, 1, int(left));
+        int ready = ::poll(&p, 1, int(std::max<long long>(left, 0)));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready <= 0) {
+            if (left <= 0) {
+                error = "it did not answer in time";
+                return std::nullopt;
+            }
             continue;
+        }
         char buffer[512];
         ssize_t n = ::read(out, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)

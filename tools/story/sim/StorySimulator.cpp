@@ -14,6 +14,7 @@
 #include "platform/localization/Localization.h"
 #include "platform/net/HttpClient.h"
 #include "platform/time/Clock.h"
+#include "services/CloudVisionManager.h"
 #include "services/LocationServiceMgr.h"
 #include "story/FunctionsManager.h"
 #include "tools/story/sim/ChoicePolicy.h"
@@ -151,7 +152,8 @@ void Simulation::Emit(const std::string& where, const std::string& text) {
 void Simulation::StepFrame(double dt) {
     // A request to an outside service takes real time: while one is on the way the story
     // runs at a few times real time, so that its answer comes seconds later, not hours.
-    if (plat::HttpClient::Shared().TransferCount() > 0)
+    if (plat::HttpClient::Shared().TransferCount() > 0 ||
+        CloudVisionManager::WaitingForLocalService())
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     elapsed += dt;
     // The manual clock shows the frame's time while the frame runs.
