@@ -92,6 +92,7 @@ void CameraPageCtrler::Open(PathAnswer answer) {
     if (parts.page) {
         parts.page->SetActive(true);
         parts.page->SetAsLastSibling();
+        parts.backKey.Take(parts.cancel);
         preview->GetNode().SetActive(false);
         statusLabel->GetNode().SetActive(true);
         statusLabel->GetNode().GetWidget<LocalizedText>()->SetTerm(NativeTerms::CameraStartingMsg);
@@ -173,6 +174,7 @@ void CameraPageCtrler::OpenGallery() {
         feed->Close();
     if (parts.page)
         parts.page->SetActive(false);
+    parts.backKey.Release();
     gallery->Open("image/*", std::move(answer));
 }
 
@@ -181,6 +183,7 @@ void CameraPageCtrler::Close(const std::string& path) {
         feed->Close();
     if (parts.page)
         parts.page->SetActive(false);
+    parts.backKey.Release();
     PathAnswer answer = std::move(pending);
     pending = nullptr;
     if (answer)

@@ -175,6 +175,7 @@ void CropViewCtrler::Open(plat::Image image, const CropSettings& settings, Image
     if (parts.page) {
         parts.page->SetActive(true);
         parts.page->SetAsLastSibling();
+        parts.backKey.Take(parts.cancel);
     }
     Vec2 room = area ? area->Size() : Vec2{640, 900};
     frame.emplace(source.width, source.height, room, settings);
@@ -219,6 +220,7 @@ void CropViewCtrler::Cancel() {
 void CropViewCtrler::Close(std::optional<plat::Image> result) {
     if (parts.page)
         parts.page->SetActive(false);
+    parts.backKey.Release();
     frame.reset();
     source = {};
     ImageAnswer answer = std::move(pending);

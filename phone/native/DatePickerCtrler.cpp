@@ -84,6 +84,7 @@ void DatePickerCtrler::Open(bool time, const plat::DateTime& start, DateAnswer a
     if (parts.page) {
         parts.page->SetActive(true);
         parts.page->SetAsLastSibling();
+        parts.backKey.Take(parts.cancel);
         Text* title = parts.title;
         if (auto* loc = title->GetNode().GetWidget<LocalizedText>())
             loc->SetTerm(withTime ? NativeTerms::DateTimeTitle : NativeTerms::DateTitle);
@@ -153,6 +154,7 @@ void DatePickerCtrler::Cancel() {
 void DatePickerCtrler::Close(bool success, const plat::DateTime& picked) {
     if (parts.page)
         parts.page->SetActive(false);
+    parts.backKey.Release();
     DateAnswer answer = std::move(pending);
     pending = nullptr;
     if (answer)

@@ -71,6 +71,7 @@ void GalleryPageCtrler::Open(const std::string& mimeType, PathAnswer answer) {
     if (parts.page) {
         parts.page->SetActive(true);
         parts.page->SetAsLastSibling();
+        parts.backKey.Take(parts.cancel);
     }
 }
 
@@ -124,6 +125,7 @@ void GalleryPageCtrler::Cancel() {
 void GalleryPageCtrler::Close(const std::string& path) {
     if (parts.page)
         parts.page->SetActive(false);
+    parts.backKey.Release();
     PathAnswer answer = std::move(pending);
     pending = nullptr;
     if (answer)

@@ -7,6 +7,7 @@
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIAnimation.h"
+#include "story/FunctionsManager.h"
 
 namespace ghostline::native {
 
@@ -34,6 +35,31 @@ UIButton& TextButton(Node& parent, const std::string& name, const char* term,
     b.targetGraphic = &bg;
     Label(n, "Text", term, theme::kBodyFont, ink).bold = true;
     return b;
+}
+
+void BackKeyLease::Take(UIButton* cancel) {
+    FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
+    if (!story)
+        return;
+    if (!held)
+        previous = story->RegisteredUIBackBtn();
+    held = true;
+    mine = cancel;
+    story->RegisterBackBtn(cancel);
+}
+
+void BackKeyLease::Release() {
+    if (!held)
+        return;
+    held = false;
+    FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
+    if (!story)
+        return;
+    // The back key itself takes the registration away as it presses the cancel control.
+    UIButton* now = story->RegisteredUIBackBtn();
+    if (now == mine || now == nullptr)
+        story->RegisterBackBtn(previous);
+    mine = previous = nullptr;
 }
 
 PageParts Page(Node& parent, const std::string& name, const char* titleTerm,

@@ -26,11 +26,25 @@ plat::ui::Text& Label(plat::ui::Node& parent, const std::string& name, const cha
 plat::ui::UIButton& TextButton(plat::ui::Node& parent, const std::string& name, const char* term,
                                plat::Colour background, plat::Colour ink);
 
+// While a native page shows, the back key cancels it; when it closes, the control that had
+// the key before gets it back (the page under it did not change meanwhile).
+class BackKeyLease {
+public:
+    void Take(plat::ui::UIButton* cancel);
+    void Release();
+
+private:
+    plat::ui::UIButton* mine = nullptr;
+    plat::ui::UIButton* previous = nullptr;
+    bool held = false;
+};
+
 struct PageParts {
     plat::ui::Node* page = nullptr;
     plat::ui::Node* body = nullptr; // below the header
     plat::ui::Text* title = nullptr;
     plat::ui::UIButton* cancel = nullptr;
+    BackKeyLease backKey;
 };
 
 // A page over its whole parent (inactive until shown) with a header bar: the title in the
