@@ -94,11 +94,11 @@ void GalleryPageCtrler::Fill() {
         b.targetGraphic = &frame;
         b.onClick.AddListener([this, i] { Pick(i); });
         // The thumbnail keeps the picture's shape inside its square.
-        if (std::optional<plat::Image> thumb = PictureFiles::Load(items[i], int(thumbnailSize))) {
+        if (std::shared_ptr<Texture> thumb = Thumbnail(items[i])) {
             Node& pic = n.CreateChild("Picture");
             pic.StretchToParent();
             Image& img = pic.AddWidget<Image>();
-            img.SetSprite(Sprite{Texture::Make(std::move(*thumb))});
+            img.SetSprite(Sprite{std::move(thumb)});
             img.preserveAspect = true;
             img.raycastTarget = false;
         }
@@ -110,6 +110,19 @@ void GalleryPageCtrler::Fill() {
         scroll->SetVerticalNormalizedPosition(1);
     if (emptyLabel)
         emptyLabel->GetNode().SetActive(items.empty());
+}
+
+std::shared_ptr<Texture> GalleryPageCtrler::Thumbnail(const std::string& path) {
+    std::error_code ec;
+    auto written = std::filesystem::last_write_time(path, ec);
+    auto it = thumbnails.find(path);
+    if (it != thumbnails.end() && it->second.written == written)
+        return it->second.texture;
+    std::shared_ptr<Texture> texture;
+    if (std::optional<plat::Image> thumb = PictureFiles::Load(path, int(thumbnailSize)))
+        texture = Texture::Make(std::move(*thumb));
+    thumbnails[path] = {written, texture};
+    return texture;
 }
 
 void GalleryPageCtrler::Pick(size_t index) {

@@ -6,11 +6,15 @@
 #include "phone/native/NativePageKit.h"
 #include "platform/engine/Component.h"
 
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace plat::ui {
+class Texture;
 class Node;
 class ScrollRect;
 class Text;
@@ -51,6 +55,15 @@ private:
     void Fill();
     void Close(const std::string& path);
 
+    std::shared_ptr<plat::ui::Texture> Thumbnail(const std::string& path);
+
+    // Thumbnails kept across opens while their file is unchanged: decoding a folder of camera
+    // pictures again at every open would stall the page.
+    struct Thumb {
+        std::filesystem::file_time_type written;
+        std::shared_ptr<plat::ui::Texture> texture;
+    };
+    std::map<std::string, Thumb> thumbnails;
     PathAnswer pending;
     std::vector<std::string> items;
     std::vector<plat::ui::Node*> itemNodes;
