@@ -155,7 +155,9 @@ TEST_F(CameraTest, WhatCannotBeACameraSaysWhy) {
     fs::create_directories(dir / "empty");
     for (const Case& c : std::vector<Case>{{(dir / "garbage.mp4").string(), "garbage.mp4"},
                                            {(dir / "broken.png").string(), "broken.png"},
-                                           {(dir / "empty").string(), "no pictures"}}) {
+                                           {(dir / "empty").string(), "no pictures"},
+                                           // a device node that cannot capture
+                                           {"/dev/null", "/dev/null"}}) {
         SCOPED_TRACE(c.path);
         failures.clear();
         seen.clear();
