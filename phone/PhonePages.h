@@ -27,6 +27,7 @@ class RegisterPageCtrler;
 class QuizPageCtrler;
 class WelcomePageCtrler;
 class PermissionPageCtrler;
+class NativePagesHost;
 
 struct MainUI {
     DialogDataManager* store = nullptr;
@@ -49,6 +50,8 @@ struct MainUI {
     QuizPageCtrler* quiz2 = nullptr;
     WelcomePageCtrler* welcome = nullptr;
     PermissionPageCtrler* permission = nullptr;
+    // The gallery, camera, crop view and date pickers (phone/native/NativePages.h).
+    NativePagesHost* nativePages = nullptr;
 
     // Panels and window overrides live as long as the scene.
     std::unique_ptr<MessagerUISubtitlePanel> messagerNPCPanel, messagerPCPanel, postNPCPanel;

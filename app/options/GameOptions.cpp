@@ -17,6 +17,7 @@ const char* GameUsage() {
            "  --devtools        the developer tools: the DEV button (debug menu, log console,\n"
            "                    service tester) over every page\n"
            "  --screenshot FILE write the last frame as PNG (with --frames N)\n"
+           "  --camera FILE     a video, a picture or a folder of them as the camera\n"
            "  --location LAT,LNG          stand at a fixed position\n"
            "  --location-track FILE       replay a recorded GPX or NMEA track\n"
            "  --location-gpsd [HOST:PORT] read a real receiver through gpsd\n"
@@ -71,6 +72,11 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
             o.gallery = true;
         } else if (a == "--devtools") {
             o.devtools = true;
+        } else if (a == "--camera") {
+            const std::string* v = value("--camera");
+            if (!v)
+                return std::nullopt;
+            o.camera = *v;
         } else if (a == "--screenshot") {
             const std::string* v = value("--screenshot");
             if (!v)

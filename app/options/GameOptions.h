@@ -19,6 +19,7 @@ struct GameOptions {
     bool gallery = false;
     bool devtools = false; // the debug menu, the log console and the service tester
     std::string screenshotPath;
+    std::string camera; // stands in as the camera; "" uses the capture device
     std::optional<plat::DateTime> clockStart;
     double timeScale = 1;
     bool skipFirstRun = false; // a registered player; the story begins at once

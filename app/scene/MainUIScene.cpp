@@ -23,6 +23,7 @@
 #include "phone/SettingUICtrler.h"
 #include "phone/SoundMgr.h"
 #include "phone/UISoundEffectManager.h"
+#include "phone/native/NativePages.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
 #include "services/BackendAPI.h"
@@ -89,6 +90,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->memories = &phone.AddComponent<MemoryPageCtrler>();
     ConnectMemories(phone, *ui->memories);
     ConnectMap(managers, phone);
+    ui->nativePages = &ConnectNativePages(engine);
 
     ui->messagerNPCPanel = std::make_unique<MessagerUISubtitlePanel>();
     ui->messagerPCPanel = std::make_unique<MessagerUISubtitlePanel>();
