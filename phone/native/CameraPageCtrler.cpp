@@ -52,6 +52,7 @@ void CameraPageCtrler::Build(Node& parent) {
     Image& ring = shutter.AddWidget<Image>();
     ring.SetSprite(Sprite{theme::DiscTexture(plat::Colour::White(), 128)});
     shutterButton = &shutter.AddWidget<UIButton>();
+    shutterButton->ignoresButtonLock = true;
     shutterButton->targetGraphic = &ring;
     shutterButton->onClick.AddListener([this] { Shutter(); });
     Node& inner = shutter.CreateChild("Inner");

@@ -91,6 +91,7 @@ void GalleryPageCtrler::Fill() {
         n.SetAnchoredPosition({(col - (kColumns - 1) / 2.0f) * cell, -kGap - row * cell});
         Image& frame = n.AddWidget<Image>(theme::kDivider);
         UIButton& b = n.AddWidget<UIButton>();
+        b.ignoresButtonLock = true;
         b.targetGraphic = &frame;
         b.onClick.AddListener([this, i] { Pick(i); });
         // The thumbnail keeps the picture's shape inside its square.

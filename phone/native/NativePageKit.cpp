@@ -32,6 +32,7 @@ UIButton& TextButton(Node& parent, const std::string& name, const char* term,
     Node& n = parent.CreateChild(name);
     Image& bg = n.AddWidget<Image>(background);
     UIButton& b = n.AddWidget<UIButton>();
+    b.ignoresButtonLock = true; // the device's page, over whatever the game locked
     b.targetGraphic = &bg;
     Label(n, "Text", term, theme::kBodyFont, ink).bold = true;
     return b;

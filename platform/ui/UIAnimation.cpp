@@ -199,7 +199,7 @@ void UIElement::Finish(bool show) {
 }
 
 void UIButton::Press() {
-    if (UIAnimation::ButtonsLocked() || !IsInteractable())
+    if ((UIAnimation::ButtonsLocked() && !ignoresButtonLock) || !IsInteractable())
         return;
     onClick.Invoke();
     for (const auto& [category, name] : hideTargets)

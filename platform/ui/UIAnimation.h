@@ -94,6 +94,10 @@ public:
     using Target = std::pair<std::string, std::string>; // category, name
     std::vector<Target> showTargets;
     std::vector<Target> hideTargets;
+    // A button of a screen over the game (the device's own pages: gallery, camera, pickers)
+    // that the game's lock must not reach: a task that holds the lock while it waits for a
+    // picture would otherwise wait for ever.
+    bool ignoresButtonLock = false;
 
     std::unique_ptr<Widget> Clone() const override { return CloneAs<UIButton>(); }
     void Press() override;

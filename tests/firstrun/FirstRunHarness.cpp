@@ -67,6 +67,9 @@ void FirstRunHarness::Run(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += kFrame) {
         if (window) {
             EXPECT_TRUE(window->PollEvents());
+            // As the game's window host does: every canvas (the native pages' too) has the
+            // window's size.
+            plat::ui::Canvas::SetScreenSizeAll(window->Size(), window->PixelScale());
             plat::ui::Canvas::ProcessInputAll(window->GetInput());
         }
         clock->Advance(kFrame);

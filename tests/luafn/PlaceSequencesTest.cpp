@@ -59,6 +59,12 @@ protected:
         c.nearestQueryRoute = "/nearest?keyword={0}&lat={1}&lng={2}";
         c.getCurCityRoute = "/city?lat={0}&lng={1}";
     }
+    // The scene's gallery and camera wait for a player; this one cancels.
+    static void PlayerCancelsPictures() {
+        NativeServices& native = NativeServices::Shared();
+        native.pickImage = [](const std::string&, NativeServices::PathAnswer a) { a(""); };
+        native.takePicture = [](NativeServices::PathAnswer a) { a(""); };
+    }
     bool Pump(LuaFnHarness& h, const std::function<bool()>& done) {
         for (int i = 0; i < 5000 && !done(); ++i) {
             h.Frame();
@@ -86,6 +92,7 @@ const Wait kWaits[] = {
 
 TEST_F(PlaceSequencesTest, WaitingSequencesGoOnWhenTheAnswerCame) {
     LuaFnHarness h;
+    PlayerCancelsPictures();
     PointBackendAtServer();
     for (const Wait& w : kWaits) {
         SCOPED_TRACE(w.sequence);
@@ -102,6 +109,7 @@ TEST_F(PlaceSequencesTest, WaitingSequencesGoOnWhenTheAnswerCame) {
 TEST_F(PlaceSequencesTest, WaitingSequencesGoOnWhenTheLocationIsOff) {
     fixed->SetEnabledByUser(false);
     LuaFnHarness h;
+    PlayerCancelsPictures();
     PointBackendAtServer();
     for (const Wait& w : kWaits) {
         SCOPED_TRACE(w.sequence);

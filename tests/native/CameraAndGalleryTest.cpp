@@ -176,6 +176,20 @@ TEST_F(GalleryTest, CancelOtherTypesAndASecondRequestAnswerNothing) {
     EXPECT_EQ(answers, (std::vector<std::string>{"", "", (dir / "mine/a.png").string()}));
 }
 
+TEST_F(GalleryTest, AGameThatHoldsTheButtonLockCanStillBeAnswered) {
+    // A photo task and the registration page hold the game's button lock while they wait for
+    // a picture: the device's pages must answer through it.
+    WritePicture("mine/a.png", plat::Image::Filled(10, 10, 1, 2, 3));
+    host->gallery->folders = {(dir / "mine").string()};
+    std::vector<std::string> answers;
+    plat::ui::UIAnimation::LockButtons();
+    Services().PickImage("image/*", [&](const std::string& path) { answers.push_back(path); });
+    ASSERT_EQ(host->gallery->Items().size(), 1u);
+    Tap(*host->gallery->ItemNode(0));
+    plat::ui::UIAnimation::UnlockButtons();
+    EXPECT_EQ(answers, std::vector<std::string>{(dir / "mine/a.png").string()});
+}
+
 TEST_F(GalleryTest, TheEntriesGoWithTheScene) {
     EXPECT_TRUE(Services().pickImage);
     engine.Destroy(host->Owner());

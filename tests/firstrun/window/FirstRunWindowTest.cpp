@@ -10,6 +10,9 @@
 #include "narrative/DialogDataManager.h"
 #include "phone/PhonePages.h"
 #include "phone/firstrun/QuizPageCtrler.h"
+#include "phone/native/CropViewCtrler.h"
+#include "phone/native/GalleryPageCtrler.h"
+#include "phone/native/NativePages.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/Window.h"
 #include "platform/ui/InputField.h"
@@ -22,7 +25,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0"; // SDL, the GL driver and fontconfig keep some of what they take
@@ -42,8 +47,11 @@ class Player {
 public:
     explicit Player(plat::Window& window) : window(window) {}
 
-    void Tap(FirstRunHarness& h, plat::ui::Node& n) {
-        plat::Vec2 at = h.Canvas().CanvasToScreen(n.WorldRect().Center());
+    void Tap(FirstRunHarness& h, plat::ui::Node& n) { Tap(h, h.Canvas(), n); }
+    // A node on another canvas (the native pages' over the phone's).
+    void Tap(FirstRunHarness& h, plat::ui::Canvas& canvas, plat::ui::Node& n) {
+        canvas.EnsureLayout();
+        plat::Vec2 at = canvas.CanvasToScreen(n.WorldRect().Center());
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event e{};
             e.type = type;
@@ -62,11 +70,11 @@ public:
         EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         h.Run(0.3);
     }
-    void Shot(FirstRunHarness& h, const std::string& name) {
+    void Shot(FirstRunHarness&, const std::string& name) {
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(window.PollEvents());
             window.GetRenderer().BeginFrame(plat::Colour{0, 0, 0, 1});
-            h.Canvas().Draw(window.GetRenderer());
+            plat::ui::Canvas::DrawAll(window.GetRenderer()); // the phone and the pages over it
             window.Present();
         }
         auto shot = window.GetRenderer().CaptureFrame();
@@ -90,14 +98,14 @@ TEST(FirstRunWindow, ANewPlayerGoesFromTheIntroToTheHomePage) {
     MainUIOptions options;
     options.firstRun = true;
     FirstRunHarness h(options, window.get());
-    const std::string picture = h.Dir() + "-gallery.png";
-    ASSERT_TRUE(plat::WritePng(plat::Image::Filled(900, 1200, 70, 130, 210), picture));
-    NativeServices::Shared().pickImage = [&](const std::string&, NativeServices::PathAnswer a) {
-        a(picture);
-    };
 
     h.Run(3);
     ASSERT_TRUE(FirstRunHarness::Shows(E::Welcome));
+    // The decoder works in real time: give it a moment so the shot has the intro's picture.
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        h.Run(FirstRunHarness::kFrame);
+    }
     p.Shot(h, "screen-welcome.png");
     // The long intro to its end (frames can outrun the decoder, which the picture clock waits
     // for).
@@ -117,7 +125,18 @@ TEST(FirstRunWindow, ANewPlayerGoesFromTheIntroToTheHomePage) {
     p.Type(h, "mei@example.com");
     EXPECT_EQ(h.Pages().nameField->GetText(), "小美");
     EXPECT_EQ(h.Pages().emailField->GetText(), "mei@example.com");
+    // The portrait: the gallery opens over the phone, a sample picture is picked and framed in
+    // the crop view.
     p.Tap(h, h.Pages().portraitButton->GetNode());
+    ASSERT_NE(h.Ui().nativePages, nullptr);
+    NativePagesHost& native = *h.Ui().nativePages;
+    plat::ui::Node* first = native.gallery->ItemNode(0);
+    ASSERT_NE(first, nullptr) << "the gallery shows no picture";
+    p.Shot(h, "screen-register-gallery.png");
+    p.Tap(h, *native.canvas, *first);
+    ASSERT_NE(native.crop->doneButton, nullptr);
+    p.Shot(h, "screen-register-crop.png");
+    p.Tap(h, *native.canvas, native.crop->doneButton->GetNode());
     EXPECT_TRUE(ESCacheMgr::Instance().ImageExists(AppDataManager::PlayerPortraitKey));
     p.Shot(h, "screen-register.png");
     p.Tap(h, h.Pages().registerButton->GetNode());
@@ -142,7 +161,6 @@ TEST(FirstRunWindow, ANewPlayerGoesFromTheIntroToTheHomePage) {
     p.Shot(h, "screen-after-first-run.png");
 
     NativeServices::Shared() = NativeServices();
-    std::filesystem::remove(picture);
 }
 
 } // namespace

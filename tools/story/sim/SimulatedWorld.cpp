@@ -27,8 +27,7 @@ std::string ValueText(const plat::DynValue& v) {
 } // namespace
 
 SimulatedWorld::~SimulatedWorld() {
-    if (installedPhoto)
-        NativeServices::Shared() = NativeServices{};
+    NativeServices::Shared() = NativeServices{};
     if (installedLocation)
         plat::LocationProvider::Install(nullptr);
     services.Stop();
@@ -53,20 +52,25 @@ bool SimulatedWorld::Install(const SimulateOptions& options, std::string& error)
             error = "--photo: " + *options.photo + " is no file";
             return false;
         }
-        NativeServices& native = NativeServices::Shared();
-        const std::string photo = std::filesystem::absolute(*options.photo, ec).string();
-        native.pickImage = [photo](const std::string&, NativeServices::PathAnswer answer) {
-            answer(photo);
-        };
-        native.takePicture = [photo](NativeServices::PathAnswer answer) { answer(photo); };
-        // The player keeps the whole picture.
-        native.cropImage = [](plat::Image image, const CropSettings&,
-                              NativeServices::ImageAnswer answer) { answer(std::move(image)); };
-        installedPhoto = true;
+        photo = std::filesystem::absolute(*options.photo, ec).string();
     }
     if (options.offlineServices)
         services.Start({});
     return true;
+}
+
+void SimulatedWorld::AnswerNativeServices() {
+    NativeServices& native = NativeServices::Shared();
+    native = NativeServices{}; // empty entries answer as cancelled
+    if (photo.empty())
+        return;
+    native.pickImage = [p = photo](const std::string&, NativeServices::PathAnswer answer) {
+        answer(p);
+    };
+    native.takePicture = [p = photo](NativeServices::PathAnswer answer) { answer(p); };
+    // The player keeps the whole picture.
+    native.cropImage = [](plat::Image image, const CropSettings&,
+                          NativeServices::ImageAnswer answer) { answer(std::move(image)); };
 }
 
 void SimulatedWorld::ReportStoryFunctions(FunctionsManager& story,

@@ -31,11 +31,14 @@ public:
     // sent to waiting conversations, windows shown) goes to `report` too.
     static void ReportStoryFunctions(FunctionsManager& story,
                                      std::function<void(const std::string&)> report);
+    // After the scene is built (its gallery, camera and pickers wait for a player): the
+    // simulated player answers them, with the --photo picture or by cancelling.
+    void AnswerNativeServices();
 
 private:
     OfflineServices services;
     bool installedLocation = false;
-    bool installedPhoto = false;
+    std::string photo; // absolute; empty without --photo
 };
 
 } // namespace ghostline::story

@@ -484,6 +484,7 @@ bool Simulation::Play(const std::string& dataDir) {
     });
     theEngine.LoadScene("MainUI");
     ui = mainUI.get();
+    world.AnswerNativeServices();
     SimulatedWorld::ReportStoryFunctions(FunctionsManager::Instance(),
                                          [this](const std::string& text) { Emit("story", text); });
     store = ui->store;
