@@ -81,8 +81,8 @@ void KeyboardTrigger::Update() {
     if (!input || !funcToTrigger)
         return;
     for (const plat::InputEvent& e : input->Events())
-        if (const auto* k = std::get_if<plat::KeyEvent>(&e); k && k->down && !k->repeat &&
-                                                              k->key == key) {
+        if (const auto* k = std::get_if<plat::KeyEvent>(&e);
+            k && k->down && !k->repeat && k->key == key) {
             funcToTrigger();
             return;
         }

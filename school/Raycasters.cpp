@@ -73,13 +73,13 @@ void AutoRaycaster::Update() {
     }
     Camera3D* camera = cam ? cam : Owner().GetComponent<Camera3D>();
     RaycastHit hit;
-    if (!camera || !Physics::Raycast(GetEngine(), camera->ScreenPointToRay(centre), RayLength, hit)) {
+    if (!camera ||
+        !Physics::Raycast(GetEngine(), camera->ScreenPointToRay(centre), RayLength, hit)) {
         Hide();
     } else {
         plat::GameObject& object = hit.collider->Owner();
         for (const auto& c : object.Components())
-            if (auto* r = dynamic_cast<AutoRaycastReceiver*>(c.get());
-                r && c->IsActiveAndEnabled())
+            if (auto* r = dynamic_cast<AutoRaycastReceiver*>(c.get()); r && c->IsActiveAndEnabled())
                 r->OnAutoRaycasted();
         const Transform* t = Transform::Of(object);
         int kind = HintOf(t ? t->tag : std::string());

@@ -78,7 +78,8 @@ void GameManager::Init() {
     canTriggerTelePtEvent = true;
     plat::GameObject* start = GetEngine().FindObject(startPtName);
     if (!start) {
-        plat::Log::Error("cannot find " + startPtName + ", maybe you forgot to load the environments");
+        plat::Log::Error("cannot find " + startPtName +
+                         ", maybe you forgot to load the environments");
         return;
     }
     if (isInMetaSchool()) {

@@ -33,8 +33,8 @@ void SaveBeforeLeavingPhone() {
 void SchoolEntry::RegisterScenes(plat::Engine& engine, const SchoolScenesOptions& options) {
     auto failure = std::make_shared<FailureState>();
     auto show = options.showFailure;
-    failure->subscription = engine.OnActiveSceneChanged(
-        [failure, show](const std::string&, plat::Scene& next) {
+    failure->subscription =
+        engine.OnActiveSceneChanged([failure, show](const std::string&, plat::Scene& next) {
             if (next.Name() != SceneNames::MainUI || failure->pending.empty())
                 return;
             std::string message = std::move(failure->pending);
@@ -66,13 +66,11 @@ void SchoolEntry::RegisterScenes(plat::Engine& engine, const SchoolScenesOptions
 
 void SchoolEntry::ConnectOperations(FunctionsManager& functions) {
     if (!functions.HasOperation(GoToMetaSchoolOp))
-        functions.RegisterOperation(GoToMetaSchoolOp, [](const std::vector<std::string>&) {
-            EnterSchool();
-        });
+        functions.RegisterOperation(GoToMetaSchoolOp,
+                                    [](const std::vector<std::string>&) { EnterSchool(); });
     if (!functions.HasOperation(GoToSpecialCodeSceneOp))
-        functions.RegisterOperation(GoToSpecialCodeSceneOp, [](const std::vector<std::string>&) {
-            EnterLivingRoom();
-        });
+        functions.RegisterOperation(GoToSpecialCodeSceneOp,
+                                    [](const std::vector<std::string>&) { EnterLivingRoom(); });
 }
 
 void SchoolEntry::EnterSchool() {

@@ -37,16 +37,16 @@ using plat::ui::Node;
 using UiVec2 = plat::ui::Vec2;
 
 const std::set<std::string>& KnownTags() {
-    static const std::set<std::string> tags = {"",          "ViewableItem", "door",
-                                               "exit",      "upstair",      "downstair",
+    static const std::set<std::string> tags = {"",           "ViewableItem",    "door",
+                                               "exit",       "upstair",         "downstair",
                                                "TelePoints", "ItemViewDisabler"};
     return tags;
 }
 
 const std::set<std::string>& KnownKeys() {
     static const std::set<std::string> keys = {
-        "tag",  "collider", "telept", "lock",   "lockState", "lockVar", "exit",
-        "item", "itemEuler", "itemOffset", "panel", "hidden", "showIf", "label"};
+        "tag",  "collider",  "telept",     "lock",  "lockState", "lockVar", "exit",
+        "item", "itemEuler", "itemOffset", "panel", "hidden",    "showIf",  "label"};
     return keys;
 }
 
@@ -265,9 +265,9 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
     std::vector<PendingLock> pendingLocks;
     std::vector<std::pair<plat::GameObject*, std::string>> conditional;
     for (const plat::ModelNode& node : model->nodes) {
-        plat::GameObject& object =
-            node.parent >= 0 ? *objects[size_t(node.parent)]->CreateChild(node.name)
-                             : engine.CreateObject(node.name);
+        plat::GameObject& object = node.parent >= 0
+                                       ? *objects[size_t(node.parent)]->CreateChild(node.name)
+                                       : engine.CreateObject(node.name);
         objects.push_back(&object);
         byName[node.name] = &object;
         Transform& t = object.AddComponent<Transform>();
@@ -289,8 +289,8 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
         std::string collider = Extra(node, "collider");
         if (!collider.empty()) {
             auto& c = object.AddComponent<Collider>();
-            c.localBounds = bounds.Empty() ? plat::Aabb{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}
-                                           : bounds;
+            c.localBounds =
+                bounds.Empty() ? plat::Aabb{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}} : bounds;
             if (collider == "mesh") {
                 std::vector<plat::Vec3> pos;
                 const plat::ModelMesh& mesh = model->meshes[size_t(node.mesh)];
@@ -393,7 +393,8 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
 
     // A viewed 3D item is drawn by the item-view camera alone, over the blurred scene.
     for (plat::GameObject* object : objects)
-        if (auto* info = object->GetComponent<EnvItemInfo>(); info && info->itemType == ItemType::item3D) {
+        if (auto* info = object->GetComponent<EnvItemInfo>();
+            info && info->itemType == ItemType::item3D) {
             info->onPickedUp = [object] {
                 if (auto* r = object->GetComponent<MeshRenderer>())
                     r->layer = 2;
@@ -411,7 +412,8 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
     Label(closeBtnNode, "Text", "關閉 Close", 36, plat::Colour::White());
     closeBtn.onClick.AddListener([&player] { player.DisableItemView(); });
     for (plat::GameObject* object : objects)
-        if (auto* info = object->GetComponent<EnvItemInfo>(); info && info->itemType == ItemType::item2D) {
+        if (auto* info = object->GetComponent<EnvItemInfo>();
+            info && info->itemType == ItemType::item2D) {
             info->onPickedUp = [&closeBtnNode] { closeBtnNode.SetActive(true); };
             info->onPutDown = [&closeBtnNode] { closeBtnNode.SetActive(false); };
         }
@@ -444,8 +446,9 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
 
         plat::GameObject& puzzle = *p.object->CreateChild(p.node->name + " Puzzle");
         Node& panel = MakePanel(root, p.node->name + " Puzzle", UiVec2{620, 520});
-        Label(panel, "Title", "密碼鎖 Code lock", 44).GetNode().Place(
-            UiVec2{0.5f, 1}, UiVec2{0, -70}, UiVec2{600, 80});
+        Label(panel, "Title", "密碼鎖 Code lock", 44)
+            .GetNode()
+            .Place(UiVec2{0.5f, 1}, UiVec2{0, -70}, UiVec2{600, 80});
         Node& fieldNode = panel.CreateChild("Code");
         fieldNode.Place(UiVec2{0.5f, 0.5f}, UiVec2{0, 30}, UiVec2{420, 90});
         fieldNode.AddWidget<plat::ui::Image>(plat::Colour::White());

@@ -13,7 +13,7 @@ namespace plat {
 struct RayHit {
     float distance = 0;
     Vec3 point;
-    Vec3 normal;          // of the face hit, towards the ray's origin
+    Vec3 normal;           // of the face hit, towards the ray's origin
     uint32_t triangle = 0; // index of the triangle (three indices each)
 };
 

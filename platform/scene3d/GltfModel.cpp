@@ -127,7 +127,8 @@ bool ReadMesh(const tinygltf::Model& m, const tinygltf::Mesh& mesh, ModelMesh& o
     if (!ReadFloats(m, attr("POSITION"), 3, pos, why))
         return false;
     size_t n = pos.size() / 3;
-    if (attr("NORMAL") >= 0 && (!ReadFloats(m, attr("NORMAL"), 3, nrm, why) || nrm.size() != pos.size())) {
+    if (attr("NORMAL") >= 0 &&
+        (!ReadFloats(m, attr("NORMAL"), 3, nrm, why) || nrm.size() != pos.size())) {
         if (why.empty())
             why = "NORMAL and POSITION differ in count";
         return false;
@@ -192,8 +193,8 @@ void ReadTransform(const tinygltf::Node& node, ModelNode& out) {
         out.translation = {float(node.translation[0]), float(node.translation[1]),
                            float(node.translation[2])};
     if (node.rotation.size() == 4)
-        out.rotation = {float(node.rotation[0]), float(node.rotation[1]),
-                        float(node.rotation[2]), float(node.rotation[3])};
+        out.rotation = {float(node.rotation[0]), float(node.rotation[1]), float(node.rotation[2]),
+                        float(node.rotation[3])};
     if (node.scale.size() == 3)
         out.scale = {float(node.scale[0]), float(node.scale[1]), float(node.scale[2])};
 }
@@ -231,8 +232,8 @@ std::optional<Model> Convert(const tinygltf::Model& m, const std::string& name,
         const tinygltf::Node& node = m.nodes[size_t(queue[q])];
         ModelNode out;
         out.name = node.name;
-        out.parent = parentOf[size_t(queue[q])] >= 0 ? newIndex[size_t(parentOf[size_t(queue[q])])]
-                                                     : -1;
+        out.parent =
+            parentOf[size_t(queue[q])] >= 0 ? newIndex[size_t(parentOf[size_t(queue[q])])] : -1;
         if (node.matrix.size() == 16) {
             error = name + ": node '" + node.name + "' uses a matrix (give TRS instead)";
             return std::nullopt;
@@ -297,8 +298,8 @@ std::optional<Model> LoadGlb(const std::string& path, std::string& error) {
 
 namespace {
 
-int AddAccessor(tinygltf::Model& m, std::vector<unsigned char>& buf, const void* data,
-                size_t bytes, size_t count, int type, int componentType, int target) {
+int AddAccessor(tinygltf::Model& m, std::vector<unsigned char>& buf, const void* data, size_t bytes,
+                size_t count, int type, int componentType, int target) {
     while (buf.size() % 4)
         buf.push_back(0);
     tinygltf::BufferView view;
@@ -355,10 +356,10 @@ bool WriteGlb(const Model& model, const std::string& path, std::string& error) {
         prim.attributes["TEXCOORD_0"] =
             AddAccessor(m, buf, uv.data(), uv.size() * 4, n, TINYGLTF_TYPE_VEC2,
                         TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.indices = AddAccessor(m, buf, mesh.data.indices.data(), mesh.data.indices.size() * 4,
-                                   mesh.data.indices.size(), TINYGLTF_TYPE_SCALAR,
-                                   TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
-                                   TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        prim.indices =
+            AddAccessor(m, buf, mesh.data.indices.data(), mesh.data.indices.size() * 4,
+                        mesh.data.indices.size(), TINYGLTF_TYPE_SCALAR,
+                        TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         tinygltf::Material mat;
         mat.pbrMetallicRoughness.baseColorFactor = {mesh.colour.r, mesh.colour.g, mesh.colour.b,
                                                     mesh.colour.a};

@@ -128,7 +128,8 @@ std::optional<plat::Image> MakeTexture(const std::string& name) {
         });
     if (name == "exit") // the green exit sign
         return Paint(n, [](plat::Image& img, int x, int y) {
-            bool arrow = y > 50 && y < 78 && x > 30 && x < 98 && (x < 80 || std::abs(y - 64) < 98 - x);
+            bool arrow =
+                y > 50 && y < 78 && x > 30 && x < 98 && (x < 80 || std::abs(y - 64) < 98 - x);
             Set(img, x, y, arrow ? 0.95f : 0.1f, arrow ? 0.98f : 0.6f, arrow ? 0.95f : 0.25f);
         });
     if (name == "stairs")

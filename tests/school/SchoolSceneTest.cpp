@@ -1,0 +1,248 @@
+#include "foundation/ESCacheMgr.h"
+#include "narrative/DialogVariables.h"
+#include "platform/engine/Engine.h"
+#include "platform/fs/Paths.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Node.h"
+#include "school/Camera3D.h"
+#include "school/Locks.h"
+#include "school/PlayerController.h"
+#include "school/Raycasters.h"
+#include "school/SceneLoading.h"
+#include "school/SchoolEntry.h"
+#include "school/TelePoints.h"
+#include "school/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace ghostline;
+
+namespace {
+
+constexpr float kRad = 180 / 3.14159265f;
+
+class SchoolSceneTest : public ::testing::Test {
+protected:
+    SchoolSceneTest() {
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("ghostline-school-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dataDir);
+        plat::Paths::SetDataDirOverride(dataDir.string());
+        input.MakeCurrent();
+    }
+    ~SchoolSceneTest() override {
+        plat::Paths::SetDataDirOverride({});
+        std::filesystem::remove_all(dataDir);
+    }
+
+    void Register(const std::string& contentDir = GHOSTLINE_SOURCE_DIR "/content") {
+        SchoolScenesOptions options;
+        options.contentDir = contentDir;
+        options.showFailure = [this](const std::string& m) { failures.push_back(m); };
+        SchoolEntry::RegisterScenes(engine, options);
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.Step(1.0 / 30);
+            input.BeginFrame();
+        }
+    }
+    void Enter(const char* scene) {
+        SceneAsyncLoader::Instance().LoadScene(scene, plat::LoadSceneMode::Single);
+        Steps(45); // the loader's 1 s delay, the load, the first frames
+        ASSERT_EQ(engine.ActiveScene()->Name(), scene);
+        gm = GameManager::GetInstanceDirectly();
+        ASSERT_TRUE(gm);
+        player = gm->player;
+    }
+    Transform& Object(const char* name) {
+        plat::GameObject* o = engine.FindObject(name);
+        EXPECT_TRUE(o) << name;
+        return TransformOf(*o);
+    }
+    Camera3D& Cam() { return *player->Owner().GetComponent<Camera3D>(); }
+    // Points the view at a world point through the finger look's targets.
+    void Aim(const plat::Vec3& at) {
+        plat::Vec3 d = at - TransformOf(player->Owner()).Position();
+        float yaw = std::atan2(-d.x, -d.z) * kRad;
+        float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRad;
+        player->mouseLook->characterTargetRot = QuatAxisAngle({0, 1, 0}, yaw);
+        player->mouseLook->cameraTargetRot = QuatAxisAngle({1, 0, 0}, pitch);
+        Steps(1);
+    }
+    void Tap(const plat::Vec3& at) {
+        Aim(at);
+        plat::Vec3 vp = Cam().WorldToViewportPoint(at);
+        plat::Vec2 p{vp.x * Cam().screenSize.x, (1 - vp.y) * Cam().screenSize.y};
+        input.InjectPointerDown(plat::kMousePointerId, p);
+        Steps(1);
+        input.InjectPointerUp(plat::kMousePointerId, p);
+        Steps(1);
+    }
+    plat::Vec3 RigPosition() { return TransformOf(*player->cameraParent).Position(); }
+
+    std::filesystem::path dataDir;
+    plat::Input input;
+    plat::Engine engine;
+    GameManager* gm = nullptr;
+    PlayerController* player = nullptr;
+    std::vector<std::string> failures;
+};
+
+float Distance(plat::Vec3 a, plat::Vec3 b) {
+    plat::Vec3 d = a - b;
+    return std::sqrt(plat::Dot(d, d));
+}
+
+} // namespace
+
+TEST_F(SchoolSceneTest, EnteringPutsThePlayerAtTheStartAndRecordsBeingInside) {
+    Register();
+    Enter(SceneNames::MainGame);
+    EXPECT_TRUE(gm->initialised);
+    ASSERT_TRUE(gm->initialPt);
+    EXPECT_EQ(gm->initialPt->Owner().Name(), "StartPoint");
+    EXPECT_LT(Distance(RigPosition(), gm->initialPt->target->Position()), 1e-3);
+    EXPECT_FALSE(engine.FindObject("StartPoint")); // the marker one stands on is hidden
+    EXPECT_TRUE(ESCacheMgr::Instance().Load<bool>(DialogVariables::isInMetaSchool, false));
+    EXPECT_FALSE(player->useGyro); // no gyroscope here: the finger look
+}
+
+TEST_F(SchoolSceneTest, CentreRayShowsTheHintOverADoorAndHidesItElsewhere) {
+    Register();
+    Enter(SceneNames::MainGame);
+    AutoRaycaster& hint = *player->autoRaycaster;
+    Aim(Object("ExitDoor").Position());
+    Steps(2);
+    EXPECT_EQ(hint.shownKind, int(HintKind::Exit));
+    EXPECT_TRUE(hint.indicatorDisplay->ActiveSelf());
+    Aim(Object("Notice").Position()); // a board without a tag
+    Steps(2);
+    EXPECT_EQ(hint.shownKind, -1);
+    EXPECT_FALSE(hint.indicatorDisplay->ActiveSelf());
+    Aim(Object("ToClassroom").Position());
+    Steps(2);
+    EXPECT_EQ(hint.shownKind, int(HintKind::Door));
+}
+
+TEST_F(SchoolSceneTest, TapOnAPointMovesTheRigAndTapsDuringTheMoveAreIgnored) {
+    Register();
+    Enter(SceneNames::MainGame);
+    MovePosition& move = *player->movPos;
+    plat::Vec3 mid = Object("CorridorMid").Position();
+    Tap(mid);
+    EXPECT_TRUE(move.isMoving);
+    EXPECT_LT(Distance(RigPosition(), mid), 1e-3);
+    EXPECT_TRUE(engine.FindObject("StartPoint")); // shown again once left
+    EXPECT_FALSE(engine.FindObject("CorridorMid"));
+    Tap(Object("CorridorEnd").Position()); // during the blend
+    EXPECT_LT(Distance(RigPosition(), mid), 1e-3);
+    Steps(30);
+    EXPECT_FALSE(move.isMoving);
+    // The door's point is named after the classroom's destination, which it leads to.
+    plat::Vec3 classroom = Object("Classroom").Position();
+    Tap(Object("ToClassroom").Position());
+    EXPECT_LT(Distance(RigPosition(), classroom), 1e-3);
+}
+
+TEST_F(SchoolSceneTest, ExitAsksFirstAndLeavingReturnsToThePhoneKeepingKeptObjects) {
+    Register();
+    Enter(SceneNames::MainGame);
+    std::vector<std::string> asked;
+    std::function<void(int)> answer;
+    player->movPos->askYesNo = [&](const std::string& key, std::function<void(int)> cb) {
+        asked.push_back(key);
+        answer = std::move(cb);
+    };
+    Tap(Object("ExitDoor").Position());
+    ASSERT_EQ(asked, std::vector<std::string>{MovePosition::LeaveSchoolQuestion});
+    EXPECT_TRUE(player->IsViewing()); // frozen behind the question
+    answer(1);
+    EXPECT_FALSE(player->IsViewing());
+    EXPECT_TRUE(player->enableHeadRot);
+    EXPECT_EQ(engine.ActiveScene()->Name(), SceneNames::MainGame);
+
+    Tap(Object("ExitDoor").Position());
+    ASSERT_EQ(asked.size(), 2u);
+    SceneAsyncLoader* loader = &SceneAsyncLoader::Instance();
+    answer(0);
+    EXPECT_FALSE(gm->canTriggerTelePtEvent);
+    EXPECT_FALSE(ESCacheMgr::Instance().Load<bool>(DialogVariables::isInMetaSchool, true));
+    Steps(45);
+    EXPECT_EQ(engine.ActiveScene()->Name(), SceneNames::MainUI);
+    EXPECT_EQ(SceneAsyncLoader::GetInstanceDirectly(), loader); // kept across the switch
+    EXPECT_FALSE(GameManager::GetInstanceDirectly());           // the school's are gone
+    EXPECT_FALSE(engine.FindObject("ExitDoor"));
+}
+
+TEST_F(SchoolSceneTest, LockOpensOnlyForItsCodeSavesItsStateAndSwitchesItsCondition) {
+    Register();
+    Enter(SceneNames::MainGame);
+    Lock& lock = *engine.FindObject("ToLockedRoom")->GetComponent<Lock>();
+    EXPECT_FALSE(lock.isUnlocked());
+    EXPECT_FALSE(engine.FindObject("SecretBoard")); // shown only once the room is open
+    plat::Vec3 start = RigPosition(), room = Object("LockedRoom").Position();
+    Tap(Object("ToLockedRoom").Position());
+    EXPECT_TRUE(player->IsViewing()); // the puzzle, not a move
+    EXPECT_LT(Distance(RigPosition(), start), 1e-3);
+    lock.Submit("1131");
+    EXPECT_FALSE(ESCacheMgr::Instance().Load<bool>("lockedRoomOpen", false));
+    lock.Submit(" 1130 ");
+    EXPECT_TRUE(ESCacheMgr::Instance().Load<bool>("lockedRoomOpen", false));
+    EXPECT_TRUE(lock.isUnlocked());
+    EXPECT_TRUE(engine.FindObject("SecretBoard"));
+    EXPECT_FALSE(player->IsViewing());
+    EXPECT_LT(Distance(RigPosition(), room), 1e-3);
+}
+
+TEST(SchoolLock, CodeMatchesTrimmedAndCaseSensitive) {
+    Lock lock;
+    lock.lockKey = "Ab12";
+    struct Case {
+        const char* text;
+        bool matches;
+    } cases[] = {{"Ab12", true},  {"  Ab12\t", true}, {"xAb12", false},
+                 {"ab12", false}, {"", false},        {"Ab1 2", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(lock.isKeyMatched(c.text), c.matches) << "'" << c.text << "'";
+}
+
+TEST_F(SchoolSceneTest, SavedInsideAtStartGoesBackIntoTheSchool) {
+    Register();
+    EXPECT_FALSE(SchoolEntry::ResumeIfInSchool());
+    ESCacheMgr::Instance().Save(DialogVariables::isInMetaSchool, true);
+    EXPECT_TRUE(SchoolEntry::ResumeIfInSchool());
+    Steps(45);
+    EXPECT_EQ(engine.ActiveScene()->Name(), SceneNames::MainGame);
+}
+
+TEST_F(SchoolSceneTest, LivingRoomLeavesTheSchoolFlagAlone) {
+    Register();
+    Enter(SceneNames::SpecialCodeGame);
+    EXPECT_TRUE(gm->initialised);
+    EXPECT_FALSE(ESCacheMgr::Instance().Load<bool>(DialogVariables::isInMetaSchool, false));
+    std::string asked;
+    player->movPos->askYesNo = [&](const std::string& key, std::function<void(int)> cb) {
+        asked = key;
+        cb(0);
+    };
+    Tap(Object("Door").Position());
+    EXPECT_EQ(asked, MovePosition::LeaveLivingRoomQuestion);
+    Steps(45);
+    EXPECT_EQ(engine.ActiveScene()->Name(), SceneNames::MainUI);
+    EXPECT_FALSE(ESCacheMgr::Instance().Load<bool>(DialogVariables::isInMetaSchool, false));
+}
+
+TEST_F(SchoolSceneTest, ASceneThatCannotLoadReturnsToThePhoneWithAMessage) {
+    Register((dataDir / "no-content").string());
+    SceneAsyncLoader::Instance().LoadScene(SceneNames::MainGame, plat::LoadSceneMode::Single);
+    Steps(45);
+    EXPECT_EQ(engine.ActiveScene()->Name(), SceneNames::MainUI);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("school.glb: the file is missing"), std::string::npos)
+        << failures[0];
+}
