@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/ui/Canvas.h"
+#include "school/SchoolScene.h"
 
 namespace ghostline {
 
@@ -18,9 +19,10 @@ bool WindowHost::PollEvents(plat::Engine& engine) {
     return !input.QuitRequested();
 }
 
-void WindowHost::Draw(plat::Engine&) {
+void WindowHost::Draw(plat::Engine& engine) {
     plat::Renderer& renderer = window->GetRenderer();
     renderer.BeginFrame(plat::Colour{0.06f, 0.07f, 0.09f, 1});
+    SchoolScene::Draw(engine, renderer); // the 3D view, under the interface
     plat::ui::Canvas::DrawAll(renderer);
 }
 

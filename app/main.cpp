@@ -7,6 +7,7 @@
 #include "phone/MainUIView.h"
 #include "phone/SaveFailureMessages.h"
 #include "phone/UIUtility.h"
+#include "school/SchoolEntry.h"
 #include "platform/app/AppLoop.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
         phoneView = BuildMainUIView(canvas, *mainUI);
     });
     engine.RegisterScene("Gallery", BuildGalleryScene);
+    SchoolEntry::RegisterScenes(engine, {plat::Paths::ContentDir(), host.GetWindow().Size(), {}});
     // The services' player-facing errors open the phone's error window.
     ServiceMessages::SetErrorMessageHandler([](ServiceErrorKind kind, const std::string& detail) {
         UIUtility::ShowErrorMessage(kind == ServiceErrorKind::Location

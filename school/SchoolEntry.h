@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/render/RenderTypes.h"
+#include "story/StoryOperations.h"
 
 #include <functional>
 #include <string>
@@ -22,8 +23,8 @@ struct SchoolScenesOptions {
 
 class SchoolEntry {
 public:
-    static constexpr const char* GoToMetaSchoolOp = "GoToMetaSchool";
-    static constexpr const char* GoToSpecialCodeSceneOp = "GoToSpecialCodeScene";
+    static constexpr const char* GoToMetaSchoolOp = StoryOperations::GoToMetaSchool;
+    static constexpr const char* GoToSpecialCodeSceneOp = StoryOperations::GoToSpecialCodeScene;
     static constexpr const char* SchoolModelFile = "school/school.glb";
     static constexpr const char* LivingRoomModelFile = "school/livingroom.glb";
     static constexpr const char* LoadFailedMessage = "The 3D scene could not be loaded.";

@@ -14,6 +14,9 @@ struct StoryOperations {
     static constexpr const char* SetMeetAtLibraryTimeIn = "SetMeetAtLibraryTimeIn";
     static constexpr const char* ResetTargetLoc = "ResetTargetLoc";
     static constexpr const char* RescheduleDialogUpdate = "RescheduleDialogUpdate";
+    // Connected with the 3D scenes (SchoolEntry::ConnectOperations).
+    static constexpr const char* GoToMetaSchool = "GoToMetaSchool";
+    static constexpr const char* GoToSpecialCodeScene = "GoToSpecialCodeScene";
 
     // Sent by the modes and the reset to the place lists, the map and the pages; nothing
     // handles them in this build, so they do nothing.
@@ -26,8 +29,9 @@ struct StoryOperations {
     static constexpr const char* ShowPage = "ShowPage";
 
     // What a conversation's SendToManager may name: the operations the scene connects.
-    static constexpr std::array<const char*, 3> Connected = {SetMeetAtLibraryTimeIn, ResetTargetLoc,
-                                                             RescheduleDialogUpdate};
+    static constexpr std::array<const char*, 5> Connected = {
+        SetMeetAtLibraryTimeIn, ResetTargetLoc, RescheduleDialogUpdate, GoToMetaSchool,
+        GoToSpecialCodeScene};
 
     static bool IsConnected(std::string_view name) {
         return std::any_of(Connected.begin(), Connected.end(),

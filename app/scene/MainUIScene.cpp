@@ -19,6 +19,7 @@
 #include "phone/NotificationListCtrler.h"
 #include "phone/QuizPageCtrler.h"
 #include "phone/RegisterPageCtrler.h"
+#include "school/SchoolEntry.h"
 #include "phone/SettingUICtrler.h"
 #include "phone/SoundMgr.h"
 #include "phone/UISoundEffectManager.h"
@@ -77,6 +78,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     RegisterGameSequencerCommands(dialogue.Sequencer());
     dialogueObj.AddComponent<LuaFunctionsManager>();
     ConnectStoryFunctions(FunctionsManager::Instance());
+    SchoolEntry::ConnectOperations(FunctionsManager::Instance());
 
     // Characters name their conversations in the database the dialogue system now owns.
     characters.database = &dialogue.Database();
