@@ -14,8 +14,10 @@
 namespace ghostline {
 
 void PlayerController::Init() {
+    // The item-view camera's object is switched whole: what hangs under it (the area that
+    // closes the view) exists only while an item is viewed.
     if (viewItemCam)
-        viewItemCam->SetEnabled(false);
+        viewItemCam->Owner().SetActive(false);
     if (viewItemCamRaycaster)
         viewItemCamRaycaster->ListenToOnRaycastedEvent(
             [this](Collider* c) { OnRaycastInViewItemCam(c); });
@@ -108,8 +110,10 @@ void PlayerController::View3DItem(EnvItemInfo& info) {
     Transform& item = TransformOf(*info.item);
     ctrlObjInfo = {&info, item.Position(), item.Rotation()};
     plat::Vec3 at = placeHolder ? TransformOf(*placeHolder).Position() : plat::Vec3{};
-    item.SetPosition(at + info.posOffset);
-    item.SetRotation(QuatEuler(info.eulerAngles));
+    // The item's pose for viewing is given as seen from the camera, whichever way it faces.
+    plat::Quat facing = placeHolder ? TransformOf(*placeHolder).Rotation() : plat::Quat{};
+    item.SetPosition(at + Rotate(facing, info.posOffset));
+    item.SetRotation(QuatMul(facing, QuatEuler(info.eulerAngles)));
     if (info.collider)
         info.collider->SetEnabled(false);
     if (info.onPickedUp)
@@ -163,7 +167,7 @@ void PlayerController::SetItemViewMode(bool enable) {
     if (mainCamRaycaster)
         mainCamRaycaster->SetEnabled(!enable);
     if (viewItemCam)
-        viewItemCam->SetEnabled(enable);
+        viewItemCam->Owner().SetActive(enable);
     if (ctrlObjInfo.info && ctrlObjInfo.info->itemType == ItemType::item3D && viewItemCamRaycaster)
         viewItemCamRaycaster->SetEnabled(enable);
     enableHeadRot = !enable;

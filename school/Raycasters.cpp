@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/Text.h"
 #include "school/Camera3D.h"
 #include "school/Collider.h"
 #include "school/Transform.h"
@@ -32,10 +33,13 @@ void ClickRaycaster::Update() {
         if (p->phase == plat::PointerPhase::Down && pressId < 0) {
             pressId = p->id;
             btnDownTime = now;
+            downPosition = p->position;
         } else if (p->id == pressId &&
                    (p->phase == plat::PointerPhase::Up || p->phase == plat::PointerPhase::Cancel)) {
             pressId = -1;
-            if (p->phase != plat::PointerPhase::Up || now - btnDownTime >= MaxTapSeconds)
+            float dx = p->position.x - downPosition.x, dy = p->position.y - downPosition.y;
+            if (p->phase != plat::PointerPhase::Up || now - btnDownTime >= MaxTapSeconds ||
+                dx * dx + dy * dy > MaxTapTravel * MaxTapTravel)
                 continue;
             RaycastHit hit;
             if (Physics::Raycast(GetEngine(), camera->ScreenPointToRay(p->position), maxDist,
@@ -95,6 +99,8 @@ void AutoRaycaster::Update() {
                 indicatorDisplay->SetAnchoredPosition(plat::ui::Vec2{0, 0});
                 if (auto* image = indicatorDisplay->GetWidget<plat::ui::RawImage>())
                     image->externalTexture = indicatorIcons[size_t(kind)];
+                if (indicatorText)
+                    indicatorText->SetText(indicatorLabels[size_t(kind)]);
                 indicatorDisplay->SetActive(true);
             }
         }

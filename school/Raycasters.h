@@ -13,6 +13,7 @@
 
 namespace plat::ui {
 class Node;
+class Text;
 class Image;
 } // namespace plat::ui
 
@@ -24,11 +25,13 @@ class Collider;
 using OnRaycastedEvent = plat::Event<Collider*>;
 
 // Casts a ray through the point where a short press (under 1 s) ends and announces the
-// collider hit.
+// collider hit. A press that moved away from where it came down is the finger look turning
+// the view, not a tap.
 class ClickRaycaster : public plat::Component {
 public:
     static constexpr double MaxTapSeconds = 1.0;
-    Camera3D* cam = nullptr; // null: the camera on this object
+    static constexpr float MaxTapTravel = 12; // logical units
+    Camera3D* cam = nullptr;                  // null: the camera on this object
     std::unique_ptr<OnRaycastedEvent> onRaycasted;
     float maxDist = 500;
     double btnDownTime = 0;
@@ -40,6 +43,7 @@ protected:
 
 private:
     int pressId = -1;
+    plat::Vec2 downPosition;
 };
 
 // Components that react to being in the centre of the view.
@@ -68,6 +72,9 @@ public:
     plat::ui::Node* indicatorDisplay = nullptr; // a node with an Image
     std::array<plat::TextureId, 5> indicatorIcons{};
     std::array<plat::Vec2, 5> indicatorIconSizes{};
+    // A caption for each kind, shown in indicatorText when it is set (a scene without icons).
+    std::array<std::string, 5> indicatorLabels{};
+    plat::ui::Text* indicatorText = nullptr;
     double timer = 0;
     int shownKind = -1; // the hint on show, -1 when hidden
 

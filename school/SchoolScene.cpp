@@ -164,6 +164,7 @@ plat::ui::Button& MakeButton(Node& parent, const std::string& name, const std::s
     Node& n = parent.CreateChild(name);
     n.Place(anchor, UiVec2{0, 0}, size);
     auto& img = n.AddWidget<plat::ui::Image>(kAccent);
+    n.SetPivot(UiVec2{0.5f, 0}); // centred on its anchor, standing on the position
     auto& b = n.AddWidget<plat::ui::Button>();
     b.targetGraphic = &img;
     Label(n, "Text", s, 36, plat::Colour::White());
@@ -247,9 +248,14 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
     auto& canvas = engine.CreateObject("School Canvas").AddComponent<plat::ui::Canvas>();
     canvas.sortOrder = 10;
     Node& root = canvas.Root();
+    // The hint over what the centre of the view rests on: a caption of what a tap does there
+    // (the model carries no icon pictures).
     Node& hint = root.CreateChild("Hint Icon");
-    hint.Place(UiVec2{0.5f, 0.5f}, UiVec2{0, 0}, UiVec2{72, 72});
-    hint.AddWidget<plat::ui::RawImage>();
+    hint.Place(UiVec2{0.5f, 0.5f}, UiVec2{0, 0}, UiVec2{200, 72});
+    auto& hintImage = hint.AddWidget<plat::ui::RawImage>();
+    hintImage.color = plat::Colour{0, 0, 0, 0.55f};
+    hintImage.raycastTarget = false;
+    plat::ui::Text& hintText = Label(hint, "Text", "", 32, plat::Colour::White());
     hint.SetActive(false);
 
     Node& closeBtnNode = root.CreateChild("Close Item View");
@@ -342,6 +348,8 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
     auto& mainRay = camObject.AddComponent<ClickRaycaster>();
     auto& autoRay = camObject.AddComponent<AutoRaycaster>();
     autoRay.indicatorDisplay = &hint;
+    autoRay.indicatorText = &hintText;
+    autoRay.indicatorLabels = {"查看 Look", "門 Door", "出口 Exit", "上樓 Up", "下樓 Down"};
     auto& blender = camObject.AddComponent<CameraBlendingAnimator>();
     auto& move = camObject.AddComponent<MovePosition>();
     auto& player = camObject.AddComponent<PlayerController>();
@@ -366,13 +374,13 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
     viewRay.SetEnabled(false);
     plat::GameObject& placeHolder = *camObject.CreateChild("Item Place Holder");
     TransformOf(placeHolder).localPosition = {0, 0, -0.6f};
-    // The area that closes a 3D item view: a box behind the viewed item.
+    // The area that closes a 3D item view: a box behind the viewed item, there while the
+    // item-view camera's object is.
     plat::GameObject& disabler = *viewCamObject.CreateChild("Item View Disabler");
     TransformOf(disabler).localPosition = {0, 0, -3};
     TransformOf(disabler).tag = "ItemViewDisabler";
     auto& disablerBox = disabler.AddComponent<Collider>();
     disablerBox.localBounds = {{-4, -6, -0.1f}, {4, 6, 0.1f}};
-    disabler.SetActive(false);
 
     player.blurry = &blur;
     player.cameraParent = &container;
@@ -385,12 +393,6 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
     move.telePointsManager = &points;
     move.mainCam = &mainCam;
     move.transitioner = &blender;
-    // The closing area exists only while a 3D item is viewed.
-    auto* viewing = &viewCamObject.AddComponent<EnableDisableEventTrigger>();
-    viewing->onEnableCalled = [&disabler] { disabler.SetActive(true); };
-    viewing->onDisableCalled = [&disabler] { disabler.SetActive(false); };
-    viewing->SetEnabled(false);
-
     // A viewed 3D item is drawn by the item-view camera alone, over the blurred scene.
     for (plat::GameObject* object : objects)
         if (auto* info = object->GetComponent<EnvItemInfo>();

@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Node.h"
 #include "school/Camera3D.h"
+#include "school/CameraEffects.h"
 #include "school/Locks.h"
 #include "school/PlayerController.h"
 #include "school/Raycasters.h"
@@ -147,6 +148,89 @@ TEST_F(SchoolSceneTest, TapOnAPointMovesTheRigAndTapsDuringTheMoveAreIgnored) {
     plat::Vec3 classroom = Object("Classroom").Position();
     Tap(Object("ToClassroom").Position());
     EXPECT_LT(Distance(RigPosition(), classroom), 1e-3);
+}
+
+// A finger look that ends over a point is a turn of the view, not a tap on the point.
+TEST_F(SchoolSceneTest, AShortDragEndingOverAPointTurnsTheViewWithoutMoving) {
+    Register();
+    Enter(SceneNames::MainGame);
+    plat::Vec3 start = RigPosition();
+    Aim(Object("CorridorMid").Position());
+    plat::Vec3 vp = Cam().WorldToViewportPoint(Object("CorridorMid").Position());
+    plat::Vec2 over{vp.x * Cam().screenSize.x, (1 - vp.y) * Cam().screenSize.y};
+    input.InjectPointerDown(plat::kMousePointerId, {over.x + 80, over.y});
+    Steps(1);
+    input.InjectPointerMove(plat::kMousePointerId, over);
+    Steps(3); // well under the longest tap
+    input.InjectPointerUp(plat::kMousePointerId, over);
+    Steps(2);
+    EXPECT_FALSE(player->movPos->isMoving);
+    EXPECT_LT(Distance(RigPosition(), start), 1e-3);
+    // The same press without the travel is a tap.
+    input.InjectPointerDown(plat::kMousePointerId, over);
+    Steps(1);
+    input.InjectPointerUp(plat::kMousePointerId, over);
+    Steps(1);
+    EXPECT_TRUE(player->movPos->isMoving);
+}
+
+// Each room entered through a door has a way back: the door seen from inside leads out.
+TEST_F(SchoolSceneTest, TheDoorSeenFromInsideARoomLeadsBackToTheCorridor) {
+    Register();
+    Enter(SceneNames::MainGame);
+    plat::Vec3 mid = Object("CorridorMid").Position(), end = Object("CorridorEnd").Position();
+    ESCacheMgr::Instance().Save("lockedRoomOpen", true);
+    struct Case {
+        const char* from; // reached first
+        const char* door; // the door's point tapped from outside
+        plat::Vec3 doorAt;
+        plat::Vec3 back; // where the door leads from inside
+    } cases[] = {
+        {"CorridorMid", "ToClassroom", Object("ToClassroom").Position(), mid},
+        {"CorridorEnd", "ToLockedRoom", Object("ToLockedRoom").Position(), end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.door);
+        Tap(engine.FindObject(c.from) ? Object(c.from).Position() : c.back);
+        Steps(30);
+        Tap(c.doorAt);
+        Steps(30);
+        plat::Vec3 inside = RigPosition();
+        ASSERT_GT(Distance(inside, c.back), 2.f) << "the door did not lead in";
+        Tap(c.doorAt);
+        Steps(30);
+        EXPECT_LT(Distance(RigPosition(), c.back), 1e-3) << "no way back out";
+    }
+}
+
+// A book looked at in 3D: brought before the camera in its viewing pose as seen from the
+// camera, the scene blurred and still; a tap beside it puts it back and frees the look.
+TEST_F(SchoolSceneTest, ThreeDItemViewFacesTheCameraAndATapBesideItPutsItBack) {
+    Register();
+    Enter(SceneNames::MainGame);
+    Tap(Object("ToClassroom").Position());
+    Steps(30);
+    Transform& book = Object("Book");
+    const plat::Vec3 bookAt = book.Position();
+    const plat::Quat bookRot = book.Rotation();
+    Tap(bookAt);
+    ASSERT_TRUE(player->IsViewing());
+    EXPECT_GT(player->blurry->amount, 0);
+    EXPECT_FALSE(player->enableHeadRot);
+    Transform& holder = TransformOf(*player->placeHolder);
+    EXPECT_LT(Distance(book.Position(), holder.Position()), 1e-3);
+    // The viewing pose (70 degrees about x) is taken in the camera's frame: the book's
+    // up axis ends where the camera's own turned axis points.
+    plat::Vec3 want = Rotate(holder.Rotation(), Rotate(QuatAxisAngle({1, 0, 0}, 70), {0, 1, 0}));
+    EXPECT_LT(Distance(Rotate(book.Rotation(), {0, 1, 0}), want), 1e-3);
+    input.InjectPointerDown(plat::kMousePointerId, {30, 60});
+    Steps(1);
+    input.InjectPointerUp(plat::kMousePointerId, {30, 60});
+    Steps(1);
+    EXPECT_FALSE(player->IsViewing());
+    EXPECT_TRUE(player->enableHeadRot);
+    EXPECT_LT(Distance(book.Position(), bookAt), 1e-3);
+    EXPECT_LT(Distance(Rotate(book.Rotation(), {0, 1, 0}), Rotate(bookRot, {0, 1, 0})), 1e-3);
 }
 
 TEST_F(SchoolSceneTest, ExitAsksFirstAndLeavingReturnsToThePhoneKeepingKeptObjects) {
