@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/fs/Paths.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Node.h"
 #include "school/Camera3D.h"
 #include "school/CameraEffects.h"
@@ -329,4 +330,37 @@ TEST_F(SchoolSceneTest, ASceneThatCannotLoadReturnsToThePhoneWithAMessage) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("school.glb: the file is missing"), std::string::npos)
         << failures[0];
+}
+
+// The scene's windows: their controls lie inside the window and apart from one another, so
+// no caption is covered by its neighbour.
+TEST_F(SchoolSceneTest, PanelControlsLieInsideTheirPanelAndApart) {
+    Register();
+    Enter(SceneNames::MainGame);
+    plat::ui::Canvas* canvas = nullptr;
+    for (plat::ui::Canvas* c : plat::ui::Canvas::All())
+        if (c->Owner().Name() == "School Canvas")
+            canvas = c;
+    ASSERT_TRUE(canvas);
+    for (const char* name : {"ToLockedRoom Puzzle", "Question"}) {
+        SCOPED_TRACE(name);
+        plat::ui::Node* panel = canvas->Root().Find(name);
+        ASSERT_TRUE(panel);
+        auto rectOf = [](const plat::ui::Node& n) {
+            plat::ui::Rect r = n.WorldRect();
+            return plat::Rect{r.x, r.y, r.width, r.height};
+        };
+        const plat::Rect outer = rectOf(*panel);
+        std::vector<plat::Rect> controls;
+        for (const char* child : {"Code", "Submit", "Cancel", "Yes", "No"})
+            if (plat::ui::Node* n = panel->Find(child))
+                controls.push_back(rectOf(*n));
+        ASSERT_GE(controls.size(), 2u);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(controls[i].Intersect(outer), controls[i]) << "control " << i << " spills";
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_TRUE(controls[i].Intersect(controls[j]).Empty())
+                    << "controls " << i << " and " << j << " overlap";
+        }
+    }
 }
