@@ -10,6 +10,8 @@ bool WindowHost::PollEvents(plat::Engine& engine) {
     if (!window->PollEvents())
         return false;
     plat::Input& input = window->GetInput();
+    if (beforeFrame)
+        beforeFrame(input, engine.Time().unscaledDeltaTime);
     if (input.AppPauseChanged()) {
         engine.SetPaused(input.AppPaused());
         plat::AudioOutput::SetPaused(input.AppPaused()); // no sound from a paused app

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
+#include "platform/input/GyroReplay.h"
 #include "platform/localization/Localization.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Canvas.h"
@@ -23,6 +24,8 @@
 #include "services/ServiceMessages.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,14 @@ int main(int argc, char** argv) {
     if (!options->screenshotPath.empty() && options->headless) {
         std::fprintf(stderr, "ghostline: --screenshot needs a window (run under Xvfb)\n");
         return 2;
+    }
+    std::optional<plat::GyroReplay> gyroReplay;
+    if (!options->gyroReplayPath.empty()) {
+        gyroReplay = plat::GyroReplay::Load(options->gyroReplayPath, error);
+        if (!gyroReplay) {
+            std::fprintf(stderr, "ghostline: --gyro-replay: %s\n", error.c_str());
+            return 2;
+        }
     }
     if (!options->dataDir.empty())
         plat::Paths::SetDataDirOverride(options->dataDir);
@@ -113,6 +124,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     WindowHost host(std::move(window));
+    if (gyroReplay) {
+        gyroReplay->Attach(host.GetWindow().GetInput());
+        host.beforeFrame = [r = std::make_shared<plat::GyroReplay>(std::move(*gyroReplay))](
+                               plat::Input& input, double dt) { r->Advance(input, dt); };
+    }
 
     // The scene's record and the phone's view outlive the engine: their panels and nodes are
     // used until the engine has quit.

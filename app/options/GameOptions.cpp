@@ -15,6 +15,8 @@ const char* GameUsage() {
            "  --time-scale X    run the game clock and the game X times faster\n"
            "  --gallery         show the widget gallery instead of the game\n"
            "  --screenshot FILE write the last frame as PNG (with --frames N)\n"
+           "  --gyro-replay FILE  feel the gyroscope from a recording (lines of\n"
+           "                    \"DT WX WY WZ\": seconds, then rad/s about x, y, z)\n"
            "  --location LAT,LNG          stand at a fixed position\n"
            "  --location-track FILE       replay a recorded GPX or NMEA track\n"
            "  --location-gpsd [HOST:PORT] read a real receiver through gpsd\n"
@@ -87,6 +89,11 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
                 error = "--time-scale needs a positive number, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--gyro-replay") {
+            const std::string* v = value("--gyro-replay");
+            if (!v)
+                return std::nullopt;
+            o.gyroReplayPath = *v;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

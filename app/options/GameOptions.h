@@ -20,6 +20,7 @@ struct GameOptions {
     std::string screenshotPath;
     std::optional<plat::DateTime> clockStart;
     double timeScale = 1;
+    std::string gyroReplayPath; // a recorded gyroscope fed in as the device's
 };
 
 // Parses argv; on a bad argument answers empty and sets `error` to what was wrong.

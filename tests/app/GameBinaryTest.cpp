@@ -28,6 +28,8 @@ TEST(GameOptionsTest, ParsesAndRefusesWithTheReason) {
          "not 'tomorrow'"},
         {{"--time-scale", "0"}, "--time-scale needs a positive number, not '0'"},
         {{"--fly"}, "unknown option '--fly'"},
+        {{"--gyro-replay", "turn.txt"}, ""},
+        {{"--gyro-replay"}, "--gyro-replay needs a value"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -42,6 +44,7 @@ TEST(GameOptionsTest, ParsesAndRefusesWithTheReason) {
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 12);
     EXPECT_EQ(o->clockStart->Hour(), 20);
+    EXPECT_EQ(ParseGameOptions({"--gyro-replay", "turn.txt"}, error)->gyroReplayPath, "turn.txt");
 }
 
 namespace {
@@ -195,6 +198,8 @@ TEST(GameBinaryTest, ABadLocationOnTheCommandLineStopsWithOneMessage) {
         {"--location north", "--location wants LAT,LNG"},
         {"--location-track /nonexistent/walk.gpx",
          "--location-track wants a GPX or NMEA track: /nonexistent/walk.gpx: cannot be read"},
+        {"--gyro-replay /nonexistent/walk.gpx",
+         "--gyro-replay: /nonexistent/walk.gpx: the gyroscope recording cannot be read"},
     };
     for (const Case& c : cases) {
         GameRun r = RunGame("--headless --frames 5 --data-dir " + dir + " " + c.option);

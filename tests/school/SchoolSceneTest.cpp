@@ -2,7 +2,9 @@
 #include "narrative/DialogVariables.h"
 #include "platform/engine/Engine.h"
 #include "platform/fs/Paths.h"
+#include "platform/input/GyroReplay.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Preferences.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Node.h"
 #include "school/Camera3D.h"
@@ -363,4 +365,42 @@ TEST_F(SchoolSceneTest, PanelControlsLieInsideTheirPanelAndApart) {
                     << "controls " << i << " and " << j << " overlap";
         }
     }
+}
+
+// A replayed gyroscope drives the look: its yaw turns the rig's container and its pitch the
+// camera; with "NoGyro" set the finger look is used even though a gyroscope is there.
+TEST_F(SchoolSceneTest, ReplayedGyroscopeTurnsTheViewUnlessNoGyroIsSet) {
+    std::string error;
+    // Half a second turning left at 90 degrees a second, then tilting up at 40 a second.
+    auto replay = plat::GyroReplay::Parse("0.5 0 1.5707963 0\n0.5 0.6981317 0 0\n", "turn", error);
+    ASSERT_TRUE(replay) << error;
+    replay->Attach(input);
+    Register();
+    struct Case {
+        int noGyro;
+        bool gyro;
+    } cases[] = {{0, true}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noGyro);
+        plat::Preferences::Shared().SetInt(PlayerController::NoGyroPref, c.noGyro);
+        Enter(SceneNames::MainGame);
+        EXPECT_EQ(player->useGyro, c.gyro);
+        if (!c.gyro)
+            continue;
+        plat::GyroReplay r = *replay;
+        for (int i = 0; i < 30; ++i) {
+            r.Advance(input, 1.0 / 30);
+            Steps(1);
+        }
+        Transform& container = TransformOf(*player->cameraParent);
+        EXPECT_NEAR(EulerOf(container.localRotation).y, 45, 0.5);
+        EXPECT_NEAR(EulerOf(TransformOf(player->Owner()).localRotation).x, 20, 0.5);
+        // The centre of the view has turned with it: left and up of straight ahead.
+        plat::Vec3 f = TransformOf(player->Owner()).Forward();
+        EXPECT_LT(f.x, -0.5f);
+        EXPECT_GT(f.y, 0.2f);
+        SceneAsyncLoader::Instance().LoadScene(SceneNames::MainUI, plat::LoadSceneMode::Single);
+        Steps(45);
+    }
+    plat::Preferences::Shared().DeleteKey(PlayerController::NoGyroPref);
 }
