@@ -29,9 +29,9 @@ struct StoryOperations {
     static constexpr const char* ShowPage = "ShowPage";
 
     // What a conversation's SendToManager may name: the operations the scene connects.
-    static constexpr std::array<const char*, 5> Connected = {
-        SetMeetAtLibraryTimeIn, ResetTargetLoc, RescheduleDialogUpdate, GoToMetaSchool,
-        GoToSpecialCodeScene};
+    static constexpr std::array<const char*, 5> Connected = {SetMeetAtLibraryTimeIn, ResetTargetLoc,
+                                                             RescheduleDialogUpdate, GoToMetaSchool,
+                                                             GoToSpecialCodeScene};
 
     static bool IsConnected(std::string_view name) {
         return std::any_of(Connected.begin(), Connected.end(),

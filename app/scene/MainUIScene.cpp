@@ -19,12 +19,12 @@
 #include "phone/NotificationListCtrler.h"
 #include "phone/QuizPageCtrler.h"
 #include "phone/RegisterPageCtrler.h"
-#include "school/SchoolEntry.h"
 #include "phone/SettingUICtrler.h"
 #include "phone/SoundMgr.h"
 #include "phone/UISoundEffectManager.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
+#include "school/SchoolEntry.h"
 #include "services/BackendAPI.h"
 #include "story/FunctionsManager.h"
 
