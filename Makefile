@@ -16,7 +16,7 @@ PACKAGES := build-essential cmake pkg-config clang clang-format libclang-rt-14-d
 	libsqlite3-dev libosmium2-dev libopencv-dev opencv-data \
 	libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-tra \
 	libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
-	libglib2.0-dev dbus-daemon libv4l-dev
+	libglib2.0-dev dbus-daemon libv4l-dev libtinygltf-dev
 
 .PHONY: all deps configure build play test test-asan bench fuzz format format-check clean
 

@@ -4,6 +4,7 @@
 #include "platform/app/AppLoop.h"
 #include "platform/render/Window.h"
 
+#include <functional>
 #include <memory>
 
 namespace ghostline {
@@ -20,6 +21,9 @@ public:
     // Draws every active canvas of the engine's scenes.
     void Draw(plat::Engine& engine);
     plat::Window& GetWindow() { return *window; }
+    // Called with the window's input before each frame's events reach the canvases, with the
+    // last frame's length (a replayed sensor feeds its readings here).
+    std::function<void(plat::Input&, double dtSeconds)> beforeFrame;
 
 private:
     std::unique_ptr<plat::Window> window;

@@ -17,10 +17,12 @@
 #include "platform/camera/CameraSource.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
+#include "platform/input/GyroReplay.h"
 #include "platform/localization/Localization.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/gallery/Gallery.h"
+#include "school/SchoolEntry.h"
 #include "services/BackendAPI.h"
 #include "services/LocationProviderSetup.h"
 #include "services/OfflineServices.h"
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -73,6 +76,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ghostline: the camera stand-in %s does not exist\n",
                      options->camera.c_str());
         return 2;
+    }
+    std::optional<plat::GyroReplay> gyroReplay;
+    if (!options->gyroReplayPath.empty()) {
+        gyroReplay = plat::GyroReplay::Load(options->gyroReplayPath, error);
+        if (!gyroReplay) {
+            std::fprintf(stderr, "ghostline: --gyro-replay: %s\n", error.c_str());
+            return 2;
+        }
     }
     if (!options->dataDir.empty())
         plat::Paths::SetDataDirOverride(options->dataDir);
@@ -133,6 +144,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     WindowHost host(std::move(window));
+    if (gyroReplay) {
+        gyroReplay->Attach(host.GetWindow().GetInput());
+        host.beforeFrame = [r = std::make_shared<plat::GyroReplay>(std::move(*gyroReplay))](
+                               plat::Input& input, double dt) { r->Advance(input, dt); };
+    }
 
     // The scene's record and the phone's view outlive the engine: their panels and nodes are
     // used until the engine has quit.
@@ -177,6 +193,7 @@ int main(int argc, char** argv) {
         }
     });
     engine.RegisterScene("Gallery", BuildGalleryScene);
+    SchoolEntry::RegisterScenes(engine, {plat::Paths::ContentDir(), host.GetWindow().Size(), {}});
     // The services' player-facing errors open the phone's error window.
     ServiceMessages::SetErrorMessageHandler([](ServiceErrorKind kind, const std::string& detail) {
         UIUtility::ShowErrorMessage(kind == ServiceErrorKind::Location

@@ -27,6 +27,9 @@ struct StoryOperations {
     static constexpr const char* SetBadEnd = "SetBadEnd";
     static constexpr const char* SaveDataManually = "SaveDataManually";
     static constexpr const char* HidePlayerResponses = "HidePlayerResponses";
+    // Connected with the 3D scenes (SchoolEntry::ConnectOperations).
+    static constexpr const char* GoToMetaSchool = "GoToMetaSchool";
+    static constexpr const char* GoToSpecialCodeScene = "GoToSpecialCodeScene";
 
     // Sent by the modes and the reset to the map and the pages; nothing handles them in this
     // build, so they do nothing.
@@ -62,7 +65,7 @@ struct StoryOperations {
         SavePhotoToStore,         SaveScreenshotToStore};
 
     // What a conversation's SendToManager may name: the operations the scene connects.
-    static constexpr std::array<const char*, 13> Connected = {SetMeetAtLibraryTimeIn,
+    static constexpr std::array<const char*, 15> Connected = {SetMeetAtLibraryTimeIn,
                                                               ResetTargetLoc,
                                                               RescheduleDialogUpdate,
                                                               PickDateTime,
@@ -74,7 +77,9 @@ struct StoryOperations {
                                                               ShowBadEndDialog,
                                                               SetBadEnd,
                                                               SaveDataManually,
-                                                              HidePlayerResponses};
+                                                              HidePlayerResponses,
+                                                              GoToMetaSchool,
+                                                              GoToSpecialCodeScene};
 
     static bool IsConnected(std::string_view name) {
         auto is = [name](const char* c) { return name == c; };

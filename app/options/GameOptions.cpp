@@ -18,6 +18,8 @@ const char* GameUsage() {
            "                    service tester) over every page\n"
            "  --screenshot FILE write the last frame as PNG (with --frames N)\n"
            "  --camera FILE     a video, a picture or a folder of them as the camera\n"
+           "  --gyro-replay FILE  feel the gyroscope from a recording (lines of\n"
+           "                    \"DT WX WY WZ\": seconds, then rad/s about x, y, z)\n"
            "  --location LAT,LNG          stand at a fixed position\n"
            "  --location-track FILE       replay a recorded GPX or NMEA track\n"
            "  --location-gpsd [HOST:PORT] read a real receiver through gpsd\n"
@@ -101,6 +103,11 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
                 error = "--time-scale needs a positive number, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--gyro-replay") {
+            const std::string* v = value("--gyro-replay");
+            if (!v)
+                return std::nullopt;
+            o.gyroReplayPath = *v;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

@@ -22,7 +22,8 @@ struct GameOptions {
     std::string camera; // stands in as the camera; "" uses the capture device
     std::optional<plat::DateTime> clockStart;
     double timeScale = 1;
-    bool skipFirstRun = false; // a registered player; the story begins at once
+    bool skipFirstRun = false;  // a registered player; the story begins at once
+    std::string gyroReplayPath; // a recorded gyroscope fed in as the device's
 };
 
 // Parses argv; on a bad argument answers empty and sets `error` to what was wrong.

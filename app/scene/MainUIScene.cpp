@@ -26,6 +26,7 @@
 #include "phone/native/NativePages.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
+#include "school/SchoolEntry.h"
 #include "services/BackendAPI.h"
 #include "services/CloudVisionManager.h"
 #include "story/FunctionsManager.h"
@@ -66,6 +67,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     RegisterGameSequencerCommands(dialogue.Sequencer());
     dialogueObj.AddComponent<LuaFunctionsManager>();
     ConnectStoryFunctions(FunctionsManager::Instance());
+    SchoolEntry::ConnectOperations(FunctionsManager::Instance());
 
     // Characters name their conversations in the database the dialogue system now owns.
     characters.database = &dialogue.Database();

@@ -180,6 +180,11 @@ void Input::InjectGyroReading(Vec3 rate, double dtSeconds) {
     gyro.attitude = Quat{r.x / len, r.y / len, r.z / len, r.w / len};
 }
 
+void Input::UseExternalGyro() {
+    backend.setGyroEnabled = nullptr;
+    gyro.available = true;
+}
+
 void Input::SetBackend(Backend newBackend, bool gyroAvailable) {
     backend = std::move(newBackend);
     gyro.available = gyroAvailable;

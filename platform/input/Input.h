@@ -152,6 +152,9 @@ public:
         std::function<bool(bool)> setGyroEnabled; // answers whether it is on now
     };
     void SetBackend(Backend backend, bool gyroAvailable);
+    // A gyroscope that is not the device's (a replayed recording feeds the readings): reports
+    // one as present, and turning it on or off needs nothing from the window.
+    void UseExternalGyro();
     // The most recently created window makes its input the current one.
     void MakeCurrent();
 

@@ -30,6 +30,8 @@ TEST(GameOptionsTest, ParsesAndRefusesWithTheReason) {
         {{"--fly"}, "unknown option '--fly'"},
         {{"--camera", "cards.mp4"}, ""},
         {{"--camera"}, "--camera needs a value"},
+        {{"--gyro-replay", "turn.txt"}, ""},
+        {{"--gyro-replay"}, "--gyro-replay needs a value"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -44,6 +46,7 @@ TEST(GameOptionsTest, ParsesAndRefusesWithTheReason) {
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 12);
     EXPECT_EQ(o->clockStart->Hour(), 20);
+    EXPECT_EQ(ParseGameOptions({"--gyro-replay", "turn.txt"}, error)->gyroReplayPath, "turn.txt");
 }
 
 namespace {
@@ -199,6 +202,8 @@ TEST(GameBinaryTest, ABadLocationOnTheCommandLineStopsWithOneMessage) {
         {"--location north", "--location wants LAT,LNG"},
         {"--location-track /nonexistent/walk.gpx",
          "--location-track wants a GPX or NMEA track: /nonexistent/walk.gpx: cannot be read"},
+        {"--gyro-replay /nonexistent/walk.gpx",
+         "--gyro-replay: /nonexistent/walk.gpx: the gyroscope recording cannot be read"},
     };
     for (const Case& c : cases) {
         GameRun r = RunGame("--headless --frames 5 --data-dir " + dir + " " + c.option);
