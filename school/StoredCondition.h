@@ -2,12 +2,11 @@
 // dialogue variable.
 #pragma once
 
-#include <cstdint>
+#include "story/ConditionChecker.h" // CheckMethodType
+
 #include <string>
 
 namespace ghostline {
-
-enum class CheckMethodType : int32_t { CheckSaveCache = 0, CheckDialogVar = 1 };
 
 class StoredCondition {
 public:
