@@ -8,6 +8,7 @@
 #include "devtools/DevToolsView.h"
 #include "devtools/LogConsole.h"
 #include "foundation/SaveHealth.h"
+#include "phone/HomePageCtrler.h"
 #include "phone/MainUIView.h"
 #include "phone/SaveFailureMessages.h"
 #include "phone/UIUtility.h"
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
             };
             menu.changeScreenMode = [&host] { host.GetWindow().ToggleFullscreen(); };
             menu.openApiTester = [&e] { e.LoadScene("APITest"); };
+            menu.goToLivingRoom = [] { SchoolEntry::EnterLivingRoom(); };
+            menu.setEyeIconEnable = [home = mainUI->home](bool on) { home->SetEyeIconEnable(on); };
             devView = BuildDevToolsView(canvas, menu, *logConsole);
         }
     });

@@ -65,9 +65,12 @@ void SchoolEntry::RegisterScenes(plat::Engine& engine, const SchoolScenesOptions
 }
 
 void SchoolEntry::ConnectOperations(FunctionsManager& functions) {
+    // The story's own step first (the school's name, the save), then in behind the overlay.
+    functions.hooks.enterMetaSchool = [] { EnterSchool(); };
     if (!functions.HasOperation(GoToMetaSchoolOp))
-        functions.RegisterOperation(GoToMetaSchoolOp,
-                                    [](const std::vector<std::string>&) { EnterSchool(); });
+        functions.RegisterOperation(GoToMetaSchoolOp, [](const std::vector<std::string>&) {
+            FunctionsManager::Instance().GoToMetaSchool();
+        });
     if (!functions.HasOperation(GoToSpecialCodeSceneOp))
         functions.RegisterOperation(GoToSpecialCodeSceneOp,
                                     [](const std::vector<std::string>&) { EnterLivingRoom(); });

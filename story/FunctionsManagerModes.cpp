@@ -291,7 +291,9 @@ void FunctionsManager::GoToMetaSchool() {
     else
         plat::Log::Warning("story functions: no dialogue store to save before the school");
     plat::Engine& engine = GetEngine();
-    if (engine.HasScene(MetaSchoolSceneName))
+    if (hooks.enterMetaSchool)
+        hooks.enterMetaSchool();
+    else if (engine.HasScene(MetaSchoolSceneName))
         engine.LoadScene(MetaSchoolSceneName);
     else
         plat::Log::Warning(std::string("story functions: no scene \"") + MetaSchoolSceneName +

@@ -50,6 +50,9 @@ struct StoryHooks {
     // Empty: logged, and it counts as closed at once.
     std::function<void(const std::string& messageKey, const std::string& titleKey, Done onClose)>
         showMessage;
+    // Takes the player into the 3D school (behind its loading overlay). Empty: the scene
+    // "MainGame" is loaded directly, when there is one.
+    std::function<void()> enterMetaSchool;
     // Resets the game (the dialogue store's reset). Empty: logged.
     std::function<void()> resetGame;
     // A message window with a text of its own (already in the player's language). Empty:

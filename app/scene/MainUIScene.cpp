@@ -89,6 +89,14 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ui->settings = &phone.AddComponent<SettingUICtrler>();
     ui->settings->ConnectUpdateEntries();
     ui->home = &phone.AddComponent<HomePageCtrler>();
+    // The eye button: the school when the player stands close to one.
+    ui->home->checkIsCloseToSchool = [](std::function<void(bool)> answer) {
+        FunctionsManager::Instance().CheckIsCloseToSchool([answer] {
+            if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly(); story && answer)
+                answer(story->IsCurrentlyCloseToSchool());
+        });
+    };
+    ui->home->goToMetaSchool = [] { FunctionsManager::Instance().GoToMetaSchool(); };
     ui->memories = &phone.AddComponent<MemoryPageCtrler>();
     ConnectMemories(phone, *ui->memories);
     ConnectMap(managers, phone);
