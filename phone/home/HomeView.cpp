@@ -467,8 +467,11 @@ std::unique_ptr<HomeView> BuildHomeView(MainUIView& view, MainUI& ui) {
     GoogleMapViewCtrler* mapView = GoogleMapViewCtrler::GetInstanceDirectly();
     if (mapPage && mapView) {
         BuildMapPage(mapContainer, *mapPage, *mapView);
-        if (mapPage->closeBtn)
-            mapPage->closeBtn->GetNode().SetActive(false); // the tab bar leaves the map
+        // The home page's header and tab bar stand in for the page's own title and close.
+        if (plat::ui::Node* bar = mapContainer.FindDeep("TitleBar"))
+            bar->SetActive(false);
+        if (mapPage->mapRect)
+            mapPage->mapRect->StretchToParent();
         home->setMapVisible = [mapPage](bool visible) {
             if (visible)
                 mapPage->Open();
