@@ -19,3 +19,10 @@ ff -f lavfi -i "testsrc2=size=360x640:rate=24:duration=4" \
 ff -f lavfi -i "mandelbrot=size=240x336:rate=24" -t 4 \
    -c:v libx264 -preset veryslow -crf 34 -pix_fmt yuv420p -g 24 -movflags +faststart \
    content/media/Card03Mirror_AR.mp4
+# The window test's camera: two cards moving over a grainy wall, Card01Locker upright on the
+# left, Card03Mirror tilted on the right.
+ff -f lavfi -i "color=c=0x5a6068:size=640x480:rate=30:duration=6" \
+   -loop 1 -i content/ar/cards/Card01Locker.png -loop 1 -i content/ar/cards/Card03Mirror.png \
+   -filter_complex "[0]null[bg];[1]scale=180:-1[a];[2]scale=190:-1,pad=iw+40:ih+40:20:20:color=0x5a6068,perspective=x0=30:y0=10:x1=W-10:y1=0:x2=20:y2=H-10:x3=W:y3=H[b];[bg][a]overlay=x='40+20*sin(t*1.5)':y='100+10*cos(t)'[ab];[ab][b]overlay=x='360+40*sin(t*2)':y='90+15*sin(t*1.3)':shortest=1" \
+   -t 6 -c:v libx264 -preset veryslow -crf 30 -pix_fmt yuv420p -g 30 -movflags +faststart \
+   tests/media/fixtures/ar_camera.mp4
