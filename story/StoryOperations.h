@@ -24,6 +24,8 @@ struct StoryOperations {
     static constexpr const char* ResetPlaceLists = "ResetPlaceLists";
     static constexpr const char* RemoveMapMarkers = "RemoveMapMarkers";
     static constexpr const char* ShowPage = "ShowPage";
+    // Sent by the AR cards' "SpecialCode" card: the living-room scene's loader handles it.
+    static constexpr const char* GoToSpecialCodeScene = "GoToSpecialCodeScene";
 
     // What a conversation's SendToManager may name: the operations the scene connects.
     static constexpr std::array<const char*, 3> Connected = {SetMeetAtLibraryTimeIn, ResetTargetLoc,
