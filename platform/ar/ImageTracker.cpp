@@ -372,9 +372,15 @@ void ImageTracker::ProcessFrame(const Image& frame) {
         std::vector<float> err;
         cv::calcOpticalFlowPyrLK(impl->previousGray, gray, f.framePoints, next, status, err,
                                  cv::Size(21, 21), 3);
+        // Back from the new frame to the old: a point that does not return to where it
+        // started slid along an edge or onto something else.
+        std::vector<cv::Point2f> back;
+        std::vector<unsigned char> backStatus;
+        cv::calcOpticalFlowPyrLK(gray, impl->previousGray, next, back, backStatus, err,
+                                 cv::Size(21, 21), 3);
         Follow moved{f.name, {}, {}};
         for (size_t i = 0; i < status.size(); ++i)
-            if (status[i]) {
+            if (status[i] && backStatus[i] && cv::norm(back[i] - f.framePoints[i]) < 0.7) {
                 moved.framePoints.push_back(next[i]);
                 moved.targetPoints.push_back(f.targetPoints[i]);
             }

@@ -59,7 +59,7 @@ cv::Mat DrawBackground(uint32_t seed) {
         break;
     case 2: { // fine texture (cloth, carpet)
         cv::Mat noise(kFrameH, kFrameW, CV_8UC4);
-        cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));
+        cv::RNG(seed).fill(noise, cv::RNG::UNIFORM, 0, 256); // the frame's own, not the process's
         cv::GaussianBlur(noise, noise, {0, 0}, 1.5);
         cv::addWeighted(img, 0.5, noise, 0.5, 0, img);
         break;
@@ -161,7 +161,7 @@ SyntheticFrame Shoot(const plat::Image& card, const CardShot& shot) {
         cv::GaussianBlur(frame, frame, {0, 0}, 0.4 + 1.1 * u(rng));
     if (shot.noise) {
         cv::Mat noise(frame.size(), CV_16SC4);
-        cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(2 + 5 * u(rng)));
+        cv::RNG(shot.seed).fill(noise, cv::RNG::NORMAL, 0, 2 + 5 * u(rng));
         cv::Mat wide;
         frame.convertTo(wide, CV_16SC4);
         wide += noise;

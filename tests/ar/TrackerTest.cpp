@@ -134,6 +134,8 @@ TEST(ImageTracker, RecognisedAndLostWithHysteresis) {
 
 TEST(ImageTracker, FollowsAMovingCardWithoutMatchingEveryFrame) {
     CardRun run;
+    // Within 4 % of the card's height (0.55 of the frame's): on the card, not beside it.
+    const double kOnCard = 0.04 * 0.55 * kFrameH;
     int detected = 0, followedWell = 0;
     const int frames = 30;
     for (int i = 0; i < frames; ++i) {
@@ -141,7 +143,7 @@ TEST(ImageTracker, FollowsAMovingCardWithoutMatchingEveryFrame) {
         run.tracker.ProcessFrame(frame.image);
         detected += run.tracker.LastFrameDetected();
         if (auto pose = run.tracker.PoseOf(run.name))
-            followedWell += CornerError(pose->corners, frame.corners) < 6;
+            followedWell += CornerError(pose->corners, frame.corners) < kOnCard;
     }
     EXPECT_EQ(run.events, std::vector<std::string>{"+" + run.name}) << "no flicker";
     EXPECT_LE(detected, frames / 3) << "most frames are followed by optical flow";
