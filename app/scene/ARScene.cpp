@@ -12,11 +12,14 @@
 #include "platform/fs/Paths.h"
 #include "platform/video/VideoPlayer.h"
 #include "story/FunctionsManager.h"
-#include "story/StoryOperations.h"
 
 namespace ghostline {
 
 namespace {
+
+// The story operation that loads the living room, registered by the 3D scenes' entry (the
+// name of StoryOperations::GoToSpecialCodeScene there).
+constexpr const char* GoToSpecialCodeSceneOp = "GoToSpecialCodeScene";
 
 // The printed cards of content/ar and what each does.
 std::vector<ARHint> CardEffects() {
@@ -50,7 +53,7 @@ ARSceneParts ConnectARCamera(plat::Engine& engine, std::unique_ptr<plat::ar::Fra
     effects->arCam = parts.camera;
     effects->hints = CardEffects();
     effects->goToSpecialCodeScene = [] {
-        if (!FunctionsManager::Instance().SendToManager(StoryOperations::GoToSpecialCodeScene))
+        if (!FunctionsManager::Instance().SendToManager(GoToSpecialCodeSceneOp))
             plat::Log::Info("ar: no living-room scene in this build");
     };
     parts.tracker->targetRecognised.Subscribe(

@@ -11,7 +11,6 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Node.h"
 #include "story/FunctionsManager.h"
-#include "story/StoryOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +39,7 @@ TEST(ARScene, TheWiredCameraCopiesTheCardsAndTheSpecialCodeCardReachesTheLivingR
         auto& managers = engine.CreateObject("Managers");
         auto& story = managers.AddComponent<ghostline::FunctionsManager>();
         int livingRoom = 0;
-        story.RegisterOperation(ghostline::StoryOperations::GoToSpecialCodeScene,
+        story.RegisterOperation("GoToSpecialCodeScene", // the 3D scenes' operation
                                 [&](const std::vector<std::string>&) { ++livingRoom; });
         auto source = std::make_unique<plat::ar::ScriptedFrameSource>();
         auto* frames = source.get();
