@@ -57,16 +57,17 @@ public:
     PictureFolderSource(std::vector<Image> pictures, double seconds)
         : pictures(std::move(pictures)), seconds(seconds) {}
     const Image* NextFrame(double dt) override {
+        if (!started) { // the first picture's time starts with its first frame
+            started = true;
+            return &pictures[index];
+        }
         const size_t before = index;
         clock += dt;
         while (clock >= seconds) {
             clock -= seconds;
             index = (index + 1) % pictures.size();
         }
-        if (started && before == index)
-            return nullptr;
-        started = true;
-        return &pictures[index];
+        return before == index ? nullptr : &pictures[index];
     }
 
 private:
