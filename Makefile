@@ -15,7 +15,8 @@ PACKAGES := build-essential cmake pkg-config clang clang-format libclang-rt-14-d
 	libgps-dev xvfb xauth xdg-utils \
 	libsqlite3-dev libosmium2-dev libopencv-dev opencv-data \
 	libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-tra \
-	libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+	libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
+	libv4l-dev
 
 .PHONY: all deps configure build play test test-asan bench fuzz format format-check clean
 

@@ -9,6 +9,7 @@
 #include "phone/UIUtility.h"
 #include "platform/app/AppLoop.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/camera/CameraSource.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
@@ -22,6 +23,7 @@
 #include "services/ServiceMessages.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,10 +60,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ghostline: --screenshot needs a window (run under Xvfb)\n");
         return 2;
     }
+    if (!options->camera.empty() && !std::filesystem::exists(options->camera)) {
+        std::fprintf(stderr, "ghostline: the camera stand-in %s does not exist\n",
+                     options->camera.c_str());
+        return 2;
+    }
     if (!options->dataDir.empty())
         plat::Paths::SetDataDirOverride(options->dataDir);
     if (!options->contentDir.empty())
         plat::Paths::SetContentDir(options->contentDir);
+    plat::SetCameraStandIn(options->camera);
     if (!plat::Paths::EnsureDir(plat::Paths::DataDir()))
         return 1;
     plat::Log::OpenFile(plat::Paths::DataDir() + "/ghostline.log");

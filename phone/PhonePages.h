@@ -25,6 +25,7 @@ class HomePageCtrler;
 class MemoryPageCtrler;
 class RegisterPageCtrler;
 class QuizPageCtrler;
+class NativePagesHost;
 
 struct MainUI {
     DialogDataManager* store = nullptr;
@@ -42,6 +43,8 @@ struct MainUI {
     MemoryPageCtrler* memories = nullptr;
     RegisterPageCtrler* registration = nullptr;
     QuizPageCtrler* quiz = nullptr;
+    // The gallery, camera, crop view and date pickers (phone/native/NativePages.h).
+    NativePagesHost* nativePages = nullptr;
 
     // Panels and window overrides live as long as the scene.
     std::unique_ptr<MessagerUISubtitlePanel> messagerNPCPanel, messagerPCPanel, postNPCPanel;

@@ -51,4 +51,15 @@ void NativeServices::PickDate(bool withTime, const plat::DateTime& initial,
         answer(false, initial);
 }
 
+void NativeServices::ShowDialog(const std::string& title, const std::string& message,
+                                ClosedAnswer closed) const {
+    if (showDialog) {
+        showDialog(title, message, std::move(closed));
+        return;
+    }
+    plat::Log::Info("NativeServices: no dialog window; " + title + ": " + message);
+    if (closed)
+        closed();
+}
+
 } // namespace ghostline

@@ -30,6 +30,7 @@ struct NativeServices {
     using PathAnswer = std::function<void(const std::string& path)>; // "" for none
     using ImageAnswer = std::function<void(std::optional<plat::Image> image)>;
     using DateAnswer = std::function<void(bool success, const plat::DateTime& picked)>;
+    using ClosedAnswer = std::function<void()>;
 
     static NativeServices& Shared();
 
@@ -46,12 +47,18 @@ struct NativeServices {
     // The date-and-time picker (withTime) or the date picker, starting at `initial`; success
     // false when cancelled. Empty: cancelled at once (logged).
     std::function<void(bool withTime, const plat::DateTime& initial, DateAnswer answer)> pickDate;
+    // A native dialog: a title, a message and one confirm button; `closed` runs once the
+    // player has closed it. Empty: the message is logged and `closed` runs at once.
+    std::function<void(const std::string& title, const std::string& message, ClosedAnswer closed)>
+        showDialog;
 
     // Calls the entry, or answers as its empty form says.
     void PickImage(const std::string& mimeType, PathAnswer answer) const;
     void TakePicture(PathAnswer answer) const;
     void CropImage(plat::Image image, const CropSettings& settings, ImageAnswer answer) const;
     void PickDate(bool withTime, const plat::DateTime& initial, DateAnswer answer) const;
+    void ShowDialog(const std::string& title, const std::string& message,
+                    ClosedAnswer closed) const;
 };
 
 } // namespace ghostline

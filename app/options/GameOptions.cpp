@@ -15,6 +15,7 @@ const char* GameUsage() {
            "  --time-scale X    run the game clock and the game X times faster\n"
            "  --gallery         show the widget gallery instead of the game\n"
            "  --screenshot FILE write the last frame as PNG (with --frames N)\n"
+           "  --camera FILE     a video, a picture or a folder of them as the camera\n"
            "  --location LAT,LNG          stand at a fixed position\n"
            "  --location-track FILE       replay a recorded GPX or NMEA track\n"
            "  --location-gpsd [HOST:PORT] read a real receiver through gpsd\n"
@@ -63,6 +64,11 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
             o.contentDir = *v;
         } else if (a == "--gallery") {
             o.gallery = true;
+        } else if (a == "--camera") {
+            const std::string* v = value("--camera");
+            if (!v)
+                return std::nullopt;
+            o.camera = *v;
         } else if (a == "--screenshot") {
             const std::string* v = value("--screenshot");
             if (!v)

@@ -18,6 +18,7 @@ struct GameOptions {
     std::string contentDir;
     bool gallery = false;
     std::string screenshotPath;
+    std::string camera; // stands in as the camera; "" uses the capture device
     std::optional<plat::DateTime> clockStart;
     double timeScale = 1;
 };

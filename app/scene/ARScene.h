@@ -33,7 +33,8 @@ struct ARSceneParts {
     AREffectManager* effects = nullptr;
 };
 
-// The camera frames come from `source` (null: the camera reports an error, the rest runs).
+// The camera frames come from `source`, in the game plat::ar::OpenDefaultCameraFrames() (the
+// capture device or the --camera file); null: the camera reports an error, the rest runs.
 ARSceneParts ConnectARCamera(plat::Engine& engine, std::unique_ptr<plat::ar::FrameSource> source);
 // The camera view's nodes under `parent`, wired to the parts.
 void AttachARCameraView(ARSceneParts& parts, plat::ui::Node& parent);

@@ -22,6 +22,7 @@
 #include "phone/SettingUICtrler.h"
 #include "phone/SoundMgr.h"
 #include "phone/UISoundEffectManager.h"
+#include "phone/native/NativePages.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
 #include "services/BackendAPI.h"
@@ -101,6 +102,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     ConnectMemories(phone, *ui->memories);
     ui->registration = &phone.AddComponent<RegisterPageCtrler>();
     ui->quiz = &phone.AddComponent<QuizPageCtrler>();
+    ui->nativePages = &ConnectNativePages(engine);
 
     ui->messagerNPCPanel = std::make_unique<MessagerUISubtitlePanel>();
     ui->messagerPCPanel = std::make_unique<MessagerUISubtitlePanel>();

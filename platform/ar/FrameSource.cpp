@@ -1,5 +1,6 @@
 #include "platform/ar/FrameSource.h"
 
+#include "platform/camera/CameraSource.h"
 #include "platform/video/VideoDecoder.h"
 
 #include <algorithm>
@@ -48,6 +49,26 @@ const Image* VideoFrameSource::NextFrame(double dt) {
     if (!fresh && clock > 0 && !decoder->Peek())
         clock -= dt;
     return fresh ? &current : nullptr;
+}
+
+CameraFrameSource::CameraFrameSource(std::unique_ptr<CameraSource> c) : camera(std::move(c)) {}
+CameraFrameSource::~CameraFrameSource() = default;
+
+std::string CameraFrameSource::Problem() const {
+    if (!camera)
+        return "no camera";
+    return camera->GetState() == CameraSource::State::Failed ? camera->Problem() : "";
+}
+
+const Image* CameraFrameSource::NextFrame(double dt) {
+    return camera && camera->Poll(dt) ? &camera->Latest() : nullptr;
+}
+
+std::unique_ptr<FrameSource> OpenDefaultCameraFrames() {
+    auto camera = OpenDefaultCamera();
+    if (!camera)
+        return nullptr;
+    return std::make_unique<CameraFrameSource>(std::move(camera));
 }
 
 namespace {

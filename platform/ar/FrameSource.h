@@ -9,8 +9,9 @@
 #include <string>
 
 namespace plat {
+class CameraSource;
 class VideoDecoder;
-}
+} // namespace plat
 
 namespace plat::ar {
 
@@ -48,6 +49,22 @@ private:
     double clock = 0;
     Image current;
 };
+
+// The phone's camera (a capture device, or the file given with --camera): its newest picture
+// each time it has a new one.
+class CameraFrameSource : public FrameSource {
+public:
+    explicit CameraFrameSource(std::unique_ptr<CameraSource> camera);
+    ~CameraFrameSource() override;
+    std::string Problem() const override;
+    const Image* NextFrame(double dt) override;
+
+private:
+    std::unique_ptr<CameraSource> camera;
+};
+
+// The game's default camera as a frame source; null when there is none.
+std::unique_ptr<FrameSource> OpenDefaultCameraFrames();
 
 // The camera a command-line value names: a video file, or a folder of pictures shown in name
 // order, each for `secondsPerPicture`. Null (and the reason) when it is neither.

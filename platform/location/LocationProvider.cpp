@@ -29,6 +29,10 @@ LocationProvider& LocationProvider::Current() {
     return *Slot();
 }
 
+bool LocationProvider::IsInstalled() {
+    return !dynamic_cast<NoLocationProvider*>(Slot().get());
+}
+
 void LocationProvider::Install(std::shared_ptr<LocationProvider> provider) {
     Slot() = provider ? std::move(provider) : std::make_shared<NoLocationProvider>();
 }

@@ -35,6 +35,8 @@ public:
     static LocationProvider& Current();
     // Installs the process-wide provider (nullptr restores the failing one).
     static void Install(std::shared_ptr<LocationProvider> provider);
+    // Whether a provider is installed (the device has some location source).
+    static bool IsInstalled();
 
 private:
     bool enabledByUser = true;

@@ -28,6 +28,8 @@ TEST(GameOptionsTest, ParsesAndRefusesWithTheReason) {
          "not 'tomorrow'"},
         {{"--time-scale", "0"}, "--time-scale needs a positive number, not '0'"},
         {{"--fly"}, "unknown option '--fly'"},
+        {{"--camera", "cards.mp4"}, ""},
+        {{"--camera"}, "--camera needs a value"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -207,6 +209,16 @@ TEST(GameBinaryTest, ABadLocationOnTheCommandLineStopsWithOneMessage) {
             << "more than one message:\n"
             << r.output;
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GameBinaryTest, ACameraStandInThatIsMissingStopsTheStart) {
+    std::string dir = std::filesystem::temp_directory_path() /
+                      ("ghostline-app-camera-" + std::to_string(::getpid()));
+    GameRun r =
+        RunGame("--headless --frames 5 --data-dir " + dir + " --camera /nonexistent/cam.mp4");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("/nonexistent/cam.mp4 does not exist"), std::string::npos) << r.output;
     std::filesystem::remove_all(dir);
 }
 

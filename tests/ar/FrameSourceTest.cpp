@@ -2,6 +2,7 @@
 #include "ArTestSupport.h"
 
 #include "platform/ar/FrameSource.h"
+#include "platform/camera/CameraSource.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,28 @@ TEST(FileCamera, AVideoDeliversItsFramesAndOtherPathsAreRefused) {
     EXPECT_NE(problem.find("no pictures"), std::string::npos);
     EXPECT_FALSE(plat::ar::OpenFileCamera("/nonexistent/camera.mp4", &problem));
     EXPECT_NE(problem.find("no camera file"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileCamera, ThePhonesCameraFeedsTheTrackerThroughTheSameFrames) {
+    // The phone's camera on a video file (as with --camera FILE).
+    auto source = plat::ar::CameraFrameSource(plat::OpenCamera(
+        std::string(GHOSTLINE_SOURCE_DIR) + "/tests/media/fixtures/ar_camera.mp4"));
+    int frames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frames < 5 && std::chrono::steady_clock::now() < deadline) {
+        if (const plat::Image* f = source.NextFrame(1.0 / 30)) {
+            EXPECT_EQ(f->height, 480);
+            ++frames;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(frames, 5);
+    EXPECT_TRUE(source.Problem().empty());
+    EXPECT_EQ(plat::ar::CameraFrameSource(nullptr).Problem(), "no camera");
 }
 
 } // namespace

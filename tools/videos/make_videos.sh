@@ -70,3 +70,12 @@ ff -f lavfi -i "testsrc2=size=1280x720:rate=24:duration=2" -c:v libx264 -preset 
    -crf 32 -pix_fmt yuv420p -g 24 -movflags +faststart bench/fixtures/video720.mp4
 
 ls -l "$out" "$covers" "$fixtures" bench/fixtures
+
+# The camera stand-in's fixture: a 1600x1200 camera (larger than the game keeps a picture),
+# 10 frames per second, red for 0.5 s then blue for 0.5 s, no sound.
+mkdir -p tests/camera/fixtures
+ff -f lavfi -i "color=c=red:size=1600x1200:rate=10:duration=0.5" \
+   -f lavfi -i "color=c=blue:size=1600x1200:rate=10:duration=0.5" \
+   -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0[v]" -map "[v]" \
+   -c:v libx264 -preset veryslow -crf 30 -pix_fmt yuv420p -g 10 -movflags +faststart \
+   tests/camera/fixtures/camera1600.mp4
