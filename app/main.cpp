@@ -2,18 +2,22 @@
 // (or the widget gallery) in a window or headless.
 #include "app/WindowHost.h"
 #include "app/options/GameOptions.h"
+#include "app/scene/ARScene.h"
 #include "app/scene/MainUIScene.h"
 #include "devtools/APITesterScene.h"
 #include "devtools/DebugMenuCtrler.h"
 #include "devtools/DevToolsView.h"
 #include "devtools/LogConsole.h"
 #include "foundation/SaveHealth.h"
+#include "media/ARCameraManager.h"
+#include "media/AREffectManager.h"
 #include "phone/HomePageCtrler.h"
 #include "phone/MainUIView.h"
 #include "phone/SaveFailureMessages.h"
 #include "phone/UIUtility.h"
 #include "phone/firstrun/FirstRunPages.h"
 #include "platform/app/AppLoop.h"
+#include "platform/ar/FrameSource.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/core/Log.h"
@@ -168,6 +172,16 @@ int main(int argc, char** argv) {
         canvas.SetScreenSize(host.GetWindow().Size(), host.GetWindow().PixelScale());
         phoneView = BuildMainUIView(canvas, *mainUI);
         firstRunView = BuildFirstRunView(canvas, *phoneView->root, *mainUI);
+        // The AR camera behind the eye button, on the capture device or the --camera file.
+        ARSceneParts ar = ConnectARCamera(e, plat::ar::OpenDefaultCameraFrames());
+        if (HomePageCtrler* home = mainUI->home;
+            home && home->cameraPreviewCanvas && home->cameraPreviewCanvas->node) {
+            AttachARCameraView(ar, *home->cameraPreviewCanvas->node);
+            home->setARCamera = [](bool on) { ARCameraManager::Instance().SetARCamera(on); };
+            home->executePendingAREffect = [] {
+                AREffectManager::Instance().ExecutePendingAREffect();
+            };
+        }
         if (logConsole) {
             auto& menu = e.CreateObject("DebugMenu").AddComponent<DebugMenuCtrler>();
             menu.keepEntry = true;

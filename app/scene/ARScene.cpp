@@ -1,5 +1,7 @@
 #include "app/scene/ARScene.h"
 
+#include "story/StoryOperations.h"
+
 #include "media/ARCameraManager.h"
 #include "media/ARCameraView.h"
 #include "media/ARCardVideoCtrler.h"
@@ -19,7 +21,6 @@ namespace {
 
 // The story operation that loads the living room, registered by the 3D scenes' entry (the
 // name of StoryOperations::GoToSpecialCodeScene there).
-constexpr const char* GoToSpecialCodeSceneOp = "GoToSpecialCodeScene";
 
 // The printed cards of content/ar and what each does.
 std::vector<ARHint> CardEffects() {
@@ -53,7 +54,7 @@ ARSceneParts ConnectARCamera(plat::Engine& engine, std::unique_ptr<plat::ar::Fra
     effects->arCam = parts.camera;
     effects->hints = CardEffects();
     effects->goToSpecialCodeScene = [] {
-        if (!FunctionsManager::Instance().SendToManager(GoToSpecialCodeSceneOp))
+        if (!FunctionsManager::Instance().SendToManager(StoryOperations::GoToSpecialCodeScene))
             plat::Log::Info("ar: no living-room scene in this build");
     };
     parts.tracker->targetRecognised.Subscribe(

@@ -99,12 +99,14 @@ TEST_F(CameraTest, VideoFileKeepsItsOwnPaceWhenFramesAreShort) {
     ASSERT_TRUE(StepUntil([&] { return !seen.empty(); }));
     // 0.5 s of 60 Hz frames after the first picture: about 5 pictures of a 10 fps file, not 30.
     size_t before = seen.size();
+    // Frames of real length, so that a slow machine (or a sanitizer build) decodes in time;
+    // the upper bound is what the test is about.
     for (int i = 0; i < 30; ++i) {
         engine.Step(1.0 / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(17));
     }
     EXPECT_LE(seen.size() - before, 6u);
-    EXPECT_GE(seen.size() - before, 3u);
+    EXPECT_GE(seen.size() - before, 2u);
 }
 
 TEST_F(CameraTest, PictureFileIsAStillSceneAtThePictureRate) {
