@@ -54,10 +54,10 @@ Button& RowButton(Node& parent, const std::string& name, const std::string& labe
     return button;
 }
 
-Node& Panel(Node& root, const std::string& name) {
+Node& Panel(Node& root, const std::string& name, const Colour& colour = kPanel) {
     Node& n = root.CreateChild(name);
     n.StretchToParent();
-    n.AddWidget<Image>(kPanel); // also keeps taps from reaching the page below
+    n.AddWidget<Image>(colour); // also keeps taps from reaching the page below
     return n;
 }
 
@@ -102,7 +102,7 @@ const char* LevelName(plat::LogLevel level) {
     case plat::LogLevel::Info:
         return "info";
     case plat::LogLevel::Warning:
-        return "warning";
+        return "warn";
     case plat::LogLevel::Error:
         return "error";
     }
@@ -204,7 +204,8 @@ DevToolsView BuildDevToolsView(Canvas& canvas, DebugMenuCtrler& menu, LogConsole
     }
 
     // The log console.
-    Node& log = Panel(root, "LogConsole");
+    // Opaque: the console opens over the menu and its lines must be read on their own.
+    Node& log = Panel(root, "LogConsole", Colour::Rgba8(16, 17, 22));
     Node& logBar = TopBar(log);
     Button& logClose = RowButton(logBar, "Close", "關閉", kAccent);
     for (int i = 0; i < 3; ++i) {
