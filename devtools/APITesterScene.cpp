@@ -1,6 +1,8 @@
 #include "devtools/APITesterScene.h"
 
 #include "devtools/APITester.h"
+#include "foundation/GameNotificationMgr.h"
+#include "foundation/TimeManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -65,6 +67,19 @@ APITester& BuildAPITesterScene(plat::Engine& engine, Canvas& canvas, std::functi
     tester.locationServiceMgr = &LocationServiceMgr::Instance();
     tester.backendAPI = &BackendAPI::Instance();
     tester.speaker = &services.AddComponent<plat::AudioSource>();
+    // The game's notification manager keeps it in the save and shows it at its time.
+    tester.scheduleNotification = [](int, const std::string& title, const std::string& body,
+                                     double delaySeconds) {
+        GameNotificationMgr* mgr = GameNotificationMgr::GetInstanceDirectly();
+        std::optional<ScheduledNotification> n = mgr ? mgr->CreateNotification() : std::nullopt;
+        if (!n)
+            return false;
+        n->title = title;
+        n->body = body;
+        n->fireTime = TimeManager::CurrentTime().AddSeconds(delaySeconds);
+        mgr->Schedule(*n);
+        return true;
+    };
 
     Node& page = canvas.Root().CreateChild("API tester");
     page.StretchToParent();
