@@ -1,8 +1,12 @@
 #include "devtools/APITesterScene.h"
 
 #include "devtools/APITester.h"
+#include "devtools/SceneTests.h"
 #include "foundation/GameNotificationMgr.h"
+#include "foundation/ResourcesManager.h"
 #include "foundation/TimeManager.h"
+#include "media/SubtitleDisplayer.h"
+#include "media/TextAsset.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -21,6 +25,8 @@
 #include "services/MicManager.h"
 #include "services/ScreenshotManager.h"
 #include "services/SpeechRecogManager.h"
+
+#include <deque>
 
 namespace ghostline {
 
@@ -134,6 +140,33 @@ APITester& BuildAPITesterScene(plat::Engine& engine, Canvas& canvas, std::functi
         if (!label.empty())
             locLabel->SetText(label);
     };
+    // The two scene tests: the preview pasted into the portrait template, and a subtitle file.
+    auto& patchTest = services.AddComponent<ApplyPatchTest>();
+    if (auto base = ResourcesManager::LoadImage("PortraitPatch"))
+        patchTest.baseTex = *base;
+    Tile(slot(), "貼圖測試", [&tester, &patchTest] {
+        if (!tester.LastScreenshot())
+            return;
+        patchTest.patch = *tester.LastScreenshot();
+        patchTest.rawImg = tester.previewPlane;
+        patchTest.ApplyPatch();
+    });
+    Tile(slot(), "字幕測試", [&engine, &canvas] {
+        // Kept for the process: a displayer reads its file while it shows it.
+        static std::deque<TextAsset> files;
+        std::optional<TextAsset> file = TextAsset::Load("Subtitles/Memory01_zh-TW", ".srt");
+        if (!file)
+            return;
+        files.push_back(std::move(*file));
+        plat::GameObject& object = engine.CreateObject("Subtitle example");
+        auto& displayer = object.AddComponent<SubtitleDisplayer>();
+        displayer.Subtitle = &files.back();
+        Node& lines = canvas.Root().CreateChild("Subtitle lines");
+        lines.Place({0.5f, 0}, {0, 430}, {680, 80});
+        displayer.Text = &Label(lines, "", 26, TextAnchor::MiddleCenter);
+        displayer.Text2 = &Label(lines, "", 26, TextAnchor::MiddleCenter);
+        object.AddComponent<Example>();
+    });
     Tile(slot(), "返回遊戲", std::move(back));
 
     Node& status = page.CreateChild("Status");
