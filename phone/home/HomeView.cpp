@@ -30,6 +30,8 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIAnimation.h"
 #include "services/map/GoogleMapViewCtrler.h"
+#include "story/FunctionsManager.h"
+#include "story/HauntedModeEvents.h"
 
 namespace ghostline {
 
@@ -377,6 +379,14 @@ protected:
 
 } // namespace
 
+HomeView::~HomeView() {
+    // The story functions outlive the scene's pages.
+    if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly()) {
+        story->modeEvents.targetShown.Unsubscribe(targetShownId);
+        story->modeEvents.targetRemoved.Unsubscribe(targetRemovedId);
+    }
+}
+
 std::unique_ptr<HomeView> BuildHomeView(MainUIView& view, MainUI& ui) {
     auto hv = std::make_unique<HomeView>();
     HomePageCtrler* home = ui.home;
@@ -482,6 +492,32 @@ std::unique_ptr<HomeView> BuildHomeView(MainUIView& view, MainUI& ui) {
             if (shown != int(HomeTab::Map) && mapPage->IsOpen())
                 mapPage->Close();
         });
+        // Black-screen and hunted modes: the player finds the target on the map, which shows
+        // over the black picture (the phone's own pages stay covered) until the mode ends.
+        if (mapPage->page) {
+            Node* pageRoot = mapPage->page;
+            Node* screen = view.root;
+            Node* container = &mapContainer;
+            FunctionsManager& story = FunctionsManager::Instance();
+            hv->targetShownId = story.modeEvents.targetShown.Subscribe(
+                [mapPage, pageRoot, screen](const LocInfo&, const LocInfo&, bool) {
+                    pageRoot->SetParent(screen);
+                    pageRoot->SetAnchors({0, 0.05f}, {1, 0.68f}); // under the countdown
+                    pageRoot->SetOffsetMin({0, 0});
+                    pageRoot->SetOffsetMax({0, 0});
+                    if (!mapPage->IsOpen())
+                        mapPage->Open();
+                });
+            hv->targetRemovedId =
+                story.modeEvents.targetRemoved.Subscribe([mapPage, pageRoot, container, home] {
+                    if (pageRoot->Parent() == container)
+                        return;
+                    pageRoot->SetParent(container);
+                    pageRoot->StretchToParent();
+                    if (!home->mapCanvas || !home->mapCanvas->enabled)
+                        mapPage->Close();
+                });
+        }
     }
     Placeholder(cameraNode, theme::Icon::Eye, HomeTerms::CameraPlaceholder, Colour::Black(),
                 Colour::White());

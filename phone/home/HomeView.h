@@ -57,6 +57,10 @@ struct HomeView {
     plat::ui::Node* mapContainer = nullptr;
     ForumPageView forum;
     SettingPageView settings;
+    // While a mode shows its target, the map page is lifted over the black screen.
+    int targetShownId = 0;
+    int targetRemovedId = 0;
+    ~HomeView();
 };
 
 // Builds the home page into the phone screen `view` (after its friend and notification

@@ -11,6 +11,7 @@
 #include "phone/DialogWindowCtrler.h"
 #include "phone/HauntedModeCtrler.h"
 #include "phone/MainUIView.h"
+#include "phone/MapPageCtrler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/localization/Localization.h"
 #include "platform/location/FixedLocationProvider.h"
@@ -126,6 +127,9 @@ TEST(ModesWindow, BlackScreenWithTheGlitchThenTheHuntedCountdown) {
         EXPECT_EQ(ready, 1) << "the mode was not set up";
         EXPECT_TRUE(story.IsBlackScreenMode());
         EXPECT_FALSE(plat::ScreenEffects::Passes().empty()) << "no glitch over the screen";
+        MapPageCtrler* map = w.engine.FindObjectOfType<MapPageCtrler>();
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(map->IsOpen()) << "the player cannot see where the target is";
         w.Shot("screen-blackscreen.png");
 
         story.SetHuntedMode(true, [&] { ++ready; });
