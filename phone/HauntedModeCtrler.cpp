@@ -141,6 +141,9 @@ void ConnectStoryWindows(FunctionsManager& story) {
                                  StoryHooks::Done onClose) {
         UIUtility::ShowLocalizedMsg(titleKey, messageKey, std::move(onClose));
     };
+    story.hooks.showText = [](const std::string& text) {
+        UIUtility::ShowMessage(DialogWindowCtrler::DialogType::normal, text, nullptr);
+    };
     story.hooks.showYesNo = [](const std::string& messageKey, std::function<void(int)> answer) {
         UIUtility::ShowYesNoDialog(messageKey, std::move(answer));
     };
