@@ -28,6 +28,29 @@ TEST(SimulatorRun, SameSeedsGiveTheSameTranscript) {
     EXPECT_EQ(a.transcript, b.transcript);
 }
 
+TEST(SimulatorRun, ANewPlayersFirstRunComesBeforeTheStory) {
+    ScratchDir scratch;
+    SimulateOptions o = Demo(3600);
+    o.firstRun = true;
+    o.dataDir = scratch.Path() + "/data";
+    SimulationResult r = Simulate(o);
+    ASSERT_EQ(r.exitCode, 0) << (r.problems.empty() ? "" : r.problems.front());
+    const int agreed = FindLine(r.transcript, {"[first run] agrees to the permissions"});
+    const int registered = FindLine(r.transcript, {"[first run] registers as Player"}, agreed);
+    const int quiz = FindLine(r.transcript, {"[first run] answers the quiz"}, registered);
+    const int begins = FindLine(r.transcript, {"[first run] done; the story begins"}, quiz);
+    EXPECT_GE(agreed, 0);
+    EXPECT_GT(registered, agreed);
+    EXPECT_GT(quiz, registered);
+    EXPECT_GT(begins, quiz);
+    // The story's first line comes after the registration, with the name the player gave.
+    EXPECT_GT(FindLine(r.transcript, {"雨晴:"}), registered);
+    EXPECT_GT(FindLine(r.transcript, {"Player: "}), begins);
+    // Without the option the player starts registered: no first run at all.
+    SimulateOptions registeredPlayer = Demo(600);
+    EXPECT_LT(FindLine(Simulate(registeredPlayer).transcript, {"[first run]"}), 0);
+}
+
 // Fast-forwarding replaces idle frames by long ones; the passes must still end at exactly the
 // times every fixed frame gives them, and so must everything else.
 TEST(SimulatorRun, FastForwardMatchesSteppingEveryFrame) {

@@ -24,6 +24,7 @@ const char* StoryUsage() {
            "  --location-track FILE  the player walks a recorded track (GPX or NMEA)\n"
            "  --offline-services   start the game's own places and photo-analysis services\n"
            "  --photo FILE         the picture the player takes or picks for photo tasks\n"
+           "  --first-run          start as a new player: the first-run pages are played first\n"
            "  --help               show this text\n";
 }
 
@@ -104,6 +105,8 @@ std::optional<SimulateOptions> ParseSimulateArgs(const std::vector<std::string>&
                 error = "--seed needs a whole number, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--first-run") {
+            o.firstRun = true;
         } else if (a == "--location" || a == "--location-track" || a == "--photo") {
             const std::string* v = value();
             if (!v)

@@ -29,6 +29,8 @@ struct SimulateOptions {
     std::optional<std::string> locationTrack;
     bool offlineServices = false;
     std::optional<std::string> photo;
+    // A new player: the first-run pages are played (intro skipped) before the story begins.
+    bool firstRun = false;
     bool help = false;
 };
 

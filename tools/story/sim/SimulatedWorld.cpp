@@ -59,15 +59,16 @@ bool SimulatedWorld::Install(const SimulateOptions& options, std::string& error)
     return true;
 }
 
-void SimulatedWorld::AnswerNativeServices() {
+void SimulatedWorld::AnswerNativeServices(const std::string& fallback) {
     NativeServices& native = NativeServices::Shared();
     native = NativeServices{}; // empty entries answer as cancelled
-    if (photo.empty())
+    const std::string picture = photo.empty() ? fallback : photo;
+    if (picture.empty())
         return;
-    native.pickImage = [p = photo](const std::string&, NativeServices::PathAnswer answer) {
+    native.pickImage = [p = picture](const std::string&, NativeServices::PathAnswer answer) {
         answer(p);
     };
-    native.takePicture = [p = photo](NativeServices::PathAnswer answer) { answer(p); };
+    native.takePicture = [p = picture](NativeServices::PathAnswer answer) { answer(p); };
     // The player keeps the whole picture.
     native.cropImage = [](plat::Image image, const CropSettings&,
                           NativeServices::ImageAnswer answer) { answer(std::move(image)); };

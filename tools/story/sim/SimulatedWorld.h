@@ -32,8 +32,9 @@ public:
     static void ReportStoryFunctions(FunctionsManager& story,
                                      std::function<void(const std::string&)> report);
     // After the scene is built (its gallery, camera and pickers wait for a player): the
-    // simulated player answers them, with the --photo picture or by cancelling.
-    void AnswerNativeServices();
+    // simulated player answers them, with the --photo picture (else `fallback`, when given)
+    // or by cancelling.
+    void AnswerNativeServices(const std::string& fallback = "");
 
 private:
     OfflineServices services;

@@ -9,16 +9,20 @@
 #include "narrative/SimpleDialogSystemTrigger.h"
 #include "phone/DialogUICtrler.h"
 #include "phone/FriendListUICtrler.h"
+#include "phone/MainUIView.h"
+#include "phone/firstrun/FirstRunPages.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
 #include "platform/net/HttpClient.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/Canvas.h"
 #include "services/CloudVisionManager.h"
 #include "services/LocationServiceMgr.h"
 #include "story/FunctionsManager.h"
 #include "tools/story/sim/ChoicePolicy.h"
 #include "tools/story/sim/Duration.h"
+#include "tools/story/sim/FirstRunPlayer.h"
 #include "tools/story/sim/SimulatedWorld.h"
 #include "tools/story/sim/WaitReport.h"
 
@@ -91,6 +95,8 @@ private:
     std::shared_ptr<plat::ManualClock> clock;
     plat::Engine* engine = nullptr;
     MainUI* ui = nullptr;
+    MainUIView* view = nullptr; // the phone's screen, built for a first run only
+    std::unique_ptr<FirstRunPlayer> firstRun;
     DialogDataManager* store = nullptr;
     plat::ConversationRunner* runner = nullptr;
     const plat::ConversationDatabase* db = nullptr;
@@ -159,6 +165,8 @@ void Simulation::StepFrame(double dt) {
     // The manual clock shows the frame's time while the frame runs.
     clock->Set(options.start.AddSeconds(elapsed));
     engine->Step(dt);
+    if (view)
+        view->Update();
     ++result.frames;
     Observe();
 }
@@ -314,6 +322,10 @@ void Simulation::ObserveUnread() {
 }
 
 void Simulation::PlayerActs() {
+    if (firstRun && !firstRun->Done()) {
+        firstRun->Act(elapsed);
+        return;
+    }
     if (open >= 0) {
         if (store->CurrentConversationID() != open) {
             open = -1; // the game closed or switched the chat itself
@@ -477,14 +489,30 @@ bool Simulation::Play(const std::string& dataDir) {
     std::unique_ptr<MainUI> mainUI; // outlives the engine: its panels are used until quit
     plat::Engine theEngine;
     engine = &theEngine;
+    // A new player's first run needs its pages on a screen (headless: nothing is drawn).
+    std::unique_ptr<MainUIView> phoneView;
+    std::unique_ptr<FirstRunView> firstRunView;
     theEngine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
         MainUIOptions sceneOptions;
         sceneOptions.dataDir = dataDir;
+        sceneOptions.firstRun = options.firstRun;
         mainUI = BuildMainUI(e, content, sceneOptions);
+        if (options.firstRun) {
+            auto& canvas = e.CreateObject("Canvas").AddComponent<plat::ui::Canvas>();
+            phoneView = BuildMainUIView(canvas, *mainUI);
+            firstRunView = BuildFirstRunView(canvas, *phoneView->root, *mainUI);
+        }
     });
     theEngine.LoadScene("MainUI");
     ui = mainUI.get();
-    world.AnswerNativeServices();
+    view = phoneView.get();
+    world.AnswerNativeServices(options.firstRun ? contentDir + "/pictures/Images/PlayerPortrait.png"
+                                                : "");
+    if (options.firstRun) {
+        firstRun = std::make_unique<FirstRunPlayer>(
+            *ui, [this](const std::string& text) { Emit("first run", text); });
+        firstRun->SkipIntro();
+    }
     SimulatedWorld::ReportStoryFunctions(FunctionsManager::Instance(),
                                          [this](const std::string& text) { Emit("story", text); });
     store = ui->store;
@@ -521,6 +549,8 @@ bool Simulation::Play(const std::string& dataDir) {
     runner->RemoveListener(this);
     theEngine.Quit();
     engine = nullptr;
+    view = nullptr;
+    firstRun.reset();
     return true;
 }
 
