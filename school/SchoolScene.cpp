@@ -115,7 +115,9 @@ protected:
             panel->SetActive(true);
     }
     void OnDisable() override {
-        if (panel)
+        // Destroyed with its scene, the link leaves the panel alone: the canvas that holds it
+        // may be gone already.
+        if (panel && !IsDestroyPending())
             panel->SetActive(false);
     }
 };

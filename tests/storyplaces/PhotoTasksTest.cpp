@@ -225,8 +225,11 @@ TEST_F(PhotoTasksTest, UnusablePicturesEndTheTaskAndStoreNothing) {
         return (dir / name).string();
     };
     // A PNG whose header claims 100000 x 100000 pixels, and a JPEG frame claiming 60000 x 60000.
-    std::string hugePng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0",
-                        33);
+    // (29 bytes of signature, chunk length and type and header, then a CRC of zeros)
+    std::string hugePng =
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0",
+                    29) +
+        std::string(4, '\0');
     std::string hugeJpeg("\xff\xd8\xff\xc0\0\x11\x08\xea\x60\xea\x60\x03", 12);
     struct Case {
         const char* name;
