@@ -1,5 +1,6 @@
 #include "devtools/APITester.h"
 
+#include "foundation/TimeManager.h"
 #include "phone/UIUtility.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -339,6 +340,27 @@ void APITester::SearchNearestStore() {
         at.latitude, at.longitude,
         [this](const std::optional<std::string>& error, const std::optional<std::string>& body) {
             SetStatus(error ? "失敗:" + *error : NearestStoreText(body.value_or("")));
+        });
+}
+
+void APITester::SchedulePush() {
+    if (!backendAPI)
+        return;
+    const LocInfo at = locationServiceMgr ? locationServiceMgr->latestData : LocInfo{};
+    backendAPI->ScheduleLocationPush(
+        "api-tester", Num(at.latitude) + "," + Num(at.longitude),
+        TimeManager::CurrentTime().AddSeconds(60).ToString(), "Local通知",
+        [this](const std::optional<std::string>& error, const std::optional<std::string>&) {
+            SetStatus(error ? "失敗:" + *error : "排程成功");
+        });
+}
+
+void APITester::TestPush() {
+    if (!backendAPI)
+        return;
+    backendAPI->TestPushNotification(
+        [this](const std::optional<std::string>& error, const std::optional<std::string>&) {
+            SetStatus(error ? "失敗:" + *error : "推播成功");
         });
 }
 

@@ -82,6 +82,9 @@ public:
     void CheckIsAtSchool();
     void SearchNearestStore();
     void ScheduleLocalNotification();
+    // The backend's two push requests, which no story flow sends: tried here only.
+    void SchedulePush();
+    void TestPush();
     void ShowMessage(const std::string& title, const std::string& message,
                      std::function<void()> callback);
 

@@ -130,6 +130,8 @@ APITester& BuildAPITesterScene(plat::Engine& engine, Canvas& canvas, std::functi
         {"在學校嗎", &APITester::CheckIsAtSchool},
         {"最近的店", &APITester::SearchNearestStore},
         {"本地通知", &APITester::ScheduleLocalNotification},
+        {"排程推播", &APITester::SchedulePush},
+        {"測試推播", &APITester::TestPush},
     };
     for (const Entry& e : entries)
         Tile(slot(), e.label, [&tester, run = e.run] { (tester.*run)(); });
