@@ -5,6 +5,10 @@
 #include "tools/places/lib/PlaceCsv.h"
 
 #include <gtest/gtest.h>
+#include <osmium/builder/attr.hpp>
+#include <osmium/io/pbf_output.hpp>
+#include <osmium/io/writer.hpp>
+#include <osmium/memory/buffer.hpp>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -216,6 +220,63 @@ TEST(OsmImport, TaggedNodesAndWaysBecomePlacesAndCities) {
 
     EXPECT_FALSE(OsmImporter::Import(kFixtures + "/missing.osm", *store, stats, error));
     EXPECT_NE(error.find("missing.osm"), std::string::npos);
+}
+
+// A binary extract, written with the OSM library's own PBF writer, reads like the XML one:
+// node and way features with their types and positions, unnamed ones left out.
+TEST(OsmImport, PbfExtractBecomesPlaces) {
+    using namespace osmium::builder::attr;
+    const std::string path = TempPath("small.osm.pbf");
+    {
+        osmium::memory::Buffer buffer{4096, osmium::memory::Buffer::auto_grow::yes};
+        // Locations are (lng, lat).
+        osmium::builder::add_node(buffer, _id(1), _version(1), _location(121.5, 25.0),
+                                  _tag("amenity", "school"), _tag("name", "Pbf School"));
+        osmium::builder::add_node(buffer, _id(2), _version(1), _location(121.501, 25.001));
+        osmium::builder::add_node(buffer, _id(3), _version(1), _location(121.503, 25.001));
+        osmium::builder::add_node(buffer, _id(4), _version(1), _location(121.503, 25.003));
+        osmium::builder::add_node(buffer, _id(5), _version(1), _location(121.501, 25.003));
+        osmium::builder::add_node(buffer, _id(6), _version(1), _location(121.5, 25.01),
+                                  _tag("shop", "supermarket"), _tag("name", "Pbf Market"));
+        osmium::builder::add_node(buffer, _id(7), _version(1), _location(121.5, 25.02),
+                                  _tag("amenity", "hospital"), _tag("name", "Pbf Hospital"));
+        osmium::builder::add_node(buffer, _id(8), _version(1), _location(121.5, 25.03),
+                                  _tag("shop", "books")); // no name: not a place
+        osmium::builder::add_way(buffer, _id(10), _version(1), _nodes({2, 3, 4, 5, 2}),
+                                 _tag("amenity", "library"), _tag("name", "Pbf Library"));
+        osmium::io::Header header;
+        header.set("generator", "ghostline test");
+        osmium::io::Writer writer{path, header, osmium::io::overwrite::allow};
+        writer(std::move(buffer));
+        writer.close();
+    }
+    std::string error;
+    auto store = PlaceStore::Create(":memory:", error);
+    ASSERT_TRUE(store) << error;
+    OsmImportStats stats;
+    ASSERT_TRUE(OsmImporter::Import(path, *store, stats, error)) << error;
+    std::filesystem::remove(path);
+    EXPECT_EQ(stats.places, 5u); // the market is a grocery and a store
+    EXPECT_EQ(stats.skippedUnnamed, 1u);
+    struct Case {
+        const char* type;
+        const char* name;
+        double lat, lng;
+    } cases[] = {
+        {"School", "Pbf School", 25.0, 121.5},
+        {"Library", "Pbf Library", 25.002, 121.502}, // the mean of the outline
+        {"Store", "Pbf Market", 25.01, 121.5},
+        {"GroceryOrSupermarket", "Pbf Market", 25.01, 121.5},
+        {"Hospital", "Pbf Hospital", 25.02, 121.5},
+    };
+    for (const Case& c : cases) {
+        auto found = store->Nearest(c.type, 25, 121.5, 5, 1e4);
+        ASSERT_EQ(found.size(), 1u) << c.type;
+        EXPECT_EQ(found[0].place.name, c.name) << c.type;
+        EXPECT_NEAR(found[0].place.lat, c.lat, 1e-6) << c.type;
+        EXPECT_NEAR(found[0].place.lng, c.lng, 1e-6) << c.type;
+    }
+    EXPECT_TRUE(store->Nearest("book_store", 25, 121.5, 5, 1e5).empty());
 }
 
 TEST(OsmImport, TagsMapToTheVocabulary) {
