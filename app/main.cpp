@@ -11,6 +11,7 @@
 #include "foundation/SaveHealth.h"
 #include "media/ARCameraManager.h"
 #include "media/AREffectManager.h"
+#include "phone/DefaultPositionNote.h"
 #include "phone/HomePageCtrler.h"
 #include "phone/MainUIView.h"
 #include "phone/SaveFailureMessages.h"
@@ -172,6 +173,10 @@ int main(int argc, char** argv) {
         canvas.SetScreenSize(host.GetWindow().Size(), host.GetWindow().PixelScale());
         phoneView = BuildMainUIView(canvas, *mainUI);
         firstRunView = BuildFirstRunView(canvas, *phoneView->root, *mainUI);
+        // Once per save, where the player was stood for want of a position, and how to give one.
+        auto& note = e.CreateObject("DefaultPositionNote").AddComponent<DefaultPositionNote>();
+        note.position = LocationProviderSetup::DefaultPositionInUse();
+        note.store = mainUI->store;
         // The AR camera behind the eye button, on the capture device or the --camera file.
         ARSceneParts ar = ConnectARCamera(e, plat::ar::OpenDefaultCameraFrames());
         if (HomePageCtrler* home = mainUI->home;

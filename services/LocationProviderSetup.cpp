@@ -80,7 +80,16 @@ bool LocationProviderSetup::ParseArgs(const std::vector<std::string>& args,
     return true;
 }
 
+namespace {
+std::string defaultPositionInUse;
+} // namespace
+
+const std::string& LocationProviderSetup::DefaultPositionInUse() {
+    return defaultPositionInUse;
+}
+
 bool LocationProviderSetup::Install(const LocationOptions& options, std::string& error) {
+    defaultPositionInUse.clear();
     plat::JsonValue settings = ServiceSettings::Load(SettingsFileName);
     std::string kind;
     std::string position, trackFile, gpsdHost, gpsdPort;
@@ -108,11 +117,13 @@ bool LocationProviderSetup::Install(const LocationOptions& options, std::string&
     if (kind == "fixed") {
         if (auto fix = plat::FixedLocationProvider::ParsePosition(position)) {
             provider = std::make_shared<plat::FixedLocationProvider>(fix->latitude, fix->longitude);
-            if (!options.fixedPosition)
+            if (!options.fixedPosition) {
+                defaultPositionInUse = position;
                 plat::Log::Info("location: no position was given; the player stands at " +
                                 position +
                                 " (settings/location.json). --location LAT,LNG or "
                                 "--location-track FILE puts them elsewhere");
+            }
         } else {
             error = "location: \"" + position + "\" is no position LAT,LNG";
         }

@@ -40,6 +40,9 @@ public:
     // False (with `error`) when the chosen source cannot be used; the failing provider is
     // installed then, so that the game reports the location service as failed.
     static bool Install(const LocationOptions& options, std::string& error);
+    // The settings' position ("LAT,LNG") when the last Install stood the player there because
+    // the command line gave no position; empty otherwise. The phone tells the player once.
+    static const std::string& DefaultPositionInUse();
 };
 
 } // namespace ghostline

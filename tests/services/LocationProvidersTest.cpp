@@ -243,6 +243,7 @@ TEST(LocationSetup, InstallsTheChosenProvider) {
     LocationOptions fixed;
     fixed.fixedPosition = "10.5,20.25";
     ASSERT_TRUE(LocationProviderSetup::Install(fixed, error)) << error;
+    EXPECT_EQ(LocationProviderSetup::DefaultPositionInUse(), ""); // a given position
     LocationProvider& p = LocationProvider::Current();
     p.Start(10, 10);
     EXPECT_EQ(p.Status(), LocationStatus::Running);
@@ -264,8 +265,12 @@ TEST(LocationSetup, InstallsTheChosenProvider) {
     // Without options the shipped settings choose a fixed position.
     error.clear();
     ASSERT_TRUE(LocationProviderSetup::Install(LocationOptions{}, error)) << error;
+    EXPECT_EQ(LocationProviderSetup::DefaultPositionInUse(), "25.0266,121.5434");
     LocationProvider::Current().Start(10, 10);
     EXPECT_EQ(LocationProvider::Current().Status(), LocationStatus::Running);
+    // Giving a position afterwards clears it.
+    ASSERT_TRUE(LocationProviderSetup::Install(fixed, error)) << error;
+    EXPECT_EQ(LocationProviderSetup::DefaultPositionInUse(), "");
     LocationProvider::Install(nullptr);
     plat::Paths::SetDataDirOverride("");
 }
