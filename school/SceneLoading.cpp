@@ -12,18 +12,19 @@
 namespace ghostline {
 
 void SceneAsyncLoader::LoadScene(const std::string& sceneName, plat::LoadSceneMode mode) {
-    if (showOverlay)
-        showOverlay();
-    if (loadingAnim)
-        loadingAnim->StartLoadingAnim();
-    // A second call replaces the first one's pending routine.
+    // A second call replaces the first one's pending routine. The listener is in place
+    // before the show starts: an overlay that cannot animate reports its end at once.
     overlayShown.Clear();
     overlayShown.Subscribe([this, sceneName, mode] {
         StopAllRoutines();
         StartRoutine(Loading(sceneName, mode));
     });
     isLoading = true;
-    if (!showOverlay)
+    if (loadingAnim)
+        loadingAnim->StartLoadingAnim();
+    if (showOverlay)
+        showOverlay();
+    else
         OverlayShown();
 }
 
@@ -43,16 +44,18 @@ plat::Routine SceneAsyncLoader::Loading(std::string sceneName, plat::LoadSceneMo
 void MySceneManager::Start() {
     if (!hasList)
         return;
-    subscription = GetEngine().OnActiveSceneChanged([this](const std::string&, plat::Scene& s) {
+    // Every load counts, additive ones too: the environment scenes are additive and do not
+    // change the active scene.
+    subscription = GetEngine().OnSceneLoaded([this](plat::Scene& s, plat::LoadSceneMode) {
         for (const SceneData& d : sceneDataList)
             if (d.name == s.Name()) {
                 ++numScenesLoaded;
                 break;
             }
         if (numScenesLoaded == int(sceneDataList.size())) {
-            allScenesLoaded.Raise();
-            GetEngine().RemoveActiveSceneChanged(subscription);
+            GetEngine().RemoveSceneLoaded(subscription);
             subscription = 0;
+            allScenesLoaded.Raise();
         }
     });
     for (const SceneData& d : sceneDataList)
@@ -61,7 +64,7 @@ void MySceneManager::Start() {
 
 void MySceneManager::OnDestroy() {
     if (subscription)
-        GetEngine().RemoveActiveSceneChanged(subscription);
+        GetEngine().RemoveSceneLoaded(subscription);
 }
 
 bool GameManager::isInMetaSchool() {

@@ -16,6 +16,7 @@
 #include "school/CameraEffects.h"
 #include "school/Collider.h"
 #include "school/EnvItemInfo.h"
+#include "school/ItemViewCtrlers.h"
 #include "school/Locks.h"
 #include "school/MeshRenderer.h"
 #include "school/PlayerController.h"
@@ -414,7 +415,8 @@ bool SchoolScene::Build(plat::Engine& engine, const SchoolSceneOptions& options,
     closeBtnNode.AddWidget<plat::ui::Image>(kAccent);
     auto& closeBtn = closeBtnNode.AddWidget<plat::ui::Button>();
     Label(closeBtnNode, "Text", "關閉 Close", 36, plat::Colour::White());
-    closeBtn.onClick.AddListener([&player] { player.DisableItemView(); });
+    auto& itemButtons = managers.AddComponent<ItemViewModeCtrler>();
+    closeBtn.onClick.AddListener([&itemButtons] { itemButtons.DisableItemViewMode(); });
     for (plat::GameObject* object : objects)
         if (auto* info = object->GetComponent<EnvItemInfo>();
             info && info->itemType == ItemType::item2D) {

@@ -26,6 +26,7 @@
 #include "phone/native/NativePages.h"
 #include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
+#include "school/LoadingOverlay.h"
 #include "school/SchoolEntry.h"
 #include "services/BackendAPI.h"
 #include "services/CloudVisionManager.h"
@@ -68,6 +69,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     dialogueObj.AddComponent<LuaFunctionsManager>();
     ConnectStoryFunctions(FunctionsManager::Instance());
     SchoolEntry::ConnectOperations(FunctionsManager::Instance());
+    LoadingOverlay::Install(engine);
 
     // Characters name their conversations in the database the dialogue system now owns.
     characters.database = &dialogue.Database();

@@ -222,6 +222,7 @@ void Engine::DoLoadScene(const std::string& name, LoadSceneMode mode) {
         FlushDestroyed();
         for (auto& [id, cb] : std::vector(sceneChangedCallbacks))
             cb(previous, scene);
+        AnnounceLoaded(scene, mode);
         return;
     }
     Scene& scene = NewScene(name);
@@ -231,6 +232,25 @@ void Engine::DoLoadScene(const std::string& name, LoadSceneMode mode) {
         it->second(*this, scene);
     activeScene = previousActive ? previousActive : &scene;
     FlushDestroyed();
+    AnnounceLoaded(scene, mode);
+}
+
+void Engine::AnnounceLoaded(Scene& scene, LoadSceneMode mode) {
+    // A listener may remove itself or another one while the others are called.
+    for (auto& [id, cb] : std::vector(sceneLoadedCallbacks))
+        if (std::any_of(sceneLoadedCallbacks.begin(), sceneLoadedCallbacks.end(),
+                        [id = id](const auto& p) { return p.first == id; }))
+            cb(scene, mode);
+}
+
+int Engine::OnSceneLoaded(SceneLoaded callback) {
+    int id = nextCallbackId++;
+    sceneLoadedCallbacks.emplace_back(id, std::move(callback));
+    return id;
+}
+
+void Engine::RemoveSceneLoaded(int id) {
+    std::erase_if(sceneLoadedCallbacks, [id](const auto& p) { return p.first == id; });
 }
 
 void Engine::UnloadSceneNow(Scene& scene) {

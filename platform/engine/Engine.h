@@ -92,6 +92,10 @@ public:
     using SceneChanged = std::function<void(const std::string& previous, Scene& next)>;
     int OnActiveSceneChanged(SceneChanged callback);
     void RemoveActiveSceneChanged(int id);
+    // Called after every scene load, single or additive, with the scene just built.
+    using SceneLoaded = std::function<void(Scene& scene, LoadSceneMode mode)>;
+    int OnSceneLoaded(SceneLoaded callback);
+    void RemoveSceneLoaded(int id);
 
     // --- frame loop ---
     void Step(double unscaledDeltaSeconds);
@@ -116,6 +120,7 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyNow(Component& component);
     void DoLoadScene(const std::string& name, LoadSceneMode mode);
+    void AnnounceLoaded(Scene& scene, LoadSceneMode mode);
     void UnloadSceneNow(Scene& scene);
     void ChangeActiveScene(Scene* next);
     void MoveToScene(GameObject& object, Scene& target);
@@ -134,6 +139,7 @@ private:
     Scene* activeScene = nullptr;
     std::map<std::string, SceneBuilder> sceneBuilders;
     std::vector<std::pair<int, SceneChanged>> sceneChangedCallbacks;
+    std::vector<std::pair<int, SceneLoaded>> sceneLoadedCallbacks;
     int nextCallbackId = 1;
     int nextSceneHandle = 1;
     bool inFrame = false;

@@ -5,10 +5,12 @@
 #include "platform/input/GyroReplay.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Node.h"
 #include "school/Camera3D.h"
 #include "school/CameraEffects.h"
+#include "school/EnvItemInfo.h"
 #include "school/Locks.h"
 #include "school/PlayerController.h"
 #include "school/Raycasters.h"
@@ -403,4 +405,37 @@ TEST_F(SchoolSceneTest, ReplayedGyroscopeTurnsTheViewUnlessNoGyroIsSet) {
         Steps(45);
     }
     plat::Preferences::Shared().DeleteKey(PlayerController::NoGyroPref);
+}
+
+TEST_F(SchoolSceneTest, TwoDItemClosesByItsButtonAndNotByATapBeside) {
+    Register();
+    Enter(SceneNames::MainGame);
+    Tap(Object("ToClassroom").Position());
+    Steps(30);
+    Tap(Object("Note").Position());
+    ASSERT_TRUE(player->IsViewing());
+    plat::GameObject* note = engine.FindObject("Note");
+    ASSERT_TRUE(note);
+    EnvItemInfo* info = note->GetComponent<EnvItemInfo>();
+    ASSERT_TRUE(info && info->item);
+    EXPECT_TRUE(info->item->ActiveSelf());
+    plat::ui::Node* close = nullptr;
+    for (plat::ui::Canvas* c : plat::ui::Canvas::All())
+        if (c->Owner().Name() == "School Canvas")
+            close = c->Root().Find("Close Item View");
+    ASSERT_TRUE(close && close->ActiveInHierarchy());
+
+    // The closing area beside a viewed item serves 3D items only.
+    input.InjectPointerDown(plat::kMousePointerId, {30, 60});
+    Steps(1);
+    input.InjectPointerUp(plat::kMousePointerId, {30, 60});
+    Steps(1);
+    EXPECT_TRUE(player->IsViewing());
+
+    close->GetWidget<plat::ui::Button>()->Press();
+    Steps(1);
+    EXPECT_FALSE(player->IsViewing());
+    EXPECT_FALSE(info->item->ActiveSelf());
+    EXPECT_FALSE(close->ActiveSelf());
+    EXPECT_TRUE(player->enableHeadRot);
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/UIAnimation.h"
 #include "school/Camera3D.h"
 #include "school/CameraEffects.h"
 #include "school/Locks.h"
@@ -217,7 +218,14 @@ TEST(SchoolWindow, WalkThroughTheSchoolAndTheLivingRoom) {
         s.Run(2);
         // The story's operation takes the player in.
         ASSERT_TRUE(FunctionsManager::Instance().SendToManager(StoryOperations::GoToMetaSchool));
-        s.Run(2.5);
+        // The loading overlay covers the switch.
+        s.Run(0.8);
+        plat::ui::UIElement* overlay = plat::ui::UIElement::Find("Overlay", "Loading");
+        ASSERT_TRUE(overlay);
+        EXPECT_TRUE(overlay->GetNode().ActiveInHierarchy());
+        s.Shot("screen-school-loading.png");
+        s.Run(1.7);
+        EXPECT_FALSE(overlay->GetNode().ActiveInHierarchy());
         ASSERT_EQ(s.engine.ActiveScene()->Name(), SceneNames::MainGame);
         ASSERT_TRUE(GameManager::GetInstanceDirectly());
         EXPECT_TRUE(ESCacheMgr::Instance().Load<bool>(DialogVariables::isInMetaSchool, false));
