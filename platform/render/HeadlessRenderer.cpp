@@ -116,6 +116,11 @@ void HeadlessRenderer::DrawEffects(TextureId source, const std::vector<EffectPas
 }
 
 void HeadlessRenderer::BeginFrame(const Colour&) {
+    // The last frame's texts keep their buffers for this frame's: a steady frame records
+    // without allocating. Reversed, so the first text drawn takes the first buffer back.
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it)
+        if (it->text.capacity() > std::string().capacity())
+            spareTexts.push_back(std::move(it->text));
     commands.clear();
     clipStack.clear();
     quads = 0;
@@ -191,6 +196,22 @@ void HeadlessRenderer::SubmitText(const TextLayout& layout, Vec2 origin, const C
     cmd.rect = Rect{origin.x, origin.y, layout.boxWidth, layout.height};
     cmd.colour = tint;
     cmd.clip = CurrentClip();
+    // Its length first: only a text too long for the string's own storage takes a buffer.
+    size_t bytes = layout.lines.empty() ? 0 : layout.lines.size() - 1;
+    for (const auto& g : layout.glyphs)
+        bytes += g.codepoint < 0x80 ? 1 : g.codepoint < 0x800 ? 2 : g.codepoint < 0x10000 ? 3 : 4;
+    if (bytes > cmd.text.capacity()) {
+        if (!spareTexts.empty()) {
+            cmd.text = std::move(spareTexts.back());
+            spareTexts.pop_back();
+            cmd.text.clear();
+        } else if (spareTexts.capacity() <= commands.size()) {
+            // Every buffer is in this frame's commands: room for all of them as spares, so
+            // handing them back next frame does not grow the list.
+            spareTexts.reserve(2 * commands.size() + 8);
+        }
+        cmd.text.reserve(bytes);
+    }
     // The characters themselves, so a test can see which text a page drew.
     size_t line = 0;
     for (size_t i = 0; i < layout.glyphs.size(); ++i) {

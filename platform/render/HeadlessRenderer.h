@@ -49,6 +49,7 @@ private:
     std::unordered_map<uint32_t, size_t> meshes; // id to triangle count
     uint32_t nextId = 1;
     std::vector<DrawCommand> commands;
+    std::vector<std::string> spareTexts; // buffers of the last frame's texts, for reuse
     struct Target {
         TextureId texture;
         Vec2 size;

@@ -49,14 +49,14 @@ int PixelSize(const TextStyle& style) {
 
 } // namespace
 
-size_t TextEngine::KeyHash::operator()(const Key& k) const {
-    size_t h = std::hash<std::string>{}(k.text.text);
+size_t TextEngine::KeyHash::operator()(const KeyRef& k) const {
+    size_t h = std::hash<std::string_view>{}(k.text.text);
     for (const TextSpan& s : k.text.spans) {
         HashCombine(h, s.begin);
         HashCombine(h, s.end);
         HashCombine(h, s.colour ? HashColour(*s.colour) : 1);
         HashCombine(h, size_t(s.bold) << 1 | size_t(s.italic));
-        HashCombine(h, std::hash<std::string>{}(s.link));
+        HashCombine(h, std::hash<std::string_view>{}(s.link));
     }
     const TextStyle& st = k.style;
     HashCombine(h, HashFloat(st.fontSize));
@@ -89,15 +89,14 @@ std::shared_ptr<const TextLayout> TextEngine::Layout(const RichText& text, const
                                                      float maxWidth) {
     if (std::isnan(maxWidth))
         maxWidth = kUnboundedWidth;
-    Key key{text, style, maxWidth};
-    if (auto it = index.find(key); it != index.end()) {
+    if (auto it = index.find(KeyRef{text, style, maxWidth}); it != index.end()) {
         lru.splice(lru.begin(), lru, it->second);
         ++stats.cacheHits;
         return it->second->second;
     }
     auto layout = Compute(text, style, maxWidth);
     ++stats.layoutsComputed;
-    lru.emplace_front(std::move(key), layout);
+    lru.emplace_front(Key{text, style, maxWidth}, layout);
     index.emplace(lru.front().first, lru.begin());
     Trim();
     return layout;

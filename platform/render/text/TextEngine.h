@@ -61,12 +61,28 @@ private:
         RichText text;
         TextStyle style;
         float maxWidth;
-        bool operator==(const Key& o) const {
-            return maxWidth == o.maxWidth && style == o.style && text == o.text;
-        }
     };
+    // A lookup names the caller's text and style without copying them: a hit (every drawn
+    // frame asks again) allocates nothing.
+    struct KeyRef {
+        const RichText& text;
+        const TextStyle& style;
+        float maxWidth;
+    };
+    static KeyRef Ref(const Key& k) { return {k.text, k.style, k.maxWidth}; }
     struct KeyHash {
-        size_t operator()(const Key& k) const;
+        using is_transparent = void;
+        size_t operator()(const KeyRef& k) const;
+        size_t operator()(const Key& k) const { return (*this)(Ref(k)); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        static bool Same(const KeyRef& a, const KeyRef& b) {
+            return a.maxWidth == b.maxWidth && a.style == b.style && a.text == b.text;
+        }
+        bool operator()(const Key& a, const Key& b) const { return Same(Ref(a), Ref(b)); }
+        bool operator()(const KeyRef& a, const Key& b) const { return Same(a, Ref(b)); }
+        bool operator()(const Key& a, const KeyRef& b) const { return Same(Ref(a), b); }
     };
     using Lru = std::list<std::pair<Key, std::shared_ptr<const TextLayout>>>;
 
@@ -76,7 +92,7 @@ private:
 
     std::shared_ptr<FontSet> fonts;
     Lru lru;
-    std::unordered_map<Key, Lru::iterator, KeyHash> index;
+    std::unordered_map<Key, Lru::iterator, KeyHash, KeyEqual> index;
     size_t capacity = 2048;
     CacheStats stats;
 };
