@@ -98,7 +98,7 @@ TEST_F(YuvTextureTest, PlanesAreConvertedInPlaceAndFollowANewSize) {
           Probe{140, 220, Colour{0, 1, 0, 1}}, Probe{220, 220, Colour{1, 1, 1, 1}}})
         EXPECT_LT(Diff(*frame, p.x, p.y, p.expected), 24) << p.x << "," << p.y;
 
-    // An odd size (chroma rounded up) replaces the storage; an RGBA update after it still works.
+    // An odd size (chroma rounded up) replaces the storage.
     const Yuv swapped[4] = {kWhiteYuv, kGreenYuv, kBlueYuv, kRedYuv};
     picture = Quadrants(33, 17, swapped);
     ASSERT_TRUE(r.UpdateTexture(tex, 33, 17, plat::PixelFormat::YUV420, picture.data()));
@@ -107,7 +107,24 @@ TEST_F(YuvTextureTest, PlanesAreConvertedInPlaceAndFollowANewSize) {
     ASSERT_TRUE(frame);
     EXPECT_LT(Diff(*frame, 130, 120, Colour{1, 1, 1, 1}), 24);
     EXPECT_LT(Diff(*frame, 230, 240, Colour{1, 0, 0, 1}), 24);
+    // Mid-frame (the interface uploads a video's picture while it draws): what was drawn before
+    // stays, and drawing goes on into the frame afterwards.
+    window->PollEvents();
+    r.BeginFrame(Colour{0, 0, 0, 1});
+    r.DrawRect(Rect{0, 0, 50, 50}, Colour{0, 0, 1, 1});
+    picture = Quadrants(16, 16, colours);
+    ASSERT_TRUE(r.UpdateTexture(tex, 16, 16, plat::PixelFormat::YUV420, picture.data()));
+    r.DrawQuad(Rect{100, 100, 160, 160}, tex, Rect{0, 0, 1, 1}, Colour{});
+    r.DrawRect(Rect{300, 0, 50, 50}, Colour{1, 1, 1, 1});
+    window->Present();
+    frame = r.CaptureFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_LT(Diff(*frame, 25, 25, Colour{0, 0, 1, 1}), 10);
+    EXPECT_LT(Diff(*frame, 140, 140, Colour{1, 0, 0, 1}), 24);
+    EXPECT_LT(Diff(*frame, 325, 25, Colour{1, 1, 1, 1}), 10);
+
     const uint8_t green[] = {0, 255, 0, 255};
+    // Plain RGBA again after planes.
     ASSERT_TRUE(r.UpdateTexture(tex, 1, 1, plat::PixelFormat::RGBA8, green));
     frame = Draw(tex, Rect{100, 100, 160, 160});
     ASSERT_TRUE(frame);
