@@ -52,6 +52,24 @@ void SubtitleFileManager::PlaySubtitle(const std::string& key) {
     curRoutine = subtitleDisplayer->StartRoutine(subtitleDisplayer->Begin());
 }
 
+bool SubtitleFileManager::PlaySubtitleFile(const std::string& baseFileName) {
+    if (baseFileName.empty() || !subtitleDisplayer)
+        return false;
+    const std::string name =
+        ResourceName(baseFileName, plat::Localization::Shared().CurrentLanguageCode());
+    auto it = byResource.find(name);
+    if (it == byResource.end()) {
+        std::optional<TextAsset> asset = TextAsset::Load(name, FileExtension);
+        if (!asset)
+            return false; // most videos have none; asked again at the next play
+        it = byResource.emplace(name, std::move(*asset)).first;
+    }
+    StopSubtitle();
+    subtitleDisplayer->Subtitle = &it->second;
+    curRoutine = subtitleDisplayer->StartRoutine(subtitleDisplayer->Begin());
+    return true;
+}
+
 void SubtitleFileManager::StopSubtitle() {
     if (curRoutine)
         curRoutine.Stop();

@@ -32,6 +32,9 @@ public:
     // before they are set, so the loading waits for Start or this call).
     void LoadFiles();
     void PlaySubtitle(const std::string& key);
+    // Plays the file of a base name that is no row (a story's video, "MC4517" for
+    // "MC4517.mp4") in the language chosen now, read on first use. False when there is none.
+    bool PlaySubtitleFile(const std::string& baseFileName);
     void StopSubtitle();
 
     bool HasFile(const std::string& key) const { return fileMap.count(key) != 0; }
@@ -47,6 +50,8 @@ protected:
 
 private:
     std::map<std::string, TextAsset> fileMap;
+    // The files read for PlaySubtitleFile, by resource name (language included).
+    std::map<std::string, TextAsset> byResource;
     plat::RoutineHandle curRoutine;
     bool loaded = false;
 };

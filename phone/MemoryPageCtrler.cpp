@@ -1,5 +1,7 @@
 #include "phone/MemoryPageCtrler.h"
 
+#include "media/SubtitleFileManager.h"
+
 #include "phone/MemoryVideoCtrler.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
@@ -99,6 +101,8 @@ void MemoryPageCtrler::OnPrepared() {
         videoPlayerImg->texture = buffer;
     videoPlayer->targetTexture = buffer;
     videoPlayer->Play();
+    if (subtitles)
+        subtitles->PlaySubtitleFile(SubtitleNameOf(curURL));
     if (vpBG)
         vpBG->SetEnabled(true);
     if (videoPlayerImg)
@@ -108,6 +112,8 @@ void MemoryPageCtrler::OnPrepared() {
 void MemoryPageCtrler::EndVideo() {
     if (videoPlayer)
         videoPlayer->Stop();
+    if (subtitles)
+        subtitles->StopSubtitle();
     if (videoPlayerElem)
         videoPlayerElem->Hide();
     // Forgotten before it runs: a callback that starts the next video keeps that one's.
@@ -117,6 +123,13 @@ void MemoryPageCtrler::EndVideo() {
     fullScreen = oldFullScreenVal;
     if (!videoPlayerElem)
         ReleaseTex();
+}
+
+std::string MemoryPageCtrler::SubtitleNameOf(const std::string& url) {
+    const size_t slash = url.find_last_of('/');
+    std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 void MemoryPageCtrler::ReleaseTex() {

@@ -31,6 +31,7 @@ class UIElement;
 namespace ghostline {
 
 class MemoryVideoCtrler;
+class SubtitleFileManager;
 
 class MemoryPageCtrler : public SceneSingleton<MemoryPageCtrler> {
 public:
@@ -47,6 +48,8 @@ public:
     plat::ui::UIElement* videoPlayerElem = nullptr;
     std::vector<plat::Colour> bgColor;
     plat::ui::Image* vpBG = nullptr;
+    // Shows the playing video's subtitles under the picture; none when null.
+    SubtitleFileManager* subtitles = nullptr;
 
     // --- run-time state ---
     std::vector<MemoryVideoCtrler*> instances;
@@ -68,6 +71,8 @@ public:
     void ReleaseTex();
 
     bool IsInitialised() const { return initialised; }
+    // The subtitle file's base name of a video: "a/b/MC4517.mp4" -> "MC4517".
+    static std::string SubtitleNameOf(const std::string& url);
 
 private:
     void OnPrepared();

@@ -1,4 +1,6 @@
 #include "phone/MemoryPageView.h"
+#include "media/SubtitleDisplayer.h"
+#include "media/SubtitleFileManager.h"
 
 #include "phone/MemoryPageCtrler.h"
 #include "phone/MemoryVideoCtrler.h"
@@ -115,6 +117,20 @@ MemoryPageView BuildMemoryPage(Canvas& canvas, Node& parent, MemoryPageCtrler& m
         memories.bgColor = {plat::Colour(0, 0, 0, 0.85f), plat::Colour::Black()};
     if (!memories.videoPlayer)
         memories.videoPlayer = &owner.AddComponent<plat::VideoPlayer>();
+    // The two subtitle lines under the picture. A scene that has its own subtitle manager
+    // keeps it (and its lines, when it has some).
+    SubtitleFileManager* subtitles = SubtitleFileManager::GetInstanceDirectly();
+    if (!subtitles)
+        subtitles = &owner.AddComponent<SubtitleFileManager>();
+    if (!subtitles->subtitleDisplayer) {
+        auto* displayer = owner.GetComponent<SubtitleDisplayer>();
+        if (!displayer)
+            displayer = &owner.AddComponent<SubtitleDisplayer>();
+        displayer->Text = v.subtitleLine;
+        displayer->Text2 = v.subtitleLine2;
+        subtitles->subtitleDisplayer = displayer;
+    }
+    memories.subtitles = subtitles;
     image.SetEnabled(false);
     bg.SetEnabled(false);
     return v;

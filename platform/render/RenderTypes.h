@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -67,7 +68,24 @@ struct TextureId {
 };
 
 // Layout of raw pixel buffers given to a texture (rows top to bottom, tightly packed).
-enum class PixelFormat { RGBA8, RGB8 };
+// YUV420 is a decoded video picture as three planes one after the other: Y at full size, then
+// U and V at half width and height (rounded up), BT.601 limited range; the texture holds it
+// converted to RGBA.
+enum class PixelFormat { RGBA8, RGB8, YUV420 };
+
+// Bytes of a tightly packed buffer of the format.
+inline size_t PixelBytes(int width, int height, PixelFormat format) {
+    const size_t w = size_t(width), h = size_t(height);
+    switch (format) {
+    case PixelFormat::RGB8:
+        return w * h * 3;
+    case PixelFormat::YUV420:
+        return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+    case PixelFormat::RGBA8:
+        break;
+    }
+    return w * h * 4;
+}
 
 enum class TextureFilter { Linear, Nearest };
 

@@ -1,8 +1,9 @@
 // The decoding half of the video player: a worker thread that reads one file with FFmpeg,
-// converts its pictures to RGBA and its sound to the audio output's format, and queues both
-// for the main thread. It runs ahead of playback by a few pictures and waits when that many
-// are queued (unless the sound would run dry: the file's interleaving decides how far
-// pictures must be read to reach the next sound).
+// converts its pictures to RGBA (cheaper per frame here than handing the renderer Y/U/V
+// planes to convert in a shader: BM_Video720pUpload_YuvVsRgba) and its sound to the audio
+// output's format, and queues both for the main thread. It runs ahead of playback by a few
+// pictures and waits when that many are queued (unless the sound would run dry: the file's
+// interleaving decides how far pictures must be read to reach the next sound).
 //
 // Times are seconds on one timeline that starts at 0 with the file's first picture and keeps
 // running across loops: a looping file's second pass comes after the first pass's end.

@@ -1,5 +1,7 @@
 // The memories page and the full-page video player, headless: the sizing table, locks, taps,
 // the order of the end callback and the panel, and broken videos.
+#include "media/SubtitleDisplayer.h"
+#include "media/SubtitleFileManager.h"
 #include "phone/MemoryPageCtrler.h"
 #include "phone/MemoryPageView.h"
 #include "phone/MemoryVideoCtrler.h"
@@ -7,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/fs/Paths.h"
+#include "platform/localization/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -21,6 +24,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -250,6 +254,68 @@ TEST_F(MemoryPageTest, ADelayedStoryVideoPlaysToItsEndBeforeItsCallback) {
     EXPECT_EQ(played, 1);
     EXPECT_EQ(framesAtEnd, 10u);
     EXPECT_EQ(memories->vpBG->GetColor(), memories->bgColor[1]); // not transparent
+}
+
+TEST(MemoryPageSubtitles, ASubtitleFileIsNamedAfterItsVideo) {
+    struct Case {
+        const char* url;
+        const char* name;
+    };
+    for (const Case& c : {Case{"file:///content/media/MC4517.mp4", "MC4517"},
+                          Case{"Memory01.mp4", "Memory01"}, Case{"a.b/Intro.v2.mp4", "Intro.v2"},
+                          Case{"media/NoExtension", "NoExtension"}, Case{"dir/.hidden", ".hidden"}})
+        EXPECT_EQ(MemoryPageCtrler::SubtitleNameOf(c.url), c.name) << c.url;
+}
+
+// A story's full-page video shows the subtitle file of its own name in the player's language
+// on the page's lines while it plays, and stops them when it ends; without a file it plays
+// bare (and a file added later is found at the next play).
+TEST_F(MemoryPageTest, AStoryVideoShowsItsSubtitlesInThePlayersLanguageUntilItEnds) {
+    memories->Init();
+    ASSERT_TRUE(memories->subtitles && memories->subtitles->subtitleDisplayer);
+    SubtitleDisplayer& displayer = *memories->subtitles->subtitleDisplayer;
+    EXPECT_EQ(displayer.Text, view.subtitleLine);
+    EXPECT_EQ(displayer.Text2, view.subtitleLine2);
+    displayer.FadeTime = 0.02f;
+    const std::string code = plat::Localization::Shared().CurrentLanguageCode();
+    std::filesystem::create_directories(dir / "Subtitles");
+    auto writeSrt = [&](const std::string& language, const std::string& line) {
+        std::ofstream(dir / "Subtitles" / ("colours_silent_" + language + ".srt"))
+            << "1\n00:00:00,000 --> 00:00:30,000\n"
+            << line << "\n";
+    };
+    writeSrt(code == "zz" ? "yy" : "zz", "another language");
+
+    int ended = 0;
+    bool showingAtEnd = true;
+    auto play = [&] {
+        FunctionsManager::Instance().PlayFullPageVideo(
+            FunctionsManager::GetStreamingAssetURL("colours_silent.mp4"), 1,
+            [&] {
+                ++ended;
+                showingAtEnd = memories->subtitles->IsShowing();
+            },
+            true, int(VideoOrientation::Landscape));
+    };
+    play();
+    ASSERT_TRUE(StepUntil([&] { return Player().IsPlaying(); }));
+    EXPECT_FALSE(memories->subtitles->IsShowing());
+    ASSERT_TRUE(StepUntil([&] { return ended == 1; }));
+
+    writeSrt(code, "under the picture");
+    play();
+    std::string shown;
+    ASSERT_TRUE(StepUntil([&] {
+        if (displayer.CurrentLine() && Player().IsPlaying())
+            shown = displayer.CurrentLine()->GetText();
+        return !shown.empty() || ended == 2;
+    }));
+    EXPECT_EQ(shown.rfind("under the picture", 0), 0u) << shown;
+    EXPECT_TRUE(memories->subtitles->IsShowing());
+    ASSERT_TRUE(StepUntil([&] { return ended == 2; }));
+    EXPECT_FALSE(showingAtEnd);
+    EXPECT_FALSE(view.subtitleLine->GetNode().ActiveSelf());
+    EXPECT_FALSE(view.subtitleLine2->GetNode().ActiveSelf());
 }
 
 struct BrokenCase {

@@ -164,6 +164,10 @@ GlRenderer::~GlRenderer() {
     atlas.reset();
     if (!ok)
         return;
+    while (!yuv.empty())
+        FreeYuv(yuv.begin()->first);
+    if (yuvProgram)
+        gl.DeleteProgram(yuvProgram);
     for (auto& [id, t] : textures)
         gl.DeleteTextures(1, &t.name);
     while (!meshes.empty())
@@ -479,6 +483,9 @@ bool GlRenderer::UpdateTexture(TextureId texture, int width, int height, PixelFo
     }
     if (batchTexture == texture)
         Flush(); // quads already batched show the old contents
+    if (format == PixelFormat::YUV420)
+        return UploadYuv(texture, width, height, static_cast<const uint8_t*>(pixels));
+    FreeYuv(texture.value); // its frame buffer would point at storage replaced below
     Texture& t = it->second;
     GLenum layout = format == PixelFormat::RGB8 ? GL_RGB : GL_RGBA;
     GLint internal = format == PixelFormat::RGB8 ? GL_RGB8 : GL_RGBA8;
@@ -502,6 +509,7 @@ void GlRenderer::DestroyTexture(TextureId texture) {
         return;
     if (batchTexture == texture)
         Flush();
+    FreeYuv(texture.value);
     gl.DeleteTextures(1, &it->second.name);
     textures.erase(it);
 }

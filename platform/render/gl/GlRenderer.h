@@ -93,6 +93,10 @@ private:
     // Two scratch targets of a size for the passes between source and destination.
     Target* Scratch(int index, int width, int height);
     bool InitMeshProgram();
+    // A YUV420 picture into the texture's RGBA storage: the planes are uploaded as they are
+    // and converted by a full-size pass into the texture (GlYuvUpload.cpp).
+    bool UploadYuv(TextureId id, int width, int height, const uint8_t* planes);
+    void FreeYuv(uint32_t texture);
     GLuint Link(const char* vertex, const char* fragment);
     void RestoreQuadState();
     bool MakeFramebuffer(int width, int height);
@@ -128,6 +132,16 @@ private:
     EffectProgram blurProgram, glitchProgram, blendProgram, copyProgram;
     bool effectsReady = false;
     Target scratch[2];
+    // Per texture fed YUV420: its three plane textures and the frame buffer onto it.
+    struct YuvPlanes {
+        GLuint planes[3] = {0, 0, 0};
+        GLuint fbo = 0;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<uint32_t, YuvPlanes> yuv;
+    GLuint yuvProgram = 0;
+    GLint yuvViewport = -1, yuvFlip = -1;
+    bool yuvTried = false;
 };
 
 } // namespace plat

@@ -74,14 +74,11 @@ TEST(MemoriesWindow, CoversWithALockThenAVideoWithSubtitles) {
             memories.PrepareVideo(url, bg, std::move(onEnd), cannotBeStopped,
                                   VideoOrientation(orientation));
         };
-    auto& subtitlesObj = engine.CreateObject("Subtitles");
-    auto& displayer = subtitlesObj.AddComponent<SubtitleDisplayer>();
-    displayer.Text = view.subtitleLine;
-    displayer.Text2 = view.subtitleLine2;
+    // The page shows the subtitles of the video it plays on its own two lines.
+    ASSERT_TRUE(memories.subtitles && memories.subtitles->subtitleDisplayer);
+    SubtitleDisplayer& displayer = *memories.subtitles->subtitleDisplayer;
+    EXPECT_EQ(displayer.Text, view.subtitleLine);
     displayer.FadeTime = 0.2f;
-    auto& subtitles = subtitlesObj.AddComponent<SubtitleFileManager>();
-    subtitles.subtitleDisplayer = &displayer;
-    subtitles.subtitleInfos = {{"Memory01", "Memory01"}};
 
     // In real time: the subtitles follow the game clock, the picture its decoder.
     auto step = [&](int frames) {
@@ -125,9 +122,6 @@ TEST(MemoriesWindow, CoversWithALockThenAVideoWithSubtitles) {
     EXPECT_TRUE(plat::SaveImageFile(*covers, ShotPath("screen-memories.png")));
 
     // The first memory, from its cover: full page, landscape, with its subtitles.
-    // Subtitles start with the picture, as the video loader starts them.
-    memories.videoPlayer->started.Subscribe(
-        [&](plat::VideoPlayer&) { subtitles.PlaySubtitle("Memory01"); });
     memories.instances[0]->btn->Press();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline &&
