@@ -3,6 +3,7 @@
 #include "app/WindowHost.h"
 #include "app/options/GameOptions.h"
 #include "app/scene/ARScene.h"
+#include "app/scene/ExpansionFileGate.h"
 #include "app/scene/MainUIScene.h"
 #include "devtools/APITesterScene.h"
 #include "devtools/DebugMenuCtrler.h"
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
         canvas.SetScreenSize(host.GetWindow().Size(), host.GetWindow().PixelScale());
         phoneView = BuildMainUIView(canvas, *mainUI);
         firstRunView = BuildFirstRunView(canvas, *phoneView->root, *mainUI);
+        // The expansion file, when the settings name where it comes from, before the welcome.
+        ConnectExpansionFileGate(e, *mainUI, ExpansionFileSettings::FromFile());
         // The AR camera behind the eye button, on the capture device or the --camera file.
         ARSceneParts ar = ConnectARCamera(e, plat::ar::OpenDefaultCameraFrames());
         if (HomePageCtrler* home = mainUI->home;
