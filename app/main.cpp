@@ -3,6 +3,7 @@
 #include "app/WindowHost.h"
 #include "app/options/GameOptions.h"
 #include "app/scene/ARScene.h"
+#include "app/scene/ExpansionFileGate.h"
 #include "app/scene/MainUIScene.h"
 #include "devtools/APITesterScene.h"
 #include "devtools/DebugMenuCtrler.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
         auto& note = e.CreateObject("DefaultPositionNote").AddComponent<DefaultPositionNote>();
         note.position = LocationProviderSetup::DefaultPositionInUse();
         note.store = mainUI->store;
+        // The expansion file, when the settings name where it comes from, before the welcome.
+        ConnectExpansionFileGate(e, *mainUI, ExpansionFileSettings::FromFile());
         // The AR camera behind the eye button, on the capture device or the --camera file.
         ARSceneParts ar = ConnectARCamera(e, plat::ar::OpenDefaultCameraFrames());
         if (HomePageCtrler* home = mainUI->home;

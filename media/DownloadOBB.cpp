@@ -194,6 +194,8 @@ plat::Routine DownloadOBB::DownloadRoutine(std::string dir, std::string fileName
         plat::Preferences::Shared().Save();
     }
     isDownloading = false;
+    if (startWhenDownloaded && download->GetState() != plat::FileDownload::State::Failed)
+        HideCanvas();
 }
 
 } // namespace ghostline

@@ -62,6 +62,9 @@ public:
                                            "/storage/sdcard1"};
     // Opens the save and enables the welcome page. Empty: logged.
     std::function<void()> startApp;
+    // After a good download, hide the screen and start the app instead of asking the player
+    // to restart: a desktop build reads the file on demand, so nothing needs a new process.
+    bool startWhenDownloaded = false;
 
     // "main.{0}.{1}.obb".
     static std::string OBBFileName(int versionCode, const std::string& applicationId);
