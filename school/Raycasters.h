@@ -84,7 +84,11 @@ public:
 protected:
     void Start() override;
     void Update() override;
-    void OnDisable() override { Hide(); }
+    // Destroyed with its scene, the raycaster leaves the hint alone: its canvas may be gone.
+    void OnDisable() override {
+        if (!IsDestroyPending())
+            Hide();
+    }
 
 private:
     void Hide();

@@ -197,13 +197,32 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
 }
 
 void Engine::LoadScene(const std::string& name, LoadSceneMode mode) {
-    if (inFrame)
+    // A single load asked for by a builder or a scene-change listener waits until the load
+    // under way has finished: loading now would free the scene that is still being announced.
+    // An additive one frees nothing and is built at once, as a scene's own parts are.
+    if (inFrame || (loadingScene && mode == LoadSceneMode::Single)) {
         pendingLoads.emplace_back(name, mode);
-    else
-        DoLoadScene(name, mode);
+        return;
+    }
+    DoLoadScene(name, mode);
+    RunPendingLoads();
+}
+
+void Engine::RunPendingLoads() {
+    while (!pendingLoads.empty() && !inFrame && !loadingScene) {
+        auto loads = std::move(pendingLoads);
+        pendingLoads.clear();
+        for (auto& [name, mode] : loads)
+            DoLoadScene(name, mode);
+    }
 }
 
 void Engine::DoLoadScene(const std::string& name, LoadSceneMode mode) {
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading{loadingScene};
     if (mode == LoadSceneMode::Single) {
         // Unload all but the kept objects; the active-scene change fires once, for the new one.
         auto old = std::move(scenes);
@@ -353,10 +372,7 @@ void Engine::Step(double dt) {
     inFrame = false;
 
     FlushDestroyed();
-    auto loads = std::move(pendingLoads);
-    pendingLoads.clear();
-    for (auto& [name, mode] : loads)
-        DoLoadScene(name, mode);
+    RunPendingLoads();
 }
 
 void Engine::SetPaused(bool p) {

@@ -120,6 +120,7 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyNow(Component& component);
     void DoLoadScene(const std::string& name, LoadSceneMode mode);
+    void RunPendingLoads();
     void AnnounceLoaded(Scene& scene, LoadSceneMode mode);
     void UnloadSceneNow(Scene& scene);
     void ChangeActiveScene(Scene* next);
@@ -143,6 +144,7 @@ private:
     int nextCallbackId = 1;
     int nextSceneHandle = 1;
     bool inFrame = false;
+    bool loadingScene = false; // a scene is being built and announced
     bool paused = false;
     bool quitRequested = false;
     bool quitDone = false;

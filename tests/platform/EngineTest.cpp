@@ -127,3 +127,37 @@ TEST_F(EngineTest, SiblingOrderMovesAndClamps) {
     EXPECT_EQ(root.Children(), (std::vector<GameObject*>{c, b, a}));
     EXPECT_EQ(b->GetSiblingIndex(), 1);
 }
+
+// A builder that gives up on its scene and asks for another (a 3D scene whose model cannot be
+// read goes back to the phone): the other scene loads after the first has been announced,
+// and every listener sees a live scene.
+TEST(EngineScenes, ALoadAskedForWhileASceneLoadsComesAfterIt) {
+    plat::Engine engine;
+    engine.RegisterScene("Broken", [](plat::Engine& e, plat::Scene&) { e.LoadScene("Home"); });
+    engine.RegisterScene("Home", [](plat::Engine& e, plat::Scene&) { e.CreateObject("home"); });
+    std::vector<std::string> announced;
+    engine.OnActiveSceneChanged([&](const std::string& previous, plat::Scene& next) {
+        announced.push_back(previous + ">" + next.Name());
+    });
+    engine.LoadScene("Broken");
+    EXPECT_EQ(announced, (std::vector<std::string>{"Untitled>Broken", "Broken>Home"}));
+    ASSERT_NE(engine.ActiveScene(), nullptr);
+    EXPECT_EQ(engine.ActiveScene()->Name(), "Home");
+    EXPECT_NE(engine.FindObject("home"), nullptr);
+
+    // The same from inside a frame.
+    announced.clear();
+    struct Loader : plat::Component {
+        void Update() override {
+            if (!done)
+                GetEngine().LoadScene("Broken");
+            done = true;
+        }
+        bool done = false;
+    };
+    engine.CreateObject("loader").AddComponent<Loader>();
+    engine.Step(0.1);
+    engine.Step(0.1);
+    EXPECT_EQ(announced, (std::vector<std::string>{"Home>Broken", "Broken>Home"}));
+    EXPECT_EQ(engine.ActiveScene()->Name(), "Home");
+}
