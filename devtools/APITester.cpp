@@ -310,37 +310,32 @@ std::string APITester::CheckTypeText(const std::string& body) {
     return answer->result ? "yes" : "no";
 }
 
+HttpResultCallback APITester::ShowAnswer(std::string (*format)(const std::string& body)) {
+    return [this, format](const std::optional<std::string>& error,
+                          const std::optional<std::string>& body) {
+        SetStatus(error ? "失敗:" + *error : format(body.value_or("")));
+    };
+}
+
 void APITester::DoNearBySchoolSearch() {
     if (!LocationUsable() || !backendAPI)
         return;
     const LocInfo& at = locationServiceMgr->latestData;
-    backendAPI->DoNearBySearch(
-        placeType, at.latitude, at.longitude,
-        [this](const std::optional<std::string>& error, const std::optional<std::string>& body) {
-            SetStatus(error ? "失敗:" + *error : NearbyText(body.value_or("")));
-        });
+    backendAPI->DoNearBySearch(placeType, at.latitude, at.longitude, ShowAnswer(NearbyText));
 }
 
 void APITester::CheckIsAtSchool() {
     if (!LocationUsable() || !backendAPI)
         return;
     const LocInfo& at = locationServiceMgr->latestData;
-    backendAPI->DoCheckTypeReq(
-        placeType, at.latitude, at.longitude,
-        [this](const std::optional<std::string>& error, const std::optional<std::string>& body) {
-            SetStatus(error ? "失敗:" + *error : CheckTypeText(body.value_or("")));
-        });
+    backendAPI->DoCheckTypeReq(placeType, at.latitude, at.longitude, ShowAnswer(CheckTypeText));
 }
 
 void APITester::SearchNearestStore() {
     if (!LocationUsable() || !backendAPI)
         return;
     const LocInfo& at = locationServiceMgr->latestData;
-    backendAPI->SearchNearestStore(
-        at.latitude, at.longitude,
-        [this](const std::optional<std::string>& error, const std::optional<std::string>& body) {
-            SetStatus(error ? "失敗:" + *error : NearestStoreText(body.value_or("")));
-        });
+    backendAPI->SearchNearestStore(at.latitude, at.longitude, ShowAnswer(NearestStoreText));
 }
 
 void APITester::SchedulePush() {

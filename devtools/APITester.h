@@ -9,6 +9,7 @@
 #include "platform/engine/Component.h"
 #include "platform/image/Image.h"
 #include "services/BackendConfig.h"
+#include "services/HttpUtility.h"
 
 #include <functional>
 #include <optional>
@@ -102,6 +103,8 @@ private:
     void SetStatus(std::string text);
     void ShowPreview(plat::Image picture);
     bool LocationUsable();
+    // The status a backend answer gives: "失敗:" and the error, or the formatted answer.
+    HttpResultCallback ShowAnswer(std::string (*format)(const std::string& body));
     void Picked(const std::string& path, int maxSize, bool fromCamera);
 
     std::string statusText;
