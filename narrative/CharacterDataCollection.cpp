@@ -1,5 +1,7 @@
 #include "narrative/CharacterDataCollection.h"
 
+#include "platform/core/JsonReader.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -14,16 +16,16 @@ constexpr std::array<std::string_view, 12> kDayModeNames = {
 
 DayMode ReadDayMode(const plat::JsonNode& node) {
     if (node.IsNumber()) {
-        int v = node.AsInt(-1);
+        int v = node.Int().value_or(-1);
         if (v >= 0 && v < int(kDayModeNames.size()))
             return DayMode(v);
     } else if (node.IsString()) {
-        std::string name = node.AsString();
+        std::string name = node.TextValue();
         for (size_t i = 0; i < kDayModeNames.size(); ++i)
             if (kDayModeNames[i] == name)
                 return DayMode(i);
     }
-    node.Fail("should be one of Sun, Mon, Tue, Wed, Thu, Fri, Sat, Everyday, Weekends, "
+    node.Fail("expected one of Sun, Mon, Tue, Wed, Thu, Fri, Sat, Everyday, Weekends, "
               "Weekdays, Anytime, None");
     return DayMode::None;
 }
@@ -31,7 +33,7 @@ DayMode ReadDayMode(const plat::JsonNode& node) {
 // The saved order names characters by defaultOrder and each count is saved under its unread
 // key, so both must be unique: two characters sharing one would swap places or counts.
 void CheckUniqueKeys(const std::vector<CharacterData*>& list, const std::vector<std::string>& paths,
-                     const std::string& file, std::vector<plat::ContentError>& errors) {
+                     const std::string& file, std::vector<plat::LoadError>& errors) {
     for (size_t i = 0; i < list.size(); ++i) {
         const CharacterData& c = *list[i];
         if (c.unreadMsgNumKey.empty())
@@ -110,25 +112,33 @@ void CharacterDataCollection::PrepareKeys() {
 
 std::unique_ptr<CharacterDataCollection>
 CharacterDataCollection::LoadFile(const std::string& path, const std::string& displayName,
-                                  std::vector<plat::ContentError>& errors) {
+                                  std::vector<plat::LoadError>& errors) {
     auto doc = plat::JsonDocument::LoadFile(path, displayName);
     auto collection = std::make_unique<CharacterDataCollection>();
-    plat::JsonNode list = doc->Root().Array("characters", doc->Ok());
+    plat::JsonNode root = doc->Root();
+    root.ExpectObject("an object with a list \"characters\"");
+    plat::JsonNode list = root.Member("characters", true);
+    list.ExpectList("characters");
     std::vector<std::string> paths;
     for (size_t i = 0; i < list.Size(); ++i) {
         plat::JsonNode n = list.At(i);
+        if (!n.ExpectObject("a character"))
+            continue;
         paths.push_back(n.Path());
         CharacterData c;
-        c.actor.m_id = n.Int("actor", true, -1);
-        c.dialogData.SetConversationID(n.Int("conversation", true, -1));
-        c.defaultOrder = n.Int("defaultOrder", true);
-        c.unreadMsgNumKey = n.String("unreadKey", false);
-        plat::JsonNode intervals = n.Array("intervals", false);
+        c.actor.m_id = n.Int("actor", true).value_or(-1);
+        c.dialogData.SetConversationID(n.Int("conversation", true).value_or(-1));
+        c.defaultOrder = n.Int("defaultOrder", true).value_or(0);
+        c.unreadMsgNumKey = n.Text("unreadKey", false).value_or("");
+        plat::JsonNode intervals = n.Member("intervals", false);
+        intervals.ExpectList("online intervals");
         for (size_t k = 0; k < intervals.Size(); ++k) {
             plat::JsonNode iv = intervals.At(k);
+            if (!iv.ExpectObject("an online interval"))
+                continue;
             OnlineInterval interval;
             interval.dayMode = ReadDayMode(iv.Get("days"));
-            interval.hourRange = iv.String("hours", false);
+            interval.hourRange = iv.Text("hours", false).value_or("");
             c.intervals.push_back(std::move(interval));
         }
         collection->Add(std::move(c));

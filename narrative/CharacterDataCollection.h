@@ -2,7 +2,7 @@
 #pragma once
 
 #include "narrative/CharacterData.h"
-#include "platform/content/JsonReader.h"
+#include "platform/core/LoadError.h"
 
 #include <memory>
 #include <string>
@@ -33,9 +33,9 @@ public:
     void PrepareKeys();
 
     // Loads the characters file (docs/characters.md). Errors name the file and the place.
-    static std::unique_ptr<CharacterDataCollection>
-    LoadFile(const std::string& path, const std::string& displayName,
-             std::vector<plat::ContentError>& errors);
+    static std::unique_ptr<CharacterDataCollection> LoadFile(const std::string& path,
+                                                             const std::string& displayName,
+                                                             std::vector<plat::LoadError>& errors);
 
 private:
     std::vector<std::unique_ptr<CharacterData>> storage;

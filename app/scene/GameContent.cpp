@@ -30,10 +30,10 @@ GameContent GameContent::Load(const std::string& folder) {
     for (const std::string& line : terms.ErrorLines())
         content.errors.push_back(line);
 
-    std::vector<plat::ContentError> charErrors;
+    std::vector<plat::LoadError> charErrors;
     content.characters = CharacterDataCollection::LoadFile(folder + "/characters.json",
                                                            "characters.json", charErrors);
-    for (const plat::ContentError& e : charErrors)
+    for (const plat::LoadError& e : charErrors)
         content.errors.push_back(e.ToString());
     if (!content.characters || !db.Ok())
         return content;

@@ -1,14 +1,9 @@
 #include "platform/localization/Localization.h"
 
-#include "platform/core/JsonLimits.h"
-#include "platform/core/JsonSyntax.h"
-#include "platform/core/TextPosition.h"
-
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/fs/FileRead.h"
 #include "platform/localization/CsvReader.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -20,98 +15,77 @@ namespace plat {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 std::string LineColumn(int line, int column) {
     return std::to_string(line) + ":" + std::to_string(column);
-}
-
-std::string LineColumnAt(std::string_view text, size_t offset) {
-    TextPosition p = PositionAt(text, offset);
-    return LineColumn(p.line, p.column);
 }
 
 std::string Quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-// languages.json: {"languages": [{"name": "繁體中文", "code": "zh-TW"}, ...]}
-std::vector<Language> ReadLanguages(std::string_view text, const std::string& file,
-                                    std::vector<LocalizationError>& errors) {
-    std::vector<Language> out;
-    auto error = [&](std::string place, std::string message) {
-        errors.push_back({file, std::move(place), std::move(message)});
-    };
-    if (std::string why = JsonLimits::CheckDepth(text); !why.empty()) {
-        error("", why);
-        return out;
+void ReadLanguageList(const JsonNode& root, std::vector<Language>& out) {
+    if (!root.Exists())
+        return; // did not parse
+    if (!root.IsObject() || !root.Has("languages")) {
+        root.Fail("expected an object with a list \"languages\"");
+        return;
     }
-    Json doc;
-    try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        error(LineColumnAt(text, e.byte > 0 ? e.byte - 1 : 0), JsonSyntaxError(e.what()));
-        return out;
-    } catch (const std::exception& e) {
-        error("", std::string("cannot be read: ") + e.what());
-        return out;
+    root.CheckKeys({"languages", "description"});
+    JsonNode list = root.Get("languages");
+    if (!list.IsArray() || list.Size() == 0) {
+        list.Fail("expected a list of at least one language");
+        return;
     }
-    if (!doc.is_object() || !doc.contains("languages")) {
-        error("", "expected an object with a list \"languages\"");
-        return out;
-    }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "languages" && it.key() != "description")
-            error(it.key(), "unknown key " + Quoted(it.key()));
-    const Json& list = doc["languages"];
-    if (!list.is_array() || list.empty()) {
-        error("languages", "expected a list of at least one language");
-        return out;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        std::string p = "languages[" + std::to_string(i) + "]";
-        const Json& j = list[i];
-        if (!j.is_object()) {
-            error(p, "expected a language (an object with \"name\" and \"code\")");
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonNode j = list.At(i);
+        if (!j.IsObject()) {
+            j.Fail("expected a language (an object with \"name\" and \"code\")");
             continue;
         }
         Language lang;
         bool ok = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string& key = it.key();
+        for (const JsonNode& member : j.Members()) {
+            const std::string& key = member.Key();
             if (key == "name" || key == "code") {
-                if (!it->is_string() || it->get<std::string>().empty()) {
-                    error(p + "." + key, "expected a non-empty text");
+                if (!member.IsString() || member.TextValue().empty()) {
+                    member.Fail("expected a non-empty text");
                     ok = false;
                     continue;
                 }
-                (key == "name" ? lang.name : lang.code) = it->get<std::string>();
+                (key == "name" ? lang.name : lang.code) = member.TextValue();
             } else if (key == "enabled") {
-                if (!it->is_boolean()) {
-                    error(p + ".enabled", "expected true or false");
+                if (!member.IsBool()) {
+                    member.Fail("expected true or false");
                     ok = false;
                     continue;
                 }
-                lang.enabled = it->get<bool>();
+                lang.enabled = member.BoolValue();
             } else {
-                error(p + "." + key, "unknown key " + Quoted(key));
+                member.Fail("unknown key " + Quoted(key));
             }
         }
         for (const char* key : {"name", "code"})
-            if (!j.contains(key)) {
-                error(p, std::string("missing ") + Quoted(key));
+            if (!j.Member(key, true).Exists())
                 ok = false;
-            }
         if (!ok)
             continue;
         for (const Language& other : out) {
             if (other.name == lang.name)
-                error(p + ".name", "language name " + Quoted(lang.name) + " is given twice");
+                j.Get("name").Fail("language name " + Quoted(lang.name) + " is given twice");
             if (other.code == lang.code)
-                error(p + ".code", "language code " + Quoted(lang.code) + " is given twice");
+                j.Get("code").Fail("language code " + Quoted(lang.code) + " is given twice");
         }
         out.push_back(std::move(lang));
     }
+}
+
+// languages.json: {"languages": [{"name": "繁體中文", "code": "zh-TW"}, ...]}
+std::vector<Language> ReadLanguages(std::string_view text, const std::string& file,
+                                    std::vector<LocalizationError>& errors) {
+    std::vector<Language> out;
+    auto doc = JsonDocument::Parse(text, file);
+    ReadLanguageList(doc->Root(), out);
+    errors.insert(errors.end(), doc->Errors().begin(), doc->Errors().end());
     return out;
 }
 

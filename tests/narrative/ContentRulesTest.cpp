@@ -104,10 +104,10 @@ TEST(CharacterFileTest, DuplicateRanksAndUnreadKeysAreRefusedWithTheirPlaces) {
                                  .string();
     for (const Case& c : cases) {
         std::ofstream(path) << "{\"characters\": [" << c.characters << "]}";
-        std::vector<plat::ContentError> errors;
+        std::vector<plat::LoadError> errors;
         auto collection = CharacterDataCollection::LoadFile(path, "characters.json", errors);
         std::vector<std::string> lines;
-        for (const plat::ContentError& e : errors)
+        for (const plat::LoadError& e : errors)
             lines.push_back(e.ToString());
         EXPECT_EQ(lines, c.errors) << c.name;
         EXPECT_EQ(collection != nullptr, c.errors.empty()) << c.name;

@@ -1,4 +1,4 @@
-#include "platform/content/JsonReader.h"
+#include "platform/core/JsonReader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +11,30 @@ TEST(JsonReaderTest, ReadsFieldsAndReportsEveryFaultWithItsPlace) {
         {"actor": 4.5, "name": 7}
     ]})",
                                    "characters.json");
-    plat::JsonNode list = doc->Root().Array("characters", true);
+    plat::JsonNode list = doc->Root().Member("characters", true);
+    ASSERT_TRUE(list.ExpectList("characters"));
     ASSERT_EQ(list.Size(), 3u);
     EXPECT_EQ(list.At(0).Int("actor", true), 2);
-    EXPECT_EQ(list.At(0).String("name", true), "Mei");
-    EXPECT_TRUE(list.At(0).Bool("online", false));
-    EXPECT_EQ(list.At(0).Int("missingOptional", false, 9), 9);
+    EXPECT_EQ(list.At(0).Text("name", true), "Mei");
+    EXPECT_EQ(list.At(0).Bool("online", false), true);
+    EXPECT_EQ(list.At(0).Int("missingOptional", false), std::nullopt);
     EXPECT_TRUE(doc->Ok());
 
-    EXPECT_EQ(list.At(1).Int("actor", true, -1), -1);
-    EXPECT_EQ(list.At(1).String("name", true), "");
-    EXPECT_EQ(list.At(2).Int("actor", true, -1), -1);
-    EXPECT_EQ(list.At(2).String("name", true, "?"), "?");
+    EXPECT_EQ(list.At(1).Int("actor", true), std::nullopt);
+    EXPECT_EQ(list.At(1).Text("name", true), std::nullopt);
+    EXPECT_EQ(list.At(2).Int("actor", true), std::nullopt);
+    EXPECT_EQ(list.At(2).Text("name", true), std::nullopt);
 
     std::vector<std::string> lines;
     for (const auto& e : doc->Errors())
         lines.push_back(e.ToString());
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{
-                  "characters.json:characters[1].actor: should be a whole number, not a text",
-                  "characters.json:characters[1].name: is missing",
-                  "characters.json:characters[2].actor: should be a whole number",
-                  "characters.json:characters[2].name: should be a text, not a number",
-              }));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "characters.json:characters[1].actor: expected a whole number, found text",
+                         "characters.json:characters[1]: missing \"name\"",
+                         "characters.json:characters[2].actor: expected a whole number, found a "
+                         "decimal number",
+                         "characters.json:characters[2].name: expected text, found a number",
+                     }));
 }
 
 TEST(JsonReaderTest, NestingDeeperThanTheLimitIsAFault) {
@@ -61,7 +62,7 @@ TEST(JsonReaderTest, NestingDeeperThanTheLimitIsAFault) {
 TEST(JsonReaderTest, SyntaxErrorNamesLineAndColumn) {
     auto doc = JsonDocument::Parse("{\n  \"a\": 1,\n  \"b\" 2\n}", "x.json");
     ASSERT_EQ(doc->Errors().size(), 1u);
-    EXPECT_EQ(doc->Errors()[0].place, "line 3, column 7");
-    EXPECT_NE(doc->Errors()[0].message.find("not valid JSON"), std::string::npos);
-    EXPECT_TRUE(doc->Root().IsNull());
+    EXPECT_EQ(doc->Errors()[0].place, "3:7");
+    EXPECT_TRUE(doc->Errors()[0].message.starts_with("syntax error: ")) << doc->Errors()[0].message;
+    EXPECT_FALSE(doc->Root().Exists());
 }

@@ -1,18 +1,12 @@
 // Reading the conversation database's JSON files into records, with every fault reported by
 // file, JSON path (or line:column) and cause.
-#include "platform/core/JsonSyntax.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
-#include "platform/core/TextPosition.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/sequencer/SequenceParser.h"
-#include "platform/fs/FileRead.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <optional>
 
@@ -20,234 +14,76 @@ namespace plat {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-constexpr int kMaxDepth = 64;
-
 std::string Join(const std::string& path, std::string_view key) {
-    return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
-
-std::string At(const std::string& path, size_t i) {
-    return path + "[" + std::to_string(i) + "]";
+    return JsonNode::MemberPath(path, key);
 }
 
 std::string Quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-std::string Found(const Json& j) {
-    switch (j.type()) {
-    case Json::value_t::null:
-        return "null";
-    case Json::value_t::boolean:
-        return "a true/false value";
-    case Json::value_t::string:
-        return "text";
-    case Json::value_t::array:
-        return "a list";
-    case Json::value_t::object:
-        return "an object";
-    case Json::value_t::number_float:
-        return "a decimal number";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return "a number";
-    default:
-        return "something else";
-    }
+// An actor reference: a number, or null for none.
+std::optional<int> ActorRef(const JsonNode& obj, std::string_view key, bool required) {
+    JsonNode j = obj.Member(key, required);
+    if (j.IsNull())
+        return kNoActor;
+    return j.Int();
 }
 
-// Line and column (counted in UTF-8 characters) of a byte offset.
-std::string LineColumn(std::string_view text, size_t offset) {
-    TextPosition p = PositionAt(text, offset);
-    return std::to_string(p.line) + ":" + std::to_string(p.column);
+// Text for every language, or an object of language code → text.
+std::optional<LocalizedText> Localized(const JsonNode& obj, std::string_view key) {
+    JsonNode j = obj.Member(key, false);
+    if (!j.Exists())
+        return std::nullopt;
+    if (j.IsString())
+        return LocalizedText(j.TextValue());
+    if (!j.IsObject()) {
+        j.Fail(std::string("expected text or an object of language code to text, found ") +
+               j.Found());
+        return std::nullopt;
+    }
+    LocalizedText out;
+    for (const JsonNode& lang : j.Members()) {
+        if (lang.Key().empty()) {
+            j.Fail("empty language code");
+            continue;
+        }
+        if (auto text = lang.Text())
+            out.Set(lang.Key(), *text);
+    }
+    return out;
 }
 
-class Reader {
-public:
-    Reader(std::string file, std::vector<DatabaseError>& errors)
-        : file(std::move(file)), errors(errors) {}
-
-    const std::string& File() const { return file; }
-    size_t ErrorCount() const { return errors.size(); }
-
-    void Error(const std::string& place, std::string message) {
-        errors.push_back({file, place, std::move(message)});
-    }
-
-    std::optional<Json> Parse(std::string_view text) {
-        bool tooDeep = false;
-        auto limit = [&](int depth, Json::parse_event_t event, Json&) {
-            if ((event == Json::parse_event_t::object_start ||
-                 event == Json::parse_event_t::array_start) &&
-                depth >= kMaxDepth) {
-                tooDeep = true;
-                return false;
-            }
-            return true;
-        };
-        try {
-            Json doc = Json::parse(text.begin(), text.end(), limit);
-            if (tooDeep) {
-                Error("", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-                return std::nullopt;
-            }
-            return doc;
-        } catch (const Json::parse_error& e) {
-            size_t at = e.byte > 0 ? e.byte - 1 : 0;
-            Error(LineColumn(text, at), JsonSyntaxError(e.what()));
-        } catch (const std::exception& e) {
-            Error("", std::string("cannot be read: ") + e.what());
-        }
-        return std::nullopt;
-    }
-
-    bool ExpectObject(const Json& j, const std::string& path, std::string_view what) {
-        if (j.is_object())
-            return true;
-        Error(path, "expected " + std::string(what) + " (an object), found " + Found(j));
-        return false;
-    }
-
-    void CheckKeys(const Json& obj, const std::string& path,
-                   std::initializer_list<std::string_view> allowed) {
-        for (auto it = obj.begin(); it != obj.end(); ++it)
-            if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
-                Error(Join(path, it.key()), "unknown key " + Quoted(it.key()));
-    }
-
-    const Json* Member(const Json& obj, std::string_view key, const std::string& path,
-                       bool required) {
-        auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (required)
-                Error(path, "missing " + Quoted(key));
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    std::optional<int> Int(const Json& obj, std::string_view key, const std::string& path,
-                           bool required) {
-        const Json* j = Member(obj, key, path, required);
-        if (!j)
-            return std::nullopt;
-        return IntValue(*j, Join(path, key));
-    }
-
-    std::optional<int> IntValue(const Json& j, const std::string& place) {
-        if (j.is_number_integer()) {
-            if (j.is_number_unsigned()
-                    ? j.get<uint64_t>() <= uint64_t(INT32_MAX)
-                    : (j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX))
-                return static_cast<int>(j.get<int64_t>());
-            Error(place, "number out of range");
-            return std::nullopt;
-        }
-        Error(place, "expected a whole number, found " + Found(j));
-        return std::nullopt;
-    }
-
-    // An actor reference: a number, or null for none.
-    std::optional<int> ActorRef(const Json& obj, std::string_view key, const std::string& path,
-                                bool required) {
-        const Json* j = Member(obj, key, path, required);
-        if (!j)
-            return std::nullopt;
-        if (j->is_null())
-            return kNoActor;
-        return IntValue(*j, Join(path, key));
-    }
-
-    std::optional<std::string> Text(const Json& obj, std::string_view key, const std::string& path,
-                                    bool required) {
-        const Json* j = Member(obj, key, path, required);
-        if (!j)
-            return std::nullopt;
-        if (j->is_string())
-            return j->get<std::string>();
-        Error(Join(path, key), "expected text, found " + Found(*j));
-        return std::nullopt;
-    }
-
-    std::optional<bool> Bool(const Json& obj, std::string_view key, const std::string& path) {
-        const Json* j = Member(obj, key, path, false);
-        if (!j)
-            return std::nullopt;
-        if (j->is_boolean())
-            return j->get<bool>();
-        Error(Join(path, key), "expected true or false, found " + Found(*j));
-        return std::nullopt;
-    }
-
-    // Text for every language, or an object of language code → text.
-    std::optional<LocalizedText> Localized(const Json& obj, std::string_view key,
-                                           const std::string& path) {
-        const Json* j = Member(obj, key, path, false);
-        if (!j)
-            return std::nullopt;
-        std::string place = Join(path, key);
-        if (j->is_string())
-            return LocalizedText(j->get<std::string>());
-        if (!j->is_object()) {
-            Error(place, "expected text or an object of language code to text, found " + Found(*j));
-            return std::nullopt;
-        }
-        LocalizedText out;
-        for (auto it = j->begin(); it != j->end(); ++it) {
-            if (it.key().empty()) {
-                Error(place, "empty language code");
-                continue;
-            }
-            if (!it->is_string()) {
-                Error(Join(place, it.key()), "expected text, found " + Found(*it));
-                continue;
-            }
-            out.Set(it.key(), it->get<std::string>());
-        }
+// Custom fields: title → text; numbers and true/false are taken as their text.
+CustomFields Fields(const JsonNode& obj) {
+    CustomFields out;
+    JsonNode j = obj.Member("fields", false);
+    if (!j.ExpectObject("fields"))
         return out;
-    }
-
-    // Custom fields: title → text; numbers and true/false are taken as their text.
-    CustomFields Fields(const Json& obj, const std::string& path) {
-        CustomFields out;
-        const Json* j = Member(obj, "fields", path, false);
-        if (!j)
-            return out;
-        std::string place = Join(path, "fields");
-        if (!ExpectObject(*j, place, "fields"))
-            return out;
-        for (auto it = j->begin(); it != j->end(); ++it) {
-            const Json& v = *it;
-            std::string value;
-            if (v.is_string())
-                value = v.get<std::string>();
-            else if (v.is_boolean())
-                value = v.get<bool>() ? "true" : "false";
-            else if (v.is_number())
-                value = v.dump();
-            else {
-                Error(Join(place, it.key()),
-                      "expected text, a number or true/false, found " + Found(v));
-                continue;
-            }
-            out.push_back({it.key(), std::move(value)});
+    for (const JsonNode& v : j.Members()) {
+        std::string value;
+        if (v.IsString())
+            value = v.TextValue();
+        else if (v.IsBool())
+            value = v.BoolValue() ? "true" : "false";
+        else if (v.IsNumber())
+            value = v.NumberText();
+        else {
+            v.Fail(std::string("expected text, a number or true/false, found ") + v.Found());
+            continue;
         }
-        return out;
+        out.push_back({v.Key(), std::move(value)});
     }
+    return out;
+}
 
-    void CheckSequence(const std::string& text, const std::string& place) {
-        if (text.empty())
-            return;
-        SequenceParseResult parsed = SequenceParser::Parse(text);
-        for (const SequenceError& e : parsed.errors)
-            Error(place, "sequence " + e.ToString());
-    }
-
-private:
-    std::string file;
-    std::vector<DatabaseError>& errors;
-};
+void CheckSequence(const JsonNode& field, const std::string& text) {
+    if (text.empty())
+        return;
+    SequenceParseResult parsed = SequenceParser::Parse(text);
+    for (const SequenceError& e : parsed.errors)
+        field.Fail("sequence " + e.ToString());
+}
 
 struct Parts {
     std::vector<Actor> actors;
@@ -257,65 +93,58 @@ struct Parts {
     std::string settingsFile; // where settings were given, empty when not yet
 };
 
-void ReadActors(Reader& r, const Json& list, const std::string& path, Parts& out) {
-    if (!list.is_array()) {
-        r.Error(path, "expected a list of actors, found " + Found(list));
+void ReadActors(const JsonNode& list, Parts& out) {
+    if (!list.ExpectList("actors"))
         return;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        std::string p = At(path, i);
-        const Json& j = list[i];
-        if (!r.ExpectObject(j, p, "an actor"))
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonNode j = list.At(i);
+        if (!j.ExpectObject("an actor"))
             continue;
-        r.CheckKeys(j, p,
-                    {"id", "name", "displayName", "isPlayer", "portrait", "fields", "description"});
-        auto id = r.Int(j, "id", p, true);
-        auto name = r.Text(j, "name", p, true);
+        j.CheckKeys({"id", "name", "displayName", "isPlayer", "portrait", "fields", "description"});
+        auto id = j.Int("id", true);
+        auto name = j.Text("name", true);
         if (!id || !name)
             continue;
         Actor a;
         a.id = *id;
         a.name = *name;
-        a.displayName = r.Localized(j, "displayName", p).value_or(LocalizedText(a.name));
-        a.isPlayer = r.Bool(j, "isPlayer", p).value_or(false);
-        a.portrait = r.Text(j, "portrait", p, false).value_or("");
-        a.fields = r.Fields(j, p);
-        a.source = {r.File(), p};
+        a.displayName = Localized(j, "displayName").value_or(LocalizedText(a.name));
+        a.isPlayer = j.Bool("isPlayer", false).value_or(false);
+        a.portrait = j.Text("portrait", false).value_or("");
+        a.fields = Fields(j);
+        a.source = {j.File(), j.Path()};
         out.actors.push_back(std::move(a));
     }
 }
 
-void ReadVariables(Reader& r, const Json& list, const std::string& path, Parts& out) {
-    if (!list.is_array()) {
-        r.Error(path, "expected a list of variables, found " + Found(list));
+void ReadVariables(const JsonNode& list, Parts& out) {
+    if (!list.ExpectList("variables"))
         return;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        std::string p = At(path, i);
-        const Json& j = list[i];
-        if (!r.ExpectObject(j, p, "a variable"))
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonNode j = list.At(i);
+        if (!j.ExpectObject("a variable"))
             continue;
-        r.CheckKeys(j, p, {"name", "value", "description"});
-        auto name = r.Text(j, "name", p, true);
-        const Json* value = r.Member(j, "value", p, true);
-        if (!name || !value)
+        j.CheckKeys({"name", "value", "description"});
+        auto name = j.Text("name", true);
+        JsonNode value = j.Member("value", true);
+        if (!name || !value.Exists())
             continue;
         if (name->empty()) {
-            r.Error(Join(p, "name"), "empty variable name");
+            j.Get("name").Fail("empty variable name");
             continue;
         }
         Variable v;
         v.name = *name;
-        v.source = {r.File(), p};
-        if (value->is_boolean())
-            v.initialValue = value->get<bool>();
-        else if (value->is_number())
-            v.initialValue = value->get<double>();
-        else if (value->is_string())
-            v.initialValue = value->get<std::string>();
+        v.source = {j.File(), j.Path()};
+        if (value.IsBool())
+            v.initialValue = value.BoolValue();
+        else if (value.IsNumber())
+            v.initialValue = value.NumberValue();
+        else if (value.IsString())
+            v.initialValue = value.TextValue();
         else {
-            r.Error(Join(p, "value"),
-                    "expected true/false, a number or text, found " + Found(*value));
+            value.Fail(std::string("expected true/false, a number or text, found ") +
+                       value.Found());
             continue;
         }
         out.variables.push_back(std::move(v));
@@ -347,130 +176,117 @@ const std::pair<const char*, EntryTagFormat> kTagFormats[] = {
     {"VoiceOverFile", EntryTagFormat::VoiceOverFile},
 };
 
-void ReadSettings(Reader& r, const Json& j, const std::string& path, Parts& out) {
-    if (!r.ExpectObject(j, path, "settings"))
+void ReadSettings(const JsonNode& j, Parts& out) {
+    if (!j.ExpectObject("settings"))
         return;
     if (!out.settingsFile.empty()) {
-        r.Error(path, "settings are already given in " + out.settingsFile);
+        j.Fail("settings are already given in " + out.settingsFile);
         return;
     }
-    out.settingsFile = r.File();
-    r.CheckKeys(j, path, {"defaultLanguage", "emphasis", "entryTagFormat", "description"});
-    out.settings.defaultLanguage = r.Text(j, "defaultLanguage", path, false).value_or("");
-    if (auto fmt = r.Text(j, "entryTagFormat", path, false)) {
+    out.settingsFile = j.File();
+    j.CheckKeys({"defaultLanguage", "emphasis", "entryTagFormat", "description"});
+    out.settings.defaultLanguage = j.Text("defaultLanguage", false).value_or("");
+    if (auto fmt = j.Text("entryTagFormat", false)) {
         auto it = std::find_if(std::begin(kTagFormats), std::end(kTagFormats),
                                [&](const auto& p) { return *fmt == p.first; });
         if (it == std::end(kTagFormats))
-            r.Error(Join(path, "entryTagFormat"), "unknown entry tag format " + Quoted(*fmt));
+            j.Get("entryTagFormat").Fail("unknown entry tag format " + Quoted(*fmt));
         else
             out.settings.entryTagFormat = it->second;
     }
-    const Json* list = r.Member(j, "emphasis", path, false);
-    if (!list)
+    JsonNode list = j.Member("emphasis", false);
+    if (!list.ExpectList("emphasis styles"))
         return;
-    std::string lp = Join(path, "emphasis");
-    if (!list->is_array()) {
-        r.Error(lp, "expected a list of emphasis styles, found " + Found(*list));
-        return;
-    }
-    if (list->size() > 9)
-        r.Error(lp, "at most 9 emphasis styles ([em1] to [em9])");
-    for (size_t i = 0; i < list->size() && i < 9; ++i) {
-        std::string p = At(lp, i);
-        const Json& e = (*list)[i];
+    if (list.Size() > 9)
+        list.Fail("at most 9 emphasis styles ([em1] to [em9])");
+    for (size_t i = 0; i < list.Size() && i < 9; ++i) {
+        JsonNode e = list.At(i);
         Emphasis em;
-        if (r.ExpectObject(e, p, "an emphasis style")) {
-            r.CheckKeys(e, p, {"color", "bold", "italic", "underline"});
-            if (auto c = r.Text(e, "color", p, false)) {
+        if (e.ExpectObject("an emphasis style")) {
+            e.CheckKeys({"color", "bold", "italic", "underline"});
+            if (auto c = e.Text("color", false)) {
                 if (auto rgba = ParseColor(*c))
                     em.color = *rgba;
                 else
-                    r.Error(Join(p, "color"),
-                            "expected a colour as #RRGGBB or #RRGGBBAA, found " + Quoted(*c));
+                    e.Get("color").Fail("expected a colour as #RRGGBB or #RRGGBBAA, found " +
+                                        Quoted(*c));
             }
-            em.bold = r.Bool(e, "bold", p).value_or(false);
-            em.italic = r.Bool(e, "italic", p).value_or(false);
-            em.underline = r.Bool(e, "underline", p).value_or(false);
+            em.bold = e.Bool("bold", false).value_or(false);
+            em.italic = e.Bool("italic", false).value_or(false);
+            em.underline = e.Bool("underline", false).value_or(false);
         }
         out.settings.emphases.push_back(em);
     }
 }
 
-void ReadLinks(Reader& r, const Json& entry, const std::string& path, int conversationId,
-               std::vector<Link>& out) {
-    const Json* list = r.Member(entry, "links", path, false);
-    if (!list)
+void ReadLinks(const JsonNode& entry, int conversationId, std::vector<Link>& out) {
+    JsonNode list = entry.Member("links", false);
+    if (!list.ExpectList("links"))
         return;
-    std::string lp = Join(path, "links");
-    if (!list->is_array()) {
-        r.Error(lp, "expected a list of links, found " + Found(*list));
-        return;
-    }
-    for (size_t i = 0; i < list->size(); ++i) {
-        std::string p = At(lp, i);
-        const Json& l = (*list)[i];
-        if (l.is_number()) {
-            if (auto id = r.IntValue(l, p))
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonNode l = list.At(i);
+        if (l.IsNumber()) {
+            if (auto id = l.Int())
                 out.push_back({conversationId, *id});
             continue;
         }
-        if (!l.is_object()) {
-            r.Error(p, "expected an entry id or {\"conversation\": id, \"entry\": id}, found " +
-                           Found(l));
+        if (!l.IsObject()) {
+            l.Fail(std::string("expected an entry id or {\"conversation\": id, \"entry\": id}, "
+                               "found ") +
+                   l.Found());
             continue;
         }
-        r.CheckKeys(l, p, {"conversation", "entry"});
-        auto conv = r.Int(l, "conversation", p, true);
-        auto id = r.Int(l, "entry", p, true);
+        l.CheckKeys({"conversation", "entry"});
+        auto conv = l.Int("conversation", true);
+        auto id = l.Int("entry", true);
         if (conv && id)
             out.push_back({*conv, *id});
     }
 }
 
-void ReadEntry(Reader& r, const Json& j, const std::string& p, Conversation& conv) {
-    if (!r.ExpectObject(j, p, "a dialogue entry"))
+void ReadEntry(const JsonNode& j, Conversation& conv) {
+    if (!j.ExpectObject("a dialogue entry"))
         return;
-    r.CheckKeys(j, p,
-                {"id", "title", "description", "actor", "conversant", "text", "menuText",
+    j.CheckKeys({"id", "title", "description", "actor", "conversant", "text", "menuText",
                  "condition", "script", "sequence", "responseMenuSequence", "fields", "links"});
-    auto id = r.Int(j, "id", p, true);
-    auto actor = r.ActorRef(j, "actor", p, true);
+    auto id = j.Int("id", true);
+    auto actor = ActorRef(j, "actor", true);
     if (!id)
         return;
     DialogueEntry e;
     e.id = *id;
     e.conversationId = conv.id;
     e.actorId = actor.value_or(kNoActor);
-    if (auto c = r.ActorRef(j, "conversant", p, false))
+    if (auto c = ActorRef(j, "conversant", false))
         e.conversantId = *c;
     else if (e.actorId == conv.conversantId)
         e.conversantId = conv.actorId;
     else
         e.conversantId = conv.conversantId;
-    e.title = r.Text(j, "title", p, false).value_or("");
-    e.text = r.Localized(j, "text", p).value_or(LocalizedText());
-    e.menuText = r.Localized(j, "menuText", p).value_or(LocalizedText());
-    e.condition = r.Text(j, "condition", p, false).value_or("");
-    e.script = r.Text(j, "script", p, false).value_or("");
-    e.sequence = r.Text(j, "sequence", p, false).value_or("");
-    e.responseMenuSequence = r.Text(j, "responseMenuSequence", p, false).value_or("");
-    r.CheckSequence(e.sequence, Join(p, "sequence"));
-    r.CheckSequence(e.responseMenuSequence, Join(p, "responseMenuSequence"));
-    e.fields = r.Fields(j, p);
-    ReadLinks(r, j, p, conv.id, e.links);
-    e.source = {r.File(), p};
+    e.title = j.Text("title", false).value_or("");
+    e.text = Localized(j, "text").value_or(LocalizedText());
+    e.menuText = Localized(j, "menuText").value_or(LocalizedText());
+    e.condition = j.Text("condition", false).value_or("");
+    e.script = j.Text("script", false).value_or("");
+    e.sequence = j.Text("sequence", false).value_or("");
+    e.responseMenuSequence = j.Text("responseMenuSequence", false).value_or("");
+    CheckSequence(j.Get("sequence"), e.sequence);
+    CheckSequence(j.Get("responseMenuSequence"), e.responseMenuSequence);
+    e.fields = Fields(j);
+    ReadLinks(j, conv.id, e.links);
+    e.source = {j.File(), j.Path()};
     conv.entries.push_back(std::move(e));
 }
 
-void ReadConversation(Reader& r, const Json& j, const std::string& p, Parts& out) {
-    if (!r.ExpectObject(j, p, "a conversation"))
+void ReadConversation(const JsonNode& j, Parts& out) {
+    if (!j.ExpectObject("a conversation"))
         return;
-    r.CheckKeys(j, p, {"id", "title", "actor", "conversant", "description", "fields", "entries"});
-    auto id = r.Int(j, "id", p, true);
-    auto title = r.Text(j, "title", p, true);
-    auto actor = r.ActorRef(j, "actor", p, true);
-    auto conversant = r.ActorRef(j, "conversant", p, true);
-    const Json* entries = r.Member(j, "entries", p, true);
+    j.CheckKeys({"id", "title", "actor", "conversant", "description", "fields", "entries"});
+    auto id = j.Int("id", true);
+    auto title = j.Text("title", true);
+    auto actor = ActorRef(j, "actor", true);
+    auto conversant = ActorRef(j, "conversant", true);
+    JsonNode entries = j.Member("entries", true);
     if (!id || !title)
         return;
     Conversation c;
@@ -478,40 +294,43 @@ void ReadConversation(Reader& r, const Json& j, const std::string& p, Parts& out
     c.title = *title;
     c.actorId = actor.value_or(kNoActor);
     c.conversantId = conversant.value_or(kNoActor);
-    c.fields = r.Fields(j, p);
-    c.source = {r.File(), p};
-    if (entries) {
-        std::string ep = Join(p, "entries");
-        if (!entries->is_array())
-            r.Error(ep, "expected a list of dialogue entries, found " + Found(*entries));
-        else
-            for (size_t i = 0; i < entries->size(); ++i)
-                ReadEntry(r, (*entries)[i], At(ep, i), c);
-    }
+    c.fields = Fields(j);
+    c.source = {j.File(), j.Path()};
+    if (entries.ExpectList("dialogue entries"))
+        for (size_t i = 0; i < entries.Size(); ++i)
+            ReadEntry(entries.At(i), c);
     out.conversations.push_back(std::move(c));
 }
 
 // A document of sections: {"actors": [...], "variables": [...], "settings": {...},
 // "conversations": [...]}.
-void ReadSections(Reader& r, const Json& doc, Parts& out) {
-    if (!r.ExpectObject(doc, "",
-                        "sections \"actors\", \"variables\", \"settings\" or "
-                        "\"conversations\""))
+void ReadSections(const JsonNode& doc, Parts& out) {
+    if (!doc.ExpectObject("sections \"actors\", \"variables\", \"settings\" or "
+                          "\"conversations\""))
         return;
-    r.CheckKeys(doc, "", {"actors", "variables", "settings", "conversations", "description"});
-    if (auto it = doc.find("actors"); it != doc.end())
-        ReadActors(r, *it, "actors", out);
-    if (auto it = doc.find("variables"); it != doc.end())
-        ReadVariables(r, *it, "variables", out);
-    if (auto it = doc.find("settings"); it != doc.end())
-        ReadSettings(r, *it, "settings", out);
-    if (auto it = doc.find("conversations"); it != doc.end()) {
-        if (!it->is_array())
-            r.Error("conversations", "expected a list of conversations, found " + Found(*it));
+    doc.CheckKeys({"actors", "variables", "settings", "conversations", "description"});
+    if (JsonNode actors = doc.Get("actors"); actors.Exists())
+        ReadActors(actors, out);
+    if (JsonNode variables = doc.Get("variables"); variables.Exists())
+        ReadVariables(variables, out);
+    if (JsonNode settings = doc.Get("settings"); settings.Exists())
+        ReadSettings(settings, out);
+    JsonNode conversations = doc.Get("conversations");
+    if (conversations.ExpectList("conversations"))
+        for (size_t i = 0; i < conversations.Size(); ++i)
+            ReadConversation(conversations.At(i), out);
+}
+
+// Reads one parsed file into the parts and adds its faults to `errors`.
+void ReadDocument(const JsonDocument& doc, bool oneConversation, Parts& parts,
+                  std::vector<DatabaseError>& errors) {
+    if (doc.Root().Exists()) {
+        if (oneConversation)
+            ReadConversation(doc.Root(), parts);
         else
-            for (size_t i = 0; i < it->size(); ++i)
-                ReadConversation(r, (*it)[i], At("conversations", i), out);
+            ReadSections(doc.Root(), parts);
     }
+    errors.insert(errors.end(), doc.Errors().begin(), doc.Errors().end());
 }
 
 // Checks across files: ids unique, every actor and link known.
@@ -627,9 +446,7 @@ std::vector<std::filesystem::path> JsonFiles(const std::filesystem::path& dir) {
 DatabaseLoad ConversationDatabase::LoadText(std::string_view json, std::string_view fileName) {
     Parts parts;
     std::vector<DatabaseError> errors;
-    Reader r(std::string(fileName), errors);
-    if (auto doc = r.Parse(json))
-        ReadSections(r, *doc, parts);
+    ReadDocument(*JsonDocument::Parse(json, std::string(fileName)), false, parts, errors);
     return Finish(std::move(parts), std::move(errors));
 }
 
@@ -645,19 +462,8 @@ DatabaseLoad ConversationDatabase::LoadFolder(const std::string& folder) {
         return load;
     }
     auto load = [&](const fs::path& path, bool oneConversation) {
-        Reader r(path.string(), errors);
-        FileRead file = ReadWholeFile(path.string());
-        if (!file.ok) {
-            r.Error("", "cannot be read");
-            return;
-        }
-        auto doc = r.Parse(file.bytes);
-        if (!doc)
-            return;
-        if (oneConversation)
-            ReadConversation(r, *doc, "", parts);
-        else
-            ReadSections(r, *doc, parts);
+        ReadDocument(*JsonDocument::LoadFile(path.string(), path.string()), oneConversation, parts,
+                     errors);
     };
     for (const fs::path& p : JsonFiles(folder))
         load(p, false);
