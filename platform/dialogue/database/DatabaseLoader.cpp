@@ -396,7 +396,7 @@ void CheckReferences(const Parts& parts, std::vector<DatabaseError>& errors,
         for (const DialogueEntry& e : c.entries)
             for (size_t i = 0; i < e.links.size(); ++i) {
                 const Link& l = e.links[i];
-                std::string sub = "links[" + std::to_string(i) + "]";
+                std::string sub = JsonNode::ItemPath("links", i);
                 auto target = convs.find(l.conversationId);
                 if (target == convs.end()) {
                     err(e.source, sub,
