@@ -144,6 +144,11 @@ bool OfflineServices::VisionListening() {
 }
 
 void OfflineServices::Stop() {
+    // Both end at once rather than one after the other.
+    if (places)
+        places->AskToStop();
+    if (vision)
+        vision->AskToStop();
     if (places) {
         places->Stop();
         places.reset();
