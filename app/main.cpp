@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     // until it ends.
     OfflineServices offlineServices;
     if (!options->gallery)
-        offlineServices.Start({});
+        offlineServices.BeginStart({}); // finished once the window is open
 
     GameContent content;
     if (!options->gallery) {
@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
     plat::AudioOptions audio;
     audio.silent = options->headless;
     plat::AudioOutput::OpenInBackground(audio);
+    // The places service came up beside the window; the scene's clients need its address.
+    offlineServices.FinishStart();
     if (gyroReplay) {
         gyroReplay->Attach(host.GetWindow().GetInput());
         host.beforeFrame = [r = std::make_shared<plat::GyroReplay>(std::move(*gyroReplay))](
