@@ -105,10 +105,6 @@ void ResetChannels(int count) {
     s.musicVolume = 1;
 }
 
-} // namespace
-
-namespace {
-
 // Opens SDL's device (falling back to the dummy driver as the header says) without touching
 // the output's state, so that it may run on a worker.
 bool OpenDevice(const AudioOptions& options, std::vector<PendingLine>& lines) {
