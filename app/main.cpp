@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     // until it ends.
     OfflineServices offlineServices;
     if (!options->gallery)
-        offlineServices.Start({});
+        offlineServices.BeginStart({}); // finished once the window is open
 
     GameContent content;
     if (!options->gallery) {
@@ -133,10 +133,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Sounds load with the scene, so the output opens first; headless runs play nothing.
-    plat::AudioOptions audio;
-    audio.silent = options->headless;
-    plat::AudioOutput::Open(audio);
     struct AudioCloser {
         ~AudioCloser() { plat::AudioOutput::Close(); } // after the engine and its sources
     } audioCloser;
@@ -151,6 +147,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     WindowHost host(std::move(window));
+    // The audio device opens beside the first frame instead of before it (SDL's probe can take
+    // a fifth of a second without sound); the window's SDL set-up is done by now. Clips the
+    // scene loads meanwhile are decoded once it is open; headless runs play nothing.
+    plat::AudioOptions audio;
+    audio.silent = options->headless;
+    plat::AudioOutput::OpenInBackground(audio);
+    // The places service came up beside the window; the scene's clients need its address.
+    offlineServices.FinishStart();
     if (gyroReplay) {
         gyroReplay->Attach(host.GetWindow().GetInput());
         host.beforeFrame = [r = std::make_shared<plat::GyroReplay>(std::move(*gyroReplay))](
@@ -249,6 +253,8 @@ int main(int argc, char** argv) {
                             " ms after launch");
     };
     int status = plat::AppLoop::Run(engine, host, loop);
+    // The audio opening's worker is done with SDL before the window takes SDL down.
+    plat::AudioOutput::WaitUntilOpen();
     if (SaveHealth::LastSyncFailed()) {
         // The quit's own save failed: what the player did since the last good save is lost.
         std::fprintf(stderr, "ghostline: progress could not be saved in %s (see ghostline.log)\n",

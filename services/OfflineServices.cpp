@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace ghostline {
 
@@ -57,7 +58,7 @@ std::string OfflineServices::FindProgram(const std::string& name, const std::str
 
 std::optional<plat::ChildProcess>
 OfflineServices::Launch(const std::string& name, const Options& options,
-                        const std::vector<std::pair<std::string, std::string>>& env,
+                        const std::vector<std::pair<std::string, std::string>>& env, int port,
                         std::string& address) {
     std::string program = FindProgram(name, options.programDir);
     if (program.empty()) {
@@ -69,10 +70,6 @@ OfflineServices::Launch(const std::string& name, const Options& options,
     if (name == PlacesProgram)
         args = {"serve", "--content", plat::Paths::ContentDir(), "--data-dir",
                 plat::Paths::ConfigDir()};
-    // The photo analysis links large libraries and loads its models for a while; the game
-    // names its port and goes on instead of waiting for it. Nothing asks it for an analysis
-    // in the first seconds, and a request it cannot answer is a server error like any other.
-    int port = name == VisionProgram ? plat::FreeLoopbackPort() : 0;
     if (port > 0)
         args = {"--port", std::to_string(port)};
     std::string error;
@@ -86,27 +83,36 @@ OfflineServices::Launch(const std::string& name, const Options& options,
         HttpUtility::AddLocalOrigin(address);
         plat::Log::Info(name + ": starting at " + address + " (pid " +
                         std::to_string(child->Pid()) + ")");
-        return child;
     }
-    auto line = child->ReadLine(StartSeconds, error);
-    if (!line || line->rfind(kListening, 0) != 0) {
-        plat::Log::Error(name + ": did not start (" + (line ? "it said \"" + *line + "\"" : error) +
-                         "); the game goes on without it");
-        return std::nullopt;
-    }
-    address = line->substr(std::string(kListening).size());
-    HttpUtility::AddLocalOrigin(address);
-    plat::Log::Info(name + ": started at " + address + " (pid " + std::to_string(child->Pid()) +
-                    ")");
     return child;
 }
 
+bool OfflineServices::ReadAddress(const std::string& name, plat::ChildProcess& child,
+                                  std::string& address) {
+    std::string error;
+    auto line = child.ReadLine(StartSeconds, error);
+    if (!line || line->rfind(kListening, 0) != 0) {
+        plat::Log::Error(name + ": did not start (" + (line ? "it said \"" + *line + "\"" : error) +
+                         "); the game goes on without it");
+        return false;
+    }
+    address = line->substr(std::string(kListening).size());
+    HttpUtility::AddLocalOrigin(address);
+    plat::Log::Info(name + ": started at " + address + " (pid " + std::to_string(child.Pid()) +
+                    ")");
+    return true;
+}
+
 void OfflineServices::Start(const Options& options) {
+    BeginStart(options);
+    FinishStart();
+}
+
+void OfflineServices::BeginStart(const Options& options) {
     if (options.places && !places) {
         if (BackendConfig::FromSettingsFile().serverDomain.empty()) {
-            places = Launch(PlacesProgram, options, {}, placesAddress);
-            if (places)
-                BackendAPI::SetDefaultServerDomain(placesAddress);
+            places = Launch(PlacesProgram, options, {}, 0, placesAddress);
+            placesStarting = places.has_value();
         } else {
             plat::Log::Info("ghostline-places: not started, settings/backend.json names a "
                             "backend");
@@ -114,9 +120,17 @@ void OfflineServices::Start(const Options& options) {
     }
     if (options.vision && !vision) {
         if (!CloudVisionManager::SettingsNameAService()) {
+            // The photo analysis links large libraries and loads its models for a while; the
+            // game names its port and goes on instead of waiting for it. Nothing asks it for
+            // an analysis in the first seconds, and a request it cannot answer is a server
+            // error like any other.
             std::string key = RunKey();
-            vision = Launch(VisionProgram, options, {{"GHOSTLINE_VISION_SERVICE_KEY", key}},
+            const int port = plat::FreeLoopbackPort();
+            vision = Launch(VisionProgram, options, {{"GHOSTLINE_VISION_SERVICE_KEY", key}}, port,
                             visionAddress);
+            // Without a free port of its own choosing it picks one and says which.
+            if (vision && port <= 0 && !ReadAddress(VisionProgram, *vision, visionAddress))
+                vision.reset();
             if (vision)
                 CloudVisionManager::SetLocalService(visionAddress, key,
                                                     [this] { return VisionListening(); });
@@ -124,6 +138,17 @@ void OfflineServices::Start(const Options& options) {
             plat::Log::Info("ghostline-vision: not started, Cloud Vision has an address or a "
                             "key");
         }
+    }
+}
+
+void OfflineServices::FinishStart() {
+    if (!std::exchange(placesStarting, false) || !places)
+        return;
+    if (ReadAddress(PlacesProgram, *places, placesAddress)) {
+        BackendAPI::SetDefaultServerDomain(placesAddress);
+    } else {
+        places.reset();
+        placesAddress.clear();
     }
 }
 
@@ -144,6 +169,12 @@ bool OfflineServices::VisionListening() {
 }
 
 void OfflineServices::Stop() {
+    placesStarting = false;
+    // Both end at once rather than one after the other.
+    if (places)
+        places->AskToStop();
+    if (vision)
+        vision->AskToStop();
     if (places) {
         places->Stop();
         places.reset();

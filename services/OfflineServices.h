@@ -35,6 +35,11 @@ public:
     // Starts the services the settings leave to the game. A service that cannot be started is
     // logged, and its client then behaves as without it ("no backend", no analysis).
     void Start(const Options& options);
+    // Start in two halves, so that the caller does its own start-up while the places service
+    // comes up: BeginStart starts the programs, FinishStart waits for the places service to
+    // say where it listens (as Start does) and makes that the backend's default.
+    void BeginStart(const Options& options);
+    void FinishStart();
     // Ends both and clears the clients' defaults.
     void Stop();
 
@@ -46,15 +51,21 @@ public:
     static std::string FindProgram(const std::string& name, const std::string& programDir);
 
 private:
+    // With `port` above 0 the program is told where to listen and the address is known at
+    // once; otherwise it says so itself and ReadAddress waits for that.
     std::optional<plat::ChildProcess>
     Launch(const std::string& name, const Options& options,
-           const std::vector<std::pair<std::string, std::string>>& env, std::string& address);
+           const std::vector<std::pair<std::string, std::string>>& env, int port,
+           std::string& address);
+    static bool ReadAddress(const std::string& name, plat::ChildProcess& child,
+                            std::string& address);
 
     // Whether the photo analysis says it listens (or has ended: then nothing will come).
     bool VisionListening();
 
     std::optional<plat::ChildProcess> places, vision;
     bool visionSettled = false;
+    bool placesStarting = false; // begun, its address not yet read
     std::string placesAddress, visionAddress;
 };
 

@@ -62,22 +62,30 @@ std::string ImageTargetTracker::ResolvedPath() const {
 }
 
 void ImageTargetTracker::Start() {
-    std::vector<LoadError> errors;
-    auto collection = LoadTargetCollection(ResolvedPath(), &errors);
-    if (!collection) {
-        for (const auto& e : errors)
-            Log::Error("ar: " + e.ToString());
-        return;
-    }
-    loaded = tracker.Load(*collection, featureDir);
+    started = true;
     tracker.recognised.Subscribe(
         [this](const TargetPose& pose) { targetRecognised.Raise(pose.name); });
     tracker.lost.Subscribe([this](const std::string& name) { targetLost.Raise(name); });
     if (camera)
         frameSubscription = camera->frameArrived.Subscribe([this](const Image& frame) {
-            if (IsEnabled())
+            if (IsEnabled() && Loaded())
                 tracker.ProcessFrame(frame);
         });
+}
+
+bool ImageTargetTracker::Loaded() {
+    if (!started || read)
+        return loaded;
+    read = true;
+    std::vector<LoadError> errors;
+    auto collection = LoadTargetCollection(ResolvedPath(), &errors);
+    if (!collection) {
+        for (const auto& e : errors)
+            Log::Error("ar: " + e.ToString());
+        return loaded;
+    }
+    loaded = tracker.Load(*collection, featureDir);
+    return loaded;
 }
 
 void ImageTargetTracker::OnDestroy() {

@@ -72,7 +72,11 @@ public:
 
     // The file the targets are read from, by the source kind.
     std::string ResolvedPath() const;
-    bool Loaded() const { return loaded; }
+    // The targets are read when first needed, not at Start: the first camera frame after
+    // Start, or this question. Reading them (a feature cache per card) is tens of
+    // milliseconds the phone's first frame does not wait for. Whether they loaded.
+    bool Loaded();
+    // Empty until the targets are read.
     ImageTracker& Tracker() { return tracker; }
     const ImageTracker& Tracker() const { return tracker; }
 
@@ -85,6 +89,8 @@ protected:
 
 private:
     ImageTracker tracker;
+    bool started = false; // Start has run: the paths are set
+    bool read = false;    // the targets were read (or failed to be)
     bool loaded = false;
     int frameSubscription = 0;
 };

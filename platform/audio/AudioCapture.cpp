@@ -1,5 +1,6 @@
 #include "platform/audio/AudioCapture.h"
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 
 #include <SDL.h>
@@ -12,6 +13,8 @@ namespace {
 
 // SDL's audio subsystem is reference counted: each user brings it up and takes it down.
 bool AudioUp() {
+    // The output's background opening brings SDL's audio up on its worker: not both at once.
+    AudioOutput::WaitUntilOpen();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("audio capture: no audio: ") + SDL_GetError());
         return false;

@@ -68,6 +68,22 @@ AudioClip::~AudioClip() {
         Mix_FreeMusic(music);
 }
 
+bool AudioClip::Decode() {
+    if (kind == Kind::Sample) {
+        chunk = Mix_LoadWAV(path.c_str());
+        if (chunk)
+            length = ChunkLength(*chunk);
+    } else {
+        music = Mix_LoadMUS(path.c_str());
+        if (music)
+            length = std::max(0.0, Mix_MusicDuration(music));
+    }
+    if (!chunk && !music)
+        return false;
+    generation = AudioOutput::Generation();
+    return true;
+}
+
 bool AudioClip::Mixable() const {
     return generation != 0 && generation == AudioOutput::Generation() && AudioOutput::Mixing();
 }
@@ -83,20 +99,10 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, Kind kind) {
     std::shared_ptr<AudioClip> clip(new AudioClip(path, kind));
 
     if (AudioOutput::Mixing()) {
-        if (kind == Kind::Sample) {
-            clip->chunk = Mix_LoadWAV(path.c_str());
-            if (clip->chunk)
-                clip->length = ChunkLength(*clip->chunk);
-        } else {
-            clip->music = Mix_LoadMUS(path.c_str());
-            if (clip->music)
-                clip->length = std::max(0.0, Mix_MusicDuration(clip->music));
-        }
-        if (!clip->chunk && !clip->music) {
+        if (!clip->Decode()) {
             Log::Error("audio: cannot load sound " + path + ": " + SDL_GetError());
             return nullptr;
         }
-        clip->generation = AudioOutput::Generation();
         return clip;
     }
 
@@ -109,9 +115,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, Kind kind) {
             return nullptr;
         }
         clip->length = seconds;
+        AudioOutput::AwaitOpening(clip);
         return clip;
     }
     case FileForm::Ogg:
+        AudioOutput::AwaitOpening(clip);
         return clip;
     case FileForm::Unknown:
         break;

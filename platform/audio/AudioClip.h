@@ -3,7 +3,8 @@
 //
 // While the output mixes (AudioOutput::Mixing) the file is decoded for it. Otherwise only its
 // form is checked (a readable WAV or OGG file) and the clip plays silently: its plays are
-// recorded, nothing is heard.
+// recorded, nothing is heard. A clip loaded while the output opens in the background is
+// decoded when the opening reaches a mixer.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
 private:
     friend class AudioOutput;
     AudioClip(std::string path, Kind kind);
+    // Decodes the file for the open output; false when it cannot be.
+    bool Decode();
 
     std::string path;
     std::string name;

@@ -7,8 +7,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace plat {
@@ -16,6 +19,22 @@ namespace plat {
 namespace {
 
 constexpr int DefaultChannels = 16;
+constexpr int DummyChunkFrames = 256; // the fallback dummy driver's mixing buffer
+
+// A line for the log, kept by a worker (the log is the main thread's) and written later.
+struct PendingLine {
+    bool warning = false;
+    std::string text;
+};
+
+// An opening under way on a worker. The worker writes `opened` and `lines`, then `done`; the
+// main thread reads them only once `done` is set, or after joining.
+struct Background {
+    std::thread worker;
+    std::atomic<bool> done{false};
+    bool opened = false;
+    std::vector<PendingLine> lines;
+};
 
 struct State {
     AudioMode mode = AudioMode::Closed;
@@ -27,6 +46,9 @@ struct State {
     const void* musicOwner = nullptr;
     float musicVolume = 1;
     std::deque<AudioPlay> played;
+    std::unique_ptr<Background> background;
+    int openChannels = DefaultChannels;
+    std::vector<std::weak_ptr<AudioClip>> awaitingOpening; // loaded while Opening
 };
 
 State& S() {
@@ -83,41 +105,126 @@ void ResetChannels(int count) {
     s.musicVolume = 1;
 }
 
+// Opens SDL's device (falling back to the dummy driver as the header says) without touching
+// the output's state, so that it may run on a worker.
+bool OpenDevice(const AudioOptions& options, std::vector<PendingLine>& lines) {
+    std::string error;
+    bool opened = TryOpen(options, options.driver, error);
+    if (!opened && options.driver.empty() && !std::getenv("SDL_AUDIODRIVER")) {
+        lines.push_back({true, "audio: no audio device (" + error + "); using SDL's dummy driver"});
+        // The dummy driver's thread sleeps a mixing buffer's time per round and closing waits
+        // for it (60 ms at 1024 frames): short buffers keep the quit short, and nobody hears
+        // the latency.
+        AudioOptions dummy = options;
+        dummy.chunkSize = std::min(options.chunkSize, DummyChunkFrames);
+        opened = TryOpen(dummy, "dummy", error);
+    }
+    if (!opened)
+        lines.push_back({true, "audio: no audio output could be opened (" + error +
+                                   "); sounds are recorded, not played"});
+    return opened;
+}
+
+void LogLines(const std::vector<PendingLine>& lines) {
+    for (const PendingLine& line : lines) {
+        if (line.warning)
+            Log::Warning(line.text);
+        else
+            Log::Info(line.text);
+    }
+}
+
 } // namespace
+
+// Takes the device the opening reached (or its failure) into the output. Main thread.
+AudioMode AudioOutput::Adopt(bool opened) {
+    State& s = S();
+    if (!opened) {
+        s.mode = AudioMode::Silent;
+        s.awaitingOpening.clear();
+        return s.mode;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string name = driver ? driver : "";
+    s.mode = name == "dummy" ? AudioMode::Dummy : AudioMode::Device;
+    Mix_AllocateChannels(s.openChannels);
+    Mix_Volume(-1, MIX_MAX_VOLUME);
+    Mix_VolumeMusic(ToMix(s.musicVolume));
+    if (s.paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
+    Log::Info("audio: output opened through the " + name + " driver");
+    std::vector<std::weak_ptr<AudioClip>> awaiting;
+    awaiting.swap(s.awaitingOpening);
+    for (const std::weak_ptr<AudioClip>& weak : awaiting)
+        if (std::shared_ptr<AudioClip> clip = weak.lock(); clip && !clip->Decode())
+            Log::Error("audio: cannot load sound " + clip->Path() + ": " + SDL_GetError());
+    return s.mode;
+}
+
+// Takes over a background opening once its worker is done (or, with `wait`, waits for it).
+void AudioOutput::Settle(bool wait) {
+    State& s = S();
+    if (!s.background || (!wait && !s.background->done.load(std::memory_order_acquire)))
+        return;
+    std::unique_ptr<Background> background = std::move(s.background);
+    background->worker.join();
+    LogLines(background->lines);
+    Adopt(background->opened);
+}
 
 AudioMode AudioOutput::Open(const AudioOptions& options) {
     Close();
     State& s = S();
     ++s.generation;
-    const int channels = std::clamp(options.mixChannels, 1, MaxMixChannels);
-    ResetChannels(channels);
-
-    if (!options.silent) {
-        std::string error;
-        bool opened = TryOpen(options, options.driver, error);
-        if (!opened && options.driver.empty() && !std::getenv("SDL_AUDIODRIVER")) {
-            Log::Warning("audio: no audio device (" + error + "); using SDL's dummy driver");
-            opened = TryOpen(options, "dummy", error);
-        }
-        if (opened) {
-            const char* driver = SDL_GetCurrentAudioDriver();
-            const std::string name = driver ? driver : "";
-            s.mode = name == "dummy" ? AudioMode::Dummy : AudioMode::Device;
-            Mix_AllocateChannels(channels);
-            Mix_Volume(-1, MIX_MAX_VOLUME);
-            Mix_VolumeMusic(MIX_MAX_VOLUME);
-            Log::Info("audio: output opened through the " + name + " driver");
-            return s.mode;
-        }
-        Log::Warning("audio: no audio output could be opened (" + error +
-                     "); sounds are recorded, not played");
+    s.openChannels = std::clamp(options.mixChannels, 1, MaxMixChannels);
+    ResetChannels(s.openChannels);
+    if (options.silent) {
+        s.mode = AudioMode::Silent;
+        return s.mode;
     }
-    s.mode = AudioMode::Silent;
-    return s.mode;
+    std::vector<PendingLine> lines;
+    const bool opened = OpenDevice(options, lines);
+    LogLines(lines);
+    return Adopt(opened);
+}
+
+void AudioOutput::OpenInBackground(const AudioOptions& options) {
+    if (options.silent) {
+        Open(options);
+        return;
+    }
+    Close();
+    State& s = S();
+    ++s.generation;
+    s.openChannels = std::clamp(options.mixChannels, 1, MaxMixChannels);
+    ResetChannels(s.openChannels);
+    s.mode = AudioMode::Opening;
+    auto background = std::make_unique<Background>();
+    Background* b = background.get();
+    b->worker = std::thread([b, options] {
+        if (options.beforeBackgroundOpen)
+            options.beforeBackgroundOpen();
+        b->opened = OpenDevice(options, b->lines);
+        b->done.store(true, std::memory_order_release);
+    });
+    s.background = std::move(background);
+}
+
+AudioMode AudioOutput::WaitUntilOpen() {
+    Settle(true);
+    return S().mode;
+}
+
+void AudioOutput::AwaitOpening(const std::shared_ptr<AudioClip>& clip) {
+    if (Mode() == AudioMode::Opening)
+        S().awaitingOpening.push_back(clip);
 }
 
 void AudioOutput::Close() {
     State& s = S();
+    Settle(true);
     if (Mixing()) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -127,10 +234,12 @@ void AudioOutput::Close() {
     }
     s.mode = AudioMode::Closed;
     s.paused = false;
+    s.awaitingOpening.clear();
     ResetChannels(DefaultChannels);
 }
 
 AudioMode AudioOutput::Mode() {
+    Settle(false);
     return S().mode;
 }
 
@@ -138,6 +247,8 @@ const char* AudioOutput::ModeName(AudioMode mode) {
     switch (mode) {
     case AudioMode::Closed:
         return "closed";
+    case AudioMode::Opening:
+        return "opening";
     case AudioMode::Device:
         return "device";
     case AudioMode::Dummy:
@@ -149,6 +260,7 @@ const char* AudioOutput::ModeName(AudioMode mode) {
 }
 
 bool AudioOutput::Mixing() {
+    Settle(false);
     return S().mode == AudioMode::Device || S().mode == AudioMode::Dummy;
 }
 

@@ -5,12 +5,21 @@
 // fails (or when asked to) to a silent mode: playback calls are recorded and nothing plays.
 // Until Open is called the output behaves as the silent mode.
 //
+// The game opens it in the background (OpenInBackground): SDL's probe of the audio devices can
+// take a fifth of a second on a machine without sound, and the first frame does not wait for
+// it. Until the opening ends the output behaves as the silent mode: playback asked for then is
+// recorded and not heard (dropped, not queued); clips loaded meanwhile are decoded when it
+// ends, so they mix from then on.
+//
 // Every start of playback is recorded in every mode (the latest RecordLimit entries), which
-// is how tests and tools see what played. Main thread only.
+// is how tests and tools see what played. Main thread only (the background opening keeps its
+// worker to itself and is taken over on the main thread).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 
 struct Mix_Chunk;
@@ -20,10 +29,11 @@ namespace plat {
 class AudioClip;
 
 enum class AudioMode {
-    Closed, // not opened: as Silent
-    Device, // a real audio device
-    Dummy,  // SDL's dummy driver: sounds are mixed in real time and go nowhere
-    Silent, // no SDL audio at all: playback is recorded only
+    Closed,  // not opened: as Silent
+    Opening, // being opened in the background: as Silent until it ends
+    Device,  // a real audio device
+    Dummy,   // SDL's dummy driver: sounds are mixed in real time and go nowhere
+    Silent,  // no SDL audio at all: playback is recorded only
 };
 
 struct AudioOptions {
@@ -33,6 +43,9 @@ struct AudioOptions {
     int mixChannels = 16;   // mixing channels at first; more are added when all are busy
     std::string driver;     // empty: SDL's choice (SDL_AUDIODRIVER or its default order)
     bool silent = false;    // open no device: the silent mode
+    // Runs on the background opening's worker before the device is opened (tests hold the
+    // opening with it).
+    std::function<void()> beforeBackgroundOpen;
 };
 
 // One start of playback.
@@ -50,6 +63,11 @@ public:
 
     // Opens the output (closing an open one first) and answers the mode reached.
     static AudioMode Open(const AudioOptions& options = {});
+    // Closes an open output and opens it on a worker; Mode() is Opening until the worker is
+    // done, then what Open would have answered (the silent mode opens at once).
+    static void OpenInBackground(const AudioOptions& options = {});
+    // Waits for a background opening to end and answers the mode reached.
+    static AudioMode WaitUntilOpen();
     static void Close();
     static AudioMode Mode();
     static const char* ModeName(AudioMode mode);
@@ -87,6 +105,13 @@ public:
 
     static const std::deque<AudioPlay>& Played();
     static void ClearPlayed();
+
+private:
+    friend class AudioClip;
+    // A clip loaded while Opening: decoded when the opening ends (if it reaches a mixer).
+    static void AwaitOpening(const std::shared_ptr<AudioClip>& clip);
+    static void Settle(bool wait);
+    static AudioMode Adopt(bool opened);
 };
 
 } // namespace plat

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,9 +22,10 @@ ChildProcess::~ChildProcess() {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid(other.pid), out(other.out), pending(std::move(other.pending)) {
+    : pid(other.pid), out(other.out), termSent(other.termSent), pending(std::move(other.pending)) {
     other.pid = -1;
     other.out = -1;
+    other.termSent = false;
 }
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
@@ -31,9 +33,11 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         Stop();
         pid = other.pid;
         out = other.out;
+        termSent = other.termSent;
         pending = std::move(other.pending);
         other.pid = -1;
         other.out = -1;
+        other.termSent = false;
     }
     return *this;
 }
@@ -139,6 +143,45 @@ bool ChildProcess::Running() {
     return true;
 }
 
+void ChildProcess::AskToStop() {
+    if (pid > 0 && !termSent) {
+        ::kill(pid, SIGTERM);
+        termSent = true;
+    }
+}
+
+namespace {
+
+// Waits up to `ms` for the child to end, woken by its end rather than by polling in steps
+// (which cost a step's worth on every quit); false when it still runs.
+bool WaitForEnd(int pid, int ms) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+        return true;
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            ::poll(&p, 1, int(std::max<long long>(1, left.count())));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (pidfd >= 0)
+                ::close(pidfd);
+            return true;
+        }
+    }
+    if (pidfd >= 0)
+        ::close(pidfd);
+    return false;
+}
+
+} // namespace
+
 void ChildProcess::Stop() {
     if (out >= 0) {
         ::close(out);
@@ -146,18 +189,14 @@ void ChildProcess::Stop() {
     }
     if (pid <= 0)
         return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300; ++i) { // up to 3 s for a clean end
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    AskToStop();
+    if (!WaitForEnd(pid, 3000)) { // up to 3 s for a clean end
+        int status = 0;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
     pid = -1;
+    termSent = false;
 }
 
 std::string ChildProcess::OwnExecutableDir() {

@@ -33,6 +33,9 @@ public:
     int Pid() const { return pid; }
     // Ends the program and waits for it.
     void Stop();
+    // Sends the program its stop signal without waiting, so that several programs end at
+    // once; Stop then waits.
+    void AskToStop();
 
     // The folder of the running executable ("/.../build/release/app").
     static std::string OwnExecutableDir();
@@ -40,6 +43,7 @@ public:
 private:
     int pid = -1;
     int out = -1; // read end of the program's standard output
+    bool termSent = false;
     std::string pending;
 };
 

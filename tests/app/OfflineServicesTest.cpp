@@ -90,6 +90,25 @@ TEST_F(OfflineServicesTest, WithNoAddressesTheGamesOwnServicesAnswerWithoutANetw
         << "port " << placesPort << " still answers";
 }
 
+TEST_F(OfflineServicesTest, BegunThePlacesServiceIsTheBackendOnlyOnceFinished) {
+    OfflineServices services;
+    services.BeginStart({});
+    EXPECT_EQ(services.PlacesAddress(), "") << "its address is read by FinishStart";
+    EXPECT_EQ(BackendAPI::DefaultServerDomain(), "");
+    EXPECT_EQ(services.VisionAddress().rfind("http://127.0.0.1:", 0), 0u);
+    services.FinishStart();
+    ASSERT_EQ(services.PlacesAddress().rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(BackendAPI::DefaultServerDomain(), services.PlacesAddress());
+    services.FinishStart(); // once is enough
+    EXPECT_EQ(BackendAPI::DefaultServerDomain(), services.PlacesAddress());
+
+    auto& api = engine.CreateObject("BackendAPI").AddComponent<BackendAPI>();
+    Outcome check;
+    api.DoCheckTypeReq(PlaceType::Library, 25.0266f, 121.5434f, check.Callback());
+    ASSERT_TRUE(Pump([&] { return check.calls > 0; }));
+    EXPECT_EQ(check.error, std::nullopt);
+}
+
 TEST_F(OfflineServicesTest, AddressesInTheSettingsWin) {
     WriteSetting("backend.json", R"({"serverDomain": "http://127.0.0.1:9"})");
     WriteSetting("cloud_vision.json", R"({"baseAddress": "https://vision.example"})");

@@ -84,5 +84,9 @@ int main(int argc, char** argv) {
     httplib::Server server;
     MountVision(
         server, [service] { return service.get().get(); }, options);
-    return servicehost::ServeUntilStopped(server, host, "ghostline-vision");
+    const int status = servicehost::ServeUntilStopped(server, host, "ghostline-vision");
+    // The models hold only memory, and tearing them down (or waiting for a load still under
+    // way) takes tens of milliseconds that the game stopping this program waits through.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -139,10 +139,7 @@ uint8_t ToByte(float v) {
 GlRenderer::GlRenderer(void* (*getProcAddress)(const char*)) {
     ok = gl::Load(gl, getProcAddress) && Init();
     GlyphAtlas::Backend backend;
-    backend.createPage = [this](int size) {
-        std::vector<uint8_t> clear(size_t(size) * size * 4, 0);
-        return CreateTexture(size, size, PixelFormat::RGBA8, clear.data(), TextureFilter::Linear);
-    };
+    backend.createPage = [this](int size) { return CreateTransparentTexture(size, size); };
     backend.upload = [this](TextureId page, int x, int y, const Image& pixels) {
         auto it = textures.find(page.value);
         if (it == textures.end())
@@ -474,6 +471,50 @@ TextureId GlRenderer::CreateTexture(int width, int height, PixelFormat format, c
     return id;
 }
 
+TextureId GlRenderer::CreateTransparentTexture(int width, int height) {
+    if (!ok || width <= 0 || height <= 0) {
+        Log::Error("render: cannot make a texture of " + std::to_string(width) + "x" +
+                   std::to_string(height));
+        return TextureId{};
+    }
+    // Cleared where it lives rather than uploaded from a zeroed copy: a 1024x1024 glyph page
+    // is 4 MB, 6 ms of the first frame on software GL.
+    Texture t;
+    gl.GenTextures(1, &t.name);
+    gl.BindTexture(GL_TEXTURE_2D, t.name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    t.width = width;
+    t.height = height;
+    GLuint clearing = 0;
+    gl.GenFramebuffers(1, &clearing);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, clearing);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // Quads clip on the CPU, so no scissor is on here; every clear sets its own colour.
+        gl.ClearColor(0, 0, 0, 0);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    gl.DeleteFramebuffers(1, &clearing);
+    // Back to where drawing goes now.
+    GLuint back = fbo;
+    if (auto it = targets.find(currentTarget.value); inFrame && it != targets.end())
+        back = it->second.fbo;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, back);
+    if (!complete) {
+        Log::Error("render: a cleared texture's frame buffer is incomplete");
+        gl.DeleteTextures(1, &t.name);
+        return TextureId{};
+    }
+    TextureId id{nextId++};
+    textures[id.value] = t;
+    return id;
+}
+
 bool GlRenderer::UpdateTexture(TextureId texture, int width, int height, PixelFormat format,
                                const void* pixels) {
     auto it = textures.find(texture.value);
@@ -667,9 +708,7 @@ RenderTargetId GlRenderer::CreateRenderTarget(int width, int height) {
                    std::to_string(height));
         return RenderTargetId{};
     }
-    std::vector<uint8_t> clear(size_t(width) * height * 4, 0);
-    TextureId texture =
-        CreateTexture(width, height, PixelFormat::RGBA8, clear.data(), TextureFilter::Linear);
+    TextureId texture = CreateTransparentTexture(width, height);
     if (texture.IsWhite())
         return RenderTargetId{};
     Target t;

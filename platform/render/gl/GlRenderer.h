@@ -54,6 +54,8 @@ protected:
     void SubmitMesh(const MeshDraw& draw) override;
 
 private:
+    // An RGBA8 texture, linearly filtered, every pixel transparent.
+    TextureId CreateTransparentTexture(int width, int height);
     struct Vertex {
         float x, y, u, v;
         uint8_t r, g, b, a;
