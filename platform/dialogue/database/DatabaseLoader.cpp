@@ -66,9 +66,10 @@ std::string LineColumn(std::string_view text, size_t offset) {
 class Reader {
 public:
     Reader(std::string file, std::vector<DatabaseError>& errors)
-        : file(std::move(file)), errors(errors) {}
+        : file(std::move(file)), source(this->file), errors(errors) {}
 
     const std::string& File() const { return file; }
+    const SourceFile& Source() const { return source; }
     size_t ErrorCount() const { return errors.size(); }
 
     void Error(const std::string& place, std::string message) {
@@ -246,6 +247,7 @@ public:
 
 private:
     std::string file;
+    SourceFile source;
     std::vector<DatabaseError>& errors;
 };
 
@@ -280,7 +282,7 @@ void ReadActors(Reader& r, const Json& list, const std::string& path, Parts& out
         a.isPlayer = r.Bool(j, "isPlayer", p).value_or(false);
         a.portrait = r.Text(j, "portrait", p, false).value_or("");
         a.fields = r.Fields(j, p);
-        a.source = {r.File(), p};
+        a.source = {r.Source(), p};
         out.actors.push_back(std::move(a));
     }
 }
@@ -306,7 +308,7 @@ void ReadVariables(Reader& r, const Json& list, const std::string& path, Parts& 
         }
         Variable v;
         v.name = *name;
-        v.source = {r.File(), p};
+        v.source = {r.Source(), p};
         if (value->is_boolean())
             v.initialValue = value->get<bool>();
         else if (value->is_number())
@@ -458,7 +460,7 @@ void ReadEntry(Reader& r, const Json& j, const std::string& p, Conversation& con
     r.CheckSequence(e.responseMenuSequence, Join(p, "responseMenuSequence"));
     e.fields = r.Fields(j, p);
     ReadLinks(r, j, p, conv.id, e.links);
-    e.source = {r.File(), p};
+    e.source = {r.Source(), p};
     conv.entries.push_back(std::move(e));
 }
 
@@ -479,14 +481,16 @@ void ReadConversation(Reader& r, const Json& j, const std::string& p, Parts& out
     c.actorId = actor.value_or(kNoActor);
     c.conversantId = conversant.value_or(kNoActor);
     c.fields = r.Fields(j, p);
-    c.source = {r.File(), p};
+    c.source = {r.Source(), p};
     if (entries) {
         std::string ep = Join(p, "entries");
         if (!entries->is_array())
             r.Error(ep, "expected a list of dialogue entries, found " + Found(*entries));
-        else
+        else {
+            c.entries.reserve(entries->size());
             for (size_t i = 0; i < entries->size(); ++i)
                 ReadEntry(r, (*entries)[i], At(ep, i), c);
+        }
     }
     out.conversations.push_back(std::move(c));
 }
@@ -521,7 +525,7 @@ void CheckReferences(const Parts& parts, std::vector<DatabaseError>& errors,
         errors.push_back({s.file, sub.empty() ? s.path : Join(s.path, sub), std::move(msg)});
     };
     auto where = [](const SourcePlace& s) {
-        return s.path.empty() ? s.file : s.path + " in " + s.file;
+        return s.path.empty() ? s.file.str() : s.path + " in " + s.file.str();
     };
 
     std::map<int, const Actor*> actors;
@@ -551,12 +555,12 @@ void CheckReferences(const Parts& parts, std::vector<DatabaseError>& errors,
     for (const Conversation& c : parts.conversations) {
         auto [it, fresh] = convs.emplace(c.id, &c);
         if (!fresh)
-            warnings.push_back({c.source.file, Join(c.source.path, "id"),
+            warnings.push_back({c.source.file.str(), Join(c.source.path, "id"),
                                 "conversation id " + std::to_string(c.id) + " is also used by " +
                                     where(it->second->source)});
         auto [tt, freshTitle] = titles.emplace(c.title, &c);
         if (!freshTitle)
-            warnings.push_back({c.source.file, Join(c.source.path, "title"),
+            warnings.push_back({c.source.file.str(), Join(c.source.path, "title"),
                                 "conversation title " + Quoted(c.title) + " is also used by " +
                                     where(tt->second->source)});
         checkActor(c.source, "actor", c.actorId);
