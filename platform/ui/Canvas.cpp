@@ -207,6 +207,11 @@ void Canvas::Layout(Node& node, int axis, bool calculate) {
 
 DrawStats Canvas::Draw(Renderer& renderer) {
     EnsureLayout();
+    if (renderer.PreparesText()) {
+        DrawContext prepare(*this, renderer);
+        prepare.preparing = true;
+        DrawNode(*root, prepare);
+    }
     DrawContext ctx(*this, renderer);
     DrawNode(*root, ctx);
     // Forget renderer copies of textures nobody holds any more.
@@ -246,7 +251,10 @@ void Canvas::DrawNode(const Node& node, DrawContext& ctx) {
     for (const auto& w : node.widgets) {
         if (!w->IsEnabled())
             continue;
-        w->Draw(ctx);
+        if (ctx.preparing)
+            w->PrepareDraw(ctx);
+        else
+            w->Draw(ctx);
         clips = clips || w->ClipsChildren();
     }
     if (!node.children.empty()) {
@@ -258,12 +266,12 @@ void Canvas::DrawNode(const Node& node, DrawContext& ctx) {
             ctx.clip = ctx.hasClip ? ctx.clip.Intersect(r) : r;
             ctx.hasClip = true;
             visible = ctx.clip.width > 0 && ctx.clip.height > 0;
-            if (visible)
+            if (visible && !ctx.preparing)
                 ctx.renderer.PushClip(ctx.ToScreen(ctx.clip));
         }
         if (visible)
             DrawChildren(node, ctx);
-        if (clips && visible)
+        if (clips && visible && !ctx.preparing)
             ctx.renderer.PopClip();
         ctx.hasClip = savedHasClip;
         ctx.clip = savedClip;

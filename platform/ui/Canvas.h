@@ -48,6 +48,8 @@ public:
     Canvas& canvas;
     Renderer& renderer;
     float alpha = 1;
+    // The walk before drawing (Widget::PrepareDraw): the same nodes, nothing drawn.
+    bool preparing = false;
     bool hasClip = false;
     Rect clip; // canvas space
     DrawStats stats;

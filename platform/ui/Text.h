@@ -57,6 +57,7 @@ public:
     float MinWidth() const override { return 0; }
     float MinHeight() const override { return 0; }
     void Draw(DrawContext& ctx) const override;
+    void PrepareDraw(DrawContext& ctx) const override;
 
 private:
     TextStyle StyleFor(float scale) const;
