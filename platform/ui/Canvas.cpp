@@ -5,8 +5,10 @@
 #include "platform/input/Input.h"
 #include "platform/render/text/TextEngine.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GlyphWarmUp.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Texture.h"
 
 #include <algorithm>
@@ -205,12 +207,26 @@ void Canvas::Layout(Node& node, int axis, bool calculate) {
 
 // --- drawing -----------------------------------------------------------------------------------
 
+void Canvas::WarmUpGlyphs(const Text& like, std::string_view text) {
+    if (text.empty())
+        return;
+    if (!warmUp)
+        warmUp = std::make_unique<GlyphWarmUp>();
+    warmUp->Add(like.DrawStyle(), text);
+}
+
+size_t Canvas::PendingWarmUpGlyphs() const {
+    return warmUp ? warmUp->Pending() : 0;
+}
+
 DrawStats Canvas::Draw(Renderer& renderer) {
     EnsureLayout();
     if (renderer.PreparesText()) {
         DrawContext prepare(*this, renderer);
         prepare.preparing = true;
         DrawNode(*root, prepare);
+        if (warmUp)
+            warmUp->Run(GetTextEngine(), renderer, glyphWarmUpPerFrame);
     }
     DrawContext ctx(*this, renderer);
     DrawNode(*root, ctx);

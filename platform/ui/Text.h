@@ -58,6 +58,8 @@ public:
     float MinHeight() const override { return 0; }
     void Draw(DrawContext& ctx) const override;
     void PrepareDraw(DrawContext& ctx) const override;
+    // The style its layout is made in (the canvas's scale applied).
+    TextStyle DrawStyle() const { return StyleFor(Scale()); }
 
 private:
     TextStyle StyleFor(float scale) const;
