@@ -281,7 +281,7 @@ std::string DialogSysUtility::GetActorNameByActorID(const plat::ConversationData
     }
     if (const std::string* name = RunTimeName(actor->id))
         return *name;
-    return actor->displayName.Get(LanguageCode(db), db.Settings().defaultLanguage);
+    return std::string(actor->displayName.Get(LanguageCode(db), db.Settings().defaultLanguage));
 }
 
 bool DialogSysUtility::CanPostBeShown(const plat::ConversationDatabase& db, int conversationID) {
@@ -332,9 +332,9 @@ DialogSysUtility::GetSubtitle(const plat::ConversationDatabase& db,
     line->speaker = s.speaker;
     line->listener = s.listener;
 
-    const std::string& raw = dialogEntry.text.Get(LanguageCode(db), db.Settings().defaultLanguage);
+    std::string_view raw = dialogEntry.text.Get(LanguageCode(db), db.Settings().defaultLanguage);
     plat::LuaEnvironment* lua = BoundLua();
-    if (raw.find("[var=") != std::string::npos && lua) {
+    if (raw.find("[var=") != std::string_view::npos && lua) {
         plat::FormattedTextParser::ParseInto(
             line->formattedText, raw, db.Settings().emphases,
             [lua](std::string_view name) { return plat::LuaToText(lua->GetVariable(name)); });

@@ -19,7 +19,7 @@ struct Checker {
 
     void Fault(const plat::DialogueEntry& e, const char* key, const std::string& what) {
         const std::string place = e.source.path.empty() ? key : e.source.path + "." + key;
-        lines.push_back(e.source.file + ":" + place + ": conversation " +
+        lines.push_back(e.source.file.str() + ":" + place + ": conversation " +
                         std::to_string(e.conversationId) + " entry " + std::to_string(e.id) + ": " +
                         what);
     }

@@ -14,6 +14,7 @@
 #include "narrative/SimpleDialogSystemTrigger.h"
 #include "narrative/sequencer/GameSequencerCommands.h"
 #include "narrative/sequencer/StoryFunctionHooks.h"
+#include "phone/ChatGlyphWarmUp.h"
 #include "phone/DialogUICtrler.h"
 #include "phone/ForumUICtrler.h"
 #include "phone/FriendListUICtrler.h"
@@ -136,6 +137,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     // The pages listen to the store; the store knows none of them.
     ConnectPages(*ui, store);
     ConnectMapToStore(store);
+    ConnectChatGlyphWarmUp(*ui, store);
     // Opening a window starts its conversation before the next pass can (see the store).
     SimpleDialogSystemTrigger* trigger = ui->trigger;
     store.OnMessagerDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });

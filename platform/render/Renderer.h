@@ -97,6 +97,12 @@ public:
     }
     // Draws a layout with its top-left corner at origin; each glyph's colour times tint.
     void DrawText(const TextLayout& layout, Vec2 origin, const Colour& tint = Colour{});
+    // Makes the glyphs of a text that is about to be drawn ready (the GL renderer rasterises
+    // and uploads them into its atlas). The UI calls it for the frame's texts before it draws
+    // anything: a software GL driver finishes every queued draw that reads the atlas before
+    // an upload into it, so uploads between draws cost a whole frame each.
+    virtual bool PreparesText() const { return false; }
+    virtual void PrepareText(const TextLayout& /*layout*/) {}
 
     // --- meshes (3D scenes) ---
     // An empty MeshId (and an error line) when the data is unusable (no triangles, an index

@@ -5,8 +5,10 @@
 #include "platform/input/Input.h"
 #include "platform/render/text/TextEngine.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GlyphWarmUp.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Texture.h"
 
 #include <algorithm>
@@ -205,8 +207,27 @@ void Canvas::Layout(Node& node, int axis, bool calculate) {
 
 // --- drawing -----------------------------------------------------------------------------------
 
+void Canvas::WarmUpGlyphs(const Text& like, std::string_view text) {
+    if (text.empty())
+        return;
+    if (!warmUp)
+        warmUp = std::make_unique<GlyphWarmUp>();
+    warmUp->Add(like.DrawStyle(), text);
+}
+
+size_t Canvas::PendingWarmUpGlyphs() const {
+    return warmUp ? warmUp->Pending() : 0;
+}
+
 DrawStats Canvas::Draw(Renderer& renderer) {
     EnsureLayout();
+    if (renderer.PreparesText()) {
+        DrawContext prepare(*this, renderer);
+        prepare.preparing = true;
+        DrawNode(*root, prepare);
+        if (warmUp)
+            warmUp->Run(GetTextEngine(), renderer, glyphWarmUpPerFrame);
+    }
     DrawContext ctx(*this, renderer);
     DrawNode(*root, ctx);
     // Forget renderer copies of textures nobody holds any more.
@@ -246,7 +267,10 @@ void Canvas::DrawNode(const Node& node, DrawContext& ctx) {
     for (const auto& w : node.widgets) {
         if (!w->IsEnabled())
             continue;
-        w->Draw(ctx);
+        if (ctx.preparing)
+            w->PrepareDraw(ctx);
+        else
+            w->Draw(ctx);
         clips = clips || w->ClipsChildren();
     }
     if (!node.children.empty()) {
@@ -258,12 +282,12 @@ void Canvas::DrawNode(const Node& node, DrawContext& ctx) {
             ctx.clip = ctx.hasClip ? ctx.clip.Intersect(r) : r;
             ctx.hasClip = true;
             visible = ctx.clip.width > 0 && ctx.clip.height > 0;
-            if (visible)
+            if (visible && !ctx.preparing)
                 ctx.renderer.PushClip(ctx.ToScreen(ctx.clip));
         }
         if (visible)
             DrawChildren(node, ctx);
-        if (clips && visible)
+        if (clips && visible && !ctx.preparing)
             ctx.renderer.PopClip();
         ctx.hasClip = savedHasClip;
         ctx.clip = savedClip;

@@ -14,6 +14,7 @@
 #include "platform/ui/Node.h"
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,9 @@ class TextEngine;
 } // namespace plat
 
 namespace plat::ui {
+
+class GlyphWarmUp;
+class Text;
 
 class InputField;
 class Texture;
@@ -48,6 +52,8 @@ public:
     Canvas& canvas;
     Renderer& renderer;
     float alpha = 1;
+    // The walk before drawing (Widget::PrepareDraw): the same nodes, nothing drawn.
+    bool preparing = false;
     bool hasClip = false;
     Rect clip; // canvas space
     DrawStats stats;
@@ -90,6 +96,11 @@ public:
     // The text engine of this canvas's Text widgets (TextEngine::Shared() unless set).
     void SetTextEngine(TextEngine* engine);
     TextEngine& GetTextEngine() const;
+    // Characters of `text` made ready ahead in the style of `like`, at most
+    // glyphWarmUpPerFrame a frame before the frame is drawn (renderers that prepare text only).
+    void WarmUpGlyphs(const Text& like, std::string_view text);
+    size_t PendingWarmUpGlyphs() const;
+    size_t glyphWarmUpPerFrame = 16;
 
     // --- frame ---
     // Ticks animated widgets by dt real seconds, then lays out. LateUpdate calls it.
@@ -171,6 +182,7 @@ private:
     float scale = 1;
     Vec2 canvasSize{720, 1280};
     TextEngine* textEngine = nullptr;
+    std::unique_ptr<GlyphWarmUp> warmUp;
     bool layoutDirty = true;
     bool inLayout = false;
     InputField* focused = nullptr;

@@ -132,6 +132,13 @@ std::optional<std::string> Text::LinkAt(Vec2 canvasPoint) const {
                        plat::Vec2{(canvasPoint.x - origin.x) * s, (origin.y - canvasPoint.y) * s});
 }
 
+void Text::PrepareDraw(DrawContext& ctx) const {
+    if (text.empty() || color.a * tint.a * ctx.alpha <= 0)
+        return;
+    if (auto layout = CurrentLayout())
+        ctx.renderer.PrepareText(*layout);
+}
+
 void Text::Draw(DrawContext& ctx) const {
     if (text.empty() || color.a * tint.a * ctx.alpha <= 0)
         return;

@@ -57,6 +57,9 @@ public:
     float MinWidth() const override { return 0; }
     float MinHeight() const override { return 0; }
     void Draw(DrawContext& ctx) const override;
+    void PrepareDraw(DrawContext& ctx) const override;
+    // The style its layout is made in (the canvas's scale applied).
+    TextStyle DrawStyle() const { return StyleFor(Scale()); }
 
 private:
     TextStyle StyleFor(float scale) const;

@@ -72,6 +72,9 @@ public:
 
     // --- drawing and raycasting ---
     virtual void Draw(DrawContext& /*ctx*/) const {}
+    // Before a frame's drawing, for renderers that prepare resources ahead (glyphs): what
+    // Draw will need, without drawing.
+    virtual void PrepareDraw(DrawContext& /*ctx*/) const {}
     virtual bool IsRaycastTarget() const { return false; }
     // A node with a clipping widget clips its descendants to its rect (drawing and hits).
     virtual bool ClipsChildren() const { return false; }

@@ -283,6 +283,28 @@ TEST(DatabaseLoader, ResetStateRestoresSequencesAndNames) {
     EXPECT_EQ(db.FindActor(1)->displayName.Get("en", "zh-TW"), "You");
 }
 
+TEST(DatabaseLoader, ResetStateClearsSequencesGivenToEntriesThatHadNone) {
+    DatabaseLoad load = ConversationDatabase::LoadFolder(kFixtures + "/valid");
+    ASSERT_TRUE(load.Ok());
+    ConversationDatabase db = std::move(load.database);
+    DialogueEntry* plain = nullptr;
+    for (const Conversation& c : db.Conversations())
+        for (const DialogueEntry& e : c.entries)
+            if (!plain && e.sequence.empty())
+                plain = db.FindEntry(c.id, e.id);
+    ASSERT_NE(plain, nullptr);
+    plain->sequence = "Delay(5)";
+    db.FindEntry(16, 1)->sequence.clear();
+    db.ResetState();
+    EXPECT_EQ(plain->sequence, "");
+    EXPECT_EQ(db.FindEntry(16, 1)->sequence, "Delay(1)");
+    // A moved database still restores its own entries.
+    ConversationDatabase moved = std::move(db);
+    moved.FindEntry(16, 1)->sequence = "x";
+    moved.ResetState();
+    EXPECT_EQ(moved.FindEntry(16, 1)->sequence, "Delay(1)");
+}
+
 TEST(DatabaseLuaCheck, ReportsTextsThatDoNotCompileWithTheirPlace) {
     DatabaseLoad load = ConversationDatabase::LoadText(
         "{" ACTORS R"(, "conversations": [{"id": 1, "title": "A", "actor": 2, "conversant": 1,

@@ -247,7 +247,8 @@ TEST(Registration, RefusesWithTheFirstFailingCheckAndKeepsWhatPassed) {
     // A story character's name, localized and as its "Display Name" field.
     const std::string character = [] {
         FirstRunHarness h(PagesOnly());
-        return DialogueSystem::Instance().Database().FindActor(2)->displayName.Get("zh-TW", "en");
+        return std::string(
+            DialogueSystem::Instance().Database().FindActor(2)->displayName.Get("zh-TW", "en"));
     }();
     const Case cases[] = {
         {"", "me@example.com", true, "NameInvalidMsg", false, false},

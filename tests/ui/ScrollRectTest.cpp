@@ -97,6 +97,52 @@ TEST_F(ScrollTest, RowsOutOfViewAreNeitherDrawnNorVisited) {
     EXPECT_LE(texts.size(), 11u);
 }
 
+// A renderer that makes glyphs ready ahead, as the GL one does, recording the order of calls:
+// 'p' a text made ready, 'q' a quad, 't' a text drawn.
+class PreparingRenderer : public HeadlessRenderer {
+public:
+    PreparingRenderer() : HeadlessRenderer(plat::Vec2{720, 1280}) {}
+    bool PreparesText() const override { return true; }
+    void PrepareText(const TextLayout& layout) override {
+        calls += 'p';
+        prepared.push_back(&layout);
+    }
+    void SubmitQuad(const ClippedQuad& quad) override {
+        calls += 'q';
+        HeadlessRenderer::SubmitQuad(quad);
+    }
+    void SubmitText(const TextLayout& layout, plat::Vec2 origin, const Colour& tint) override {
+        calls += 't';
+        drawn.push_back(&layout);
+        HeadlessRenderer::SubmitText(layout, origin, tint);
+    }
+    std::string calls;
+    std::vector<const TextLayout*> prepared, drawn;
+};
+
+TEST_F(ScrollTest, TheTextsOfAFrameAreMadeReadyBeforeAnythingIsDrawn) {
+    Build(200);
+    rows[1]->SetActive(false); // hidden rows are neither drawn nor made ready
+    canvas->EnsureLayout();
+    PreparingRenderer r;
+    r.BeginFrame(plat::Colour{});
+    DrawStats stats = canvas->Draw(r);
+    r.EndFrame();
+    // Every upload of glyphs comes before the first draw that could read the atlas.
+    const size_t lastPrepare = r.calls.rfind('p');
+    ASSERT_NE(lastPrepare, std::string::npos);
+    EXPECT_LT(lastPrepare, r.calls.find_first_of("qt")) << r.calls;
+    // The same texts as drawn, the rows out of view and the hidden one left out.
+    EXPECT_EQ(r.prepared, r.drawn);
+    EXPECT_EQ(r.prepared.size(), 10u);
+    // The walk before drawing is not counted as the frame's.
+    HeadlessRenderer plain(plat::Vec2{720, 1280});
+    plain.BeginFrame(plat::Colour{});
+    DrawStats plainStats = canvas->Draw(plain);
+    EXPECT_EQ(stats.nodesVisited, plainStats.nodesVisited);
+    EXPECT_EQ(stats.graphicsDrawn, plainStats.graphicsDrawn);
+}
+
 TEST_F(ScrollTest, DragPastTheEndSpringsBackAndAFlickCoasts) {
     Build(30);
     // Pull down at the top: the content follows less than the finger, then springs back.

@@ -21,11 +21,14 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
     conversationByTitle.clear();
     actorById.clear();
     loadedDisplayNames.clear();
+    loadedSequences.clear();
     for (size_t i = 0; i < conversations.size(); ++i) {
         Conversation& conv = conversations[i];
-        for (DialogueEntry& e : conv.entries) {
+        for (size_t k = 0; k < conv.entries.size(); ++k) {
+            DialogueEntry& e = conv.entries[k];
             e.conversationId = conv.id;
-            e.loadedSequence = e.sequence;
+            if (!e.sequence.empty())
+                loadedSequences.push_back({uint32_t(i), uint32_t(k), e.sequence});
         }
         conv.IndexEntries();
         conversationById.try_emplace(conv.id, i);
@@ -98,7 +101,11 @@ std::string ConversationDatabase::EntryTag(int conversationId, int entryId) cons
 void ConversationDatabase::ResetState() {
     for (Conversation& conv : conversations)
         for (DialogueEntry& e : conv.entries)
-            e.sequence = e.loadedSequence;
+            e.sequence.clear();
+    for (const LoadedSequence& loaded : loadedSequences)
+        if (loaded.conversation < conversations.size() &&
+            loaded.entry < conversations[loaded.conversation].entries.size())
+            conversations[loaded.conversation].entries[loaded.entry].sequence = loaded.sequence;
     for (size_t i = 0; i < actors.size() && i < loadedDisplayNames.size(); ++i)
         actors[i].displayName = loadedDisplayNames[i];
 }

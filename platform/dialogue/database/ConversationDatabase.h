@@ -79,6 +79,13 @@ private:
     std::vector<Variable> variables;
     DatabaseSettings settings;
     std::vector<LocalizedText> loadedDisplayNames; // by actor index, for ResetState
+    // The sequences as loaded, for ResetState: only entries that have one (most have none).
+    struct LoadedSequence {
+        uint32_t conversation = 0; // index in `conversations`
+        uint32_t entry = 0;        // index in its entries
+        std::string sequence;
+    };
+    std::vector<LoadedSequence> loadedSequences;
 
     struct TitleHash {
         using is_transparent = void;

@@ -296,9 +296,11 @@ void ReadConversation(const JsonNode& j, Parts& out) {
     c.conversantId = conversant.value_or(kNoActor);
     c.fields = Fields(j);
     c.source = {j.File(), j.Path()};
-    if (entries.ExpectList("dialogue entries"))
+    if (entries.ExpectList("dialogue entries")) {
+        c.entries.reserve(entries.Size());
         for (size_t i = 0; i < entries.Size(); ++i)
             ReadEntry(entries.At(i), c);
+    }
     out.conversations.push_back(std::move(c));
 }
 
@@ -340,7 +342,7 @@ void CheckReferences(const Parts& parts, std::vector<DatabaseError>& errors,
         errors.push_back({s.file, sub.empty() ? s.path : Join(s.path, sub), std::move(msg)});
     };
     auto where = [](const SourcePlace& s) {
-        return s.path.empty() ? s.file : s.path + " in " + s.file;
+        return s.path.empty() ? s.file.str() : s.path + " in " + s.file.str();
     };
 
     std::map<int, const Actor*> actors;
@@ -370,12 +372,12 @@ void CheckReferences(const Parts& parts, std::vector<DatabaseError>& errors,
     for (const Conversation& c : parts.conversations) {
         auto [it, fresh] = convs.emplace(c.id, &c);
         if (!fresh)
-            warnings.push_back({c.source.file, Join(c.source.path, "id"),
+            warnings.push_back({c.source.file.str(), Join(c.source.path, "id"),
                                 "conversation id " + std::to_string(c.id) + " is also used by " +
                                     where(it->second->source)});
         auto [tt, freshTitle] = titles.emplace(c.title, &c);
         if (!freshTitle)
-            warnings.push_back({c.source.file, Join(c.source.path, "title"),
+            warnings.push_back({c.source.file.str(), Join(c.source.path, "title"),
                                 "conversation title " + Quoted(c.title) + " is also used by " +
                                     where(tt->second->source)});
         checkActor(c.source, "actor", c.actorId);

@@ -1,12 +1,13 @@
 #include "platform/dialogue/database/DialogueTypes.h"
 
+#include "platform/core/Log.h"
+
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 namespace plat {
-
-namespace {
-const std::string kEmpty;
-}
 
 const std::string* FindField(const CustomFields& fields, std::string_view title) {
     for (const CustomField& f : fields)
@@ -15,46 +16,196 @@ const std::string* FindField(const CustomFields& fields, std::string_view title)
     return nullptr;
 }
 
-void LocalizedText::SetAll(std::string text) {
-    common = std::move(text);
-    byLanguage.clear();
+const std::string& SourceFile::Empty() {
+    static const std::string empty;
+    return empty;
 }
 
-void LocalizedText::Set(std::string_view languageCode, std::string text) {
-    for (auto& [code, value] : byLanguage)
-        if (code == languageCode) {
-            value = std::move(text);
+SourceFile::SourceFile(std::string_view text) {
+    if (text.empty())
+        return;
+    // Interned for the process: loaders may run on several threads (tests, tools).
+    static std::mutex lock;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static std::unordered_set<std::string, Hash, std::equal_to<>> names;
+    std::lock_guard guard(lock);
+    auto it = names.find(text);
+    if (it == names.end())
+        it = names.emplace(text).first;
+    name = &*it;
+}
+
+namespace {
+
+uint32_t ReadU32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void WriteU32(char* p, uint32_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace
+
+LocalizedText::LocalizedText(const LocalizedText& other) {
+    *this = other;
+}
+
+LocalizedText& LocalizedText::operator=(const LocalizedText& other) {
+    if (this == &other)
+        return *this;
+    if (!other.data) {
+        data.reset();
+        return *this;
+    }
+    const size_t bytes = sizeof(uint32_t) + other.Size();
+    data = std::make_unique_for_overwrite<char[]>(bytes);
+    std::memcpy(data.get(), other.data.get(), bytes);
+    return *this;
+}
+
+uint32_t LocalizedText::Size() const {
+    return data ? ReadU32(data.get()) : 0;
+}
+
+template <typename F> void LocalizedText::ForEach(F&& f) const {
+    if (!data)
+        return;
+    const char* p = data.get() + sizeof(uint32_t);
+    const char* end = p + Size();
+    while (p < end) {
+        const uint8_t codeLength = uint8_t(*p++);
+        const bool common = codeLength == kCommonCode;
+        std::string_view code(p, common ? 0 : codeLength);
+        p += code.size();
+        const uint32_t textLength = ReadU32(p);
+        p += sizeof(uint32_t);
+        if (!f(Item{common, code, std::string_view(p, textLength)}))
             return;
-        }
-    byLanguage.emplace_back(std::string(languageCode), std::move(text));
+        p += textLength;
+    }
 }
 
-const std::string* LocalizedText::Find(std::string_view languageCode) const {
-    for (const auto& [code, value] : byLanguage)
-        if (code == languageCode)
-            return &value;
-    return nullptr;
+void LocalizedText::Rebuild(const std::vector<Item>& items) {
+    size_t bytes = 0;
+    for (const Item& item : items)
+        bytes += 1 + item.code.size() + sizeof(uint32_t) + item.text.size();
+    if (bytes == 0) {
+        data.reset();
+        return;
+    }
+    // The views in `items` may point into the old block: build the new one beside it.
+    auto block = std::make_unique_for_overwrite<char[]>(sizeof(uint32_t) + bytes);
+    char* p = block.get();
+    WriteU32(p, uint32_t(bytes));
+    p += sizeof(uint32_t);
+    for (const Item& item : items) {
+        *p++ = char(item.common ? kCommonCode : uint8_t(item.code.size()));
+        std::memcpy(p, item.code.data(), item.code.size());
+        p += item.code.size();
+        WriteU32(p, uint32_t(item.text.size()));
+        p += sizeof(uint32_t);
+        std::memcpy(p, item.text.data(), item.text.size());
+        p += item.text.size();
+    }
+    data = std::move(block);
 }
 
-const std::string& LocalizedText::Get(std::string_view languageCode,
-                                      std::string_view fallbackCode) const {
-    if (const std::string* s = Find(languageCode); s && !s->empty())
+void LocalizedText::SetAll(std::string_view text) {
+    if (text.empty())
+        data.reset();
+    else
+        Rebuild({Item{true, {}, text}});
+}
+
+void LocalizedText::Set(std::string_view languageCode, std::string_view text) {
+    if (languageCode.size() >= kCommonCode) {
+        Log::Error("localized text: language code too long: " +
+                   std::string(languageCode.substr(0, 32)) + "...");
+        return;
+    }
+    std::vector<Item> items;
+    bool replaced = false;
+    ForEach([&](const Item& item) {
+        const bool same = !item.common && item.code == languageCode;
+        items.push_back(same ? Item{false, languageCode, text} : item);
+        replaced = replaced || same;
+        return true;
+    });
+    if (!replaced)
+        items.push_back({false, languageCode, text});
+    Rebuild(items);
+}
+
+std::optional<std::string_view> LocalizedText::Find(std::string_view languageCode) const {
+    std::optional<std::string_view> found;
+    ForEach([&](const Item& item) {
+        if (item.common || item.code != languageCode)
+            return true;
+        found = item.text;
+        return false;
+    });
+    return found;
+}
+
+std::string_view LocalizedText::Common() const {
+    std::string_view common;
+    ForEach([&](const Item& item) {
+        if (!item.common)
+            return true;
+        common = item.text;
+        return false;
+    });
+    return common;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> LocalizedText::PerLanguage() const {
+    std::vector<std::pair<std::string_view, std::string_view>> out;
+    ForEach([&](const Item& item) {
+        if (!item.common)
+            out.emplace_back(item.code, item.text);
+        return true;
+    });
+    return out;
+}
+
+std::string_view LocalizedText::Get(std::string_view languageCode,
+                                    std::string_view fallbackCode) const {
+    if (auto s = Find(languageCode); s && !s->empty())
         return *s;
-    if (!common.empty())
+    if (std::string_view common = Common(); !common.empty())
         return common;
-    if (const std::string* s = Find(fallbackCode); s && !s->empty())
+    if (auto s = Find(fallbackCode); s && !s->empty())
         return *s;
-    for (const auto& [code, value] : byLanguage)
-        if (!value.empty())
-            return value;
-    return kEmpty;
+    std::string_view first;
+    ForEach([&](const Item& item) {
+        if (item.common || item.text.empty())
+            return true;
+        first = item.text;
+        return false;
+    });
+    return first;
 }
 
 bool LocalizedText::Empty() const {
-    if (!common.empty())
-        return false;
-    return std::all_of(byLanguage.begin(), byLanguage.end(),
-                       [](const auto& p) { return p.second.empty(); });
+    bool empty = true;
+    ForEach([&](const Item& item) {
+        empty = item.text.empty();
+        return empty;
+    });
+    return empty;
+}
+
+bool LocalizedText::operator==(const LocalizedText& other) const {
+    const uint32_t size = Size();
+    return size == other.Size() &&
+           (size == 0 || std::memcmp(data.get() + sizeof(uint32_t),
+                                     other.data.get() + sizeof(uint32_t), size) == 0);
 }
 
 const DialogueEntry* Conversation::FindEntry(int entryId) const {

@@ -10,6 +10,8 @@
 #include "platform/core/DynValue.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,37 +31,78 @@ using CustomFields = std::vector<CustomField>;
 const std::string* FindField(const CustomFields& fields, std::string_view title);
 
 // A text given per language code ("zh-TW", "en"), or once for every language.
+//
+// A story holds one of these per line and per reply, so the texts and their codes are packed
+// into one heap block (none when empty) instead of a string and a list of string pairs each.
 class LocalizedText {
 public:
     LocalizedText() = default;
-    explicit LocalizedText(std::string common) : common(std::move(common)) {}
+    explicit LocalizedText(std::string_view common) { SetAll(common); }
+    LocalizedText(const LocalizedText& other);
+    LocalizedText& operator=(const LocalizedText& other);
+    LocalizedText(LocalizedText&&) noexcept = default;
+    LocalizedText& operator=(LocalizedText&&) noexcept = default;
 
     // The same text in every language; drops the per-language texts.
-    void SetAll(std::string text);
-    void Set(std::string_view languageCode, std::string text);
+    void SetAll(std::string_view text);
+    void Set(std::string_view languageCode, std::string_view text);
 
     // The text in `languageCode`; else the common text; else the text in `fallbackCode`;
     // else the first non-empty text; else empty. Empty per-language texts count as missing.
-    const std::string& Get(std::string_view languageCode, std::string_view fallbackCode) const;
-    // The text in exactly this language, or nullptr.
-    const std::string* Find(std::string_view languageCode) const;
+    // Views stay valid until the text is changed or destroyed.
+    std::string_view Get(std::string_view languageCode, std::string_view fallbackCode) const;
+    // The text in exactly this language, or nullopt.
+    std::optional<std::string_view> Find(std::string_view languageCode) const;
     bool Empty() const;
 
-    const std::string& Common() const { return common; }
-    const std::vector<std::pair<std::string, std::string>>& PerLanguage() const {
-        return byLanguage;
-    }
-    bool operator==(const LocalizedText&) const = default;
+    std::string_view Common() const;
+    // Each (language code, text) in the order set.
+    std::vector<std::pair<std::string_view, std::string_view>> PerLanguage() const;
+    bool operator==(const LocalizedText& other) const;
 
 private:
-    std::string common;
-    std::vector<std::pair<std::string, std::string>> byLanguage;
+    // One item per text: a code length byte (kCommonCode for the common text), the code, a
+    // 32-bit text length, the text. `data` starts with the 32-bit size of the items.
+    static constexpr uint8_t kCommonCode = 0xFF;
+    struct Item {
+        bool common;
+        std::string_view code;
+        std::string_view text;
+    };
+    template <typename F> void ForEach(F&& f) const;
+    uint32_t Size() const;
+    void Rebuild(const std::vector<Item>& items);
+
+    std::unique_ptr<char[]> data;
 };
 
 // Where a record came from, for error lines and log contexts: "conversations/intro.json" and
 // "entries[5]".
+//
+// Every record of a file names the same file: the name is kept once for the process (a story
+// has some hundreds of files and a hundred thousand records).
+class SourceFile {
+public:
+    SourceFile() = default;
+    SourceFile(std::string_view name); // NOLINT: a file name is a source file
+    SourceFile(const std::string& name) : SourceFile(std::string_view(name)) {}
+    SourceFile(const char* name) : SourceFile(std::string_view(name)) {}
+
+    const std::string& str() const { return *name; }
+    operator const std::string&() const { return *name; } // NOLINT: reads as the name
+    bool empty() const { return name->empty(); }
+    bool operator==(const SourceFile& other) const { return name == other.name; }
+    friend bool operator==(const SourceFile& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const SourceFile& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const SourceFile& a, const char* b) { return a.str() == b; }
+
+private:
+    const std::string* name = &Empty();
+    static const std::string& Empty();
+};
+
 struct SourcePlace {
-    std::string file;
+    SourceFile file;
     std::string path;
 };
 
@@ -97,9 +140,6 @@ struct DialogueEntry {
     CustomFields fields;
     std::vector<Link> links; // in order
     SourcePlace source;
-
-    // What `sequence` was when loaded (ResetState restores it).
-    std::string loadedSequence;
 
     bool HasActor() const { return actorId >= 0; }
 };

@@ -31,7 +31,7 @@ void SubtitleBuilder::Build(const ConversationDatabase& db, const DialogueEntry&
                             const ActorNames* names) {
     Character(db, entry.actorId, languageCode, out.speaker, names);
     Character(db, entry.conversantId, languageCode, out.listener, names);
-    const std::string& raw = entry.text.Get(languageCode, db.Settings().defaultLanguage);
+    std::string_view raw = entry.text.Get(languageCode, db.Settings().defaultLanguage);
     FormattedTextParser::ParseInto(out.formattedText, raw, db.Settings().emphases, variableText);
     out.sequence = entry.sequence;
     out.responseMenuSequence = entry.responseMenuSequence;
@@ -49,8 +49,8 @@ Response SubtitleBuilder::MakeResponse(const ConversationDatabase& db, const Dia
     r.destination = {entry.conversationId, entry.id};
     r.destinationEntry = &entry;
     const std::string& fallback = db.Settings().defaultLanguage;
-    const std::string& menu = entry.menuText.Get(languageCode, fallback);
-    const std::string& raw = menu.empty() ? entry.text.Get(languageCode, fallback) : menu;
+    std::string_view menu = entry.menuText.Get(languageCode, fallback);
+    std::string_view raw = menu.empty() ? entry.text.Get(languageCode, fallback) : menu;
     FormattedTextParser::ParseInto(r.formattedText, raw, db.Settings().emphases, variableText);
     return r;
 }

@@ -641,6 +641,18 @@ void GlRenderer::SubmitQuad(const ClippedQuad& q) {
     ++quadsThisFrame;
 }
 
+void GlRenderer::PrepareText(const TextLayout& layout) {
+    if (!layout.fonts || layout.preparedEpoch == atlas->Epoch())
+        return;
+    const uint64_t epoch = atlas->Epoch();
+    for (const LaidGlyph& g : layout.glyphs)
+        if (g.visible)
+            atlas->Find(layout.fonts, g.font, g.codepoint);
+    // A full atlas starts again empty: then the first glyphs are gone and drawing finds them.
+    if (atlas->Epoch() == epoch)
+        layout.preparedEpoch = epoch;
+}
+
 void GlRenderer::SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint) {
     if (!layout.fonts)
         return;

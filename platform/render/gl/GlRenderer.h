@@ -47,6 +47,8 @@ public:
     RenderStats Stats() const override;
 
     GlyphAtlas& Atlas() { return *atlas; }
+    bool PreparesText() const override { return true; }
+    void PrepareText(const TextLayout& layout) override;
 
 protected:
     void SubmitQuad(const ClippedQuad& quad) override;

@@ -1,5 +1,7 @@
 #include "platform/render/text/GlyphAtlas.h"
 
+#include <atomic>
+
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -10,9 +12,16 @@ namespace {
 constexpr int kPadding = 1; // transparent border so linear filtering never bleeds
 }
 
+namespace {
+uint64_t NextEpoch() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+} // namespace
+
 GlyphAtlas::GlyphAtlas(Backend backend, int pageSize, int maxPages)
     : backend(std::move(backend)), pageSize(std::max(64, pageSize)),
-      maxPages(std::max(1, maxPages)) {}
+      maxPages(std::max(1, maxPages)), epoch(NextEpoch()) {}
 
 GlyphAtlas::~GlyphAtlas() {
     for (Page& p : pages)
@@ -28,6 +37,7 @@ void GlyphAtlas::Clear() {
     glyphs.clear();
     fontSets.clear();
     ++generation;
+    epoch = NextEpoch();
 }
 
 bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {

@@ -48,6 +48,8 @@ public:
     uint64_t Rasterised() const { return rasterised; }
     // Goes up each time the atlas is emptied.
     uint64_t Generation() const { return generation; }
+    // Unique in the process to this atlas in its present generation (never 0).
+    uint64_t Epoch() const { return epoch; }
     void Clear();
 
 private:
@@ -68,6 +70,7 @@ private:
     std::vector<std::shared_ptr<FontSet>> fontSets; // kept alive while their glyphs are here
     uint64_t rasterised = 0;
     uint64_t generation = 0;
+    uint64_t epoch = 0;
 };
 
 } // namespace plat

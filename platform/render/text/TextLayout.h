@@ -64,6 +64,9 @@ struct TextLayout {
     float height = 0;       // all lines, the last one at its full line height
     float pixelScale = 1;
     std::shared_ptr<FontSet> fonts; // the faces the glyphs refer to (null without a font)
+    // The glyph atlas epoch (GlyphAtlas::Epoch) in which every glyph was last made ready, so
+    // that a renderer preparing the frame's texts skips layouts it has seen.
+    mutable uint64_t preparedEpoch = 0;
 
     // The size the text needs: widest line by total height.
     Vec2 PreferredSize() const { return Vec2{contentWidth, height}; }
