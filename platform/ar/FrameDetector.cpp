@@ -66,35 +66,61 @@ struct Fit {
     std::vector<cv::Point2f> inlierPoints; // in the frame, when not a detection
 };
 
+// The matches a homography keeps within 5 frame pixels, and the picture's outline under it.
+struct Model {
+    cv::Mat H;
+    Follow inliers;
+    std::vector<cv::Point2f> outline;
+};
+
+Model FitModel(const TargetFeatures& target, const std::vector<cv::Point2f>& src,
+               const std::vector<cv::Point2f>& dst, int method) {
+    Model model;
+    std::vector<unsigned char> mask;
+    model.H = cv::findHomography(src, dst, method, 5.0, mask, 500, 0.995);
+    if (model.H.empty())
+        return model;
+    model.inliers.name = target.name;
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (mask[i]) {
+            model.inliers.targetPoints.push_back(src[i]);
+            model.inliers.framePoints.push_back(dst[i]);
+        }
+    model.outline = Outline(model.H, target.width, target.height);
+    return model;
+}
+
+bool Accepted(const Model& model, const TargetFeatures& target, cv::Size frame,
+              const TrackerOptions& options) {
+    return !model.H.empty() && int(model.inliers.targetPoints.size()) >= options.minInliers &&
+           WellSpread(model.inliers.targetPoints, target.width, target.height) &&
+           PlausibleQuad(model.outline, frame);
+}
+
 Fit FitTarget(const TargetFeatures& target, const std::vector<cv::Point2f>& src,
               const std::vector<cv::Point2f>& dst, cv::Size frame, const TrackerOptions& options) {
     Fit fit;
     if (src.size() < size_t(std::min(options.minInliers, options.closerNearMiss)))
         return fit;
-    // Most fits are of chance matches that never agree; classic RANSAC spends all its
-    // iterations on those, USAC (with its early rejection of bad models) a fraction of them.
-    std::vector<unsigned char> mask;
-    cv::Mat H = cv::findHomography(src, dst, cv::USAC_DEFAULT, 5.0, mask, 500, 0.995);
-    if (H.empty())
+    // Most fits are of chance matches that never agree: classic RANSAC runs all its
+    // iterations on those, USAC (which drops bad models early) a fraction of them. But
+    // USAC's local optimisation also gathers the largest chance consensus it can, so a pose
+    // it accepts is confirmed by classic RANSAC, which stops early on a true card's matches.
+    const Model quick = FitModel(target, src, dst, cv::USAC_DEFAULT);
+    if (quick.H.empty())
         return fit;
-    Follow follow;
-    follow.name = target.name;
-    for (size_t i = 0; i < mask.size(); ++i)
-        if (mask[i]) {
-            follow.targetPoints.push_back(src[i]);
-            follow.framePoints.push_back(dst[i]);
-        }
-    fit.inliers = int(follow.targetPoints.size());
-    fit.inlierPoints = follow.framePoints;
-    auto outline = Outline(H, target.width, target.height);
-    if (!PlausibleQuad(outline, frame))
+    fit.inliers = int(quick.inliers.framePoints.size());
+    fit.inlierPoints = quick.inliers.framePoints;
+    if (!PlausibleQuad(quick.outline, frame))
         return fit;
-    fit.outline = std::move(outline);
-    if (fit.inliers >= options.minInliers &&
-        WellSpread(follow.targetPoints, target.width, target.height))
-        fit.detection =
-            Detection{MakePose(target.name, H, target.width, target.height, fit.inliers, false),
-                      std::move(follow)};
+    fit.outline = quick.outline;
+    if (!Accepted(quick, target, frame, options))
+        return fit;
+    Model sure = FitModel(target, src, dst, cv::RANSAC);
+    if (Accepted(sure, target, frame, options))
+        fit.detection = Detection{MakePose(target.name, sure.H, target.width, target.height,
+                                           int(sure.inliers.targetPoints.size()), false),
+                                  std::move(sure.inliers)};
     return fit;
 }
 
@@ -170,11 +196,11 @@ struct Detector {
         for (auto& kp : kps)
             kp.pt = kp.pt / float(scale) + cv::Point2f(float(region.x), float(region.y));
         const Matches matches = MatchFeatures(kps, desc, targets, matcher, options);
-        // Only what the region can show counts: an outline about the region's size around
-        // its middle, not a chance fit reaching far beyond it.
-        const cv::Rect2f bounds(float(region.x) - 0.25f * float(region.width),
-                                float(region.y) - 0.25f * float(region.height),
-                                1.5f * float(region.width), 1.5f * float(region.height));
+        // Only what the region shows counts: an outline within it (a tenth of its size
+        // beyond at most), not a chance fit reaching out of it.
+        const cv::Rect2f bounds(float(region.x) - 0.1f * float(region.width),
+                                float(region.y) - 0.1f * float(region.height),
+                                1.2f * float(region.width), 1.2f * float(region.height));
         for (size_t t = 0; t < targets.size(); ++t) {
             fits[t] = FitTarget(targets[t], matches.src[t], matches.dst[t], gray.size(), options);
             const auto& o = fits[t].outline;

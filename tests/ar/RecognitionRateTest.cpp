@@ -110,3 +110,20 @@ TEST(RecognitionRate, CardsAcrossTiltsSizesAndConditions) {
 }
 
 } // namespace
+
+namespace {
+
+// Card-free frames of the generator (beyond the 200 above) where chance matches once made a
+// pose: a consensus gathered by USAC's local optimisation, alone, and a fit in an enlarged
+// region that reached well out of it.
+TEST(RecognitionRate, ChanceFitsInCardFreeFramesAreNoCards) {
+    plat::ar::ImageTracker tracker;
+    ASSERT_TRUE(tracker.Load(artest::Collection(), ""));
+    for (uint32_t seed : {51297u, 52103u, 52391u, 52975u}) {
+        for (const auto& pose : tracker.Detect(artest::Background(seed)))
+            ADD_FAILURE() << "background " << seed << ": " << pose.name << " with " << pose.inliers
+                          << " inliers";
+    }
+}
+
+} // namespace
