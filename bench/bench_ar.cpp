@@ -1,5 +1,6 @@
 // The AR tracker per 640x480 camera frame, against the 33 ms of a 30 fps camera: matching a
-// frame with a card, a frame without one (what the camera sees most of the time), and the
+// frame with a card, with a small far card (a fifth of the frame's height, found by a closer
+// look at its region), a frame without one (what the camera sees most of the time), and the
 // steady state of a card followed from frame to frame.
 #include "platform/ar/CardOverlay.h"
 #include "platform/ar/ImageTracker.h"
@@ -45,6 +46,14 @@ plat::Image WithCard(const plat::Image& room, float x) {
     return frame;
 }
 
+// The card at a fifth of the frame's height, tilted a little.
+plat::Image WithSmallCard(const plat::Image& room) {
+    plat::Image frame = room;
+    auto card = plat::LoadImageFile(Cards().PicturePath(Cards().targets[2]));
+    plat::ar::DrawOnCard(frame, *card, {{{300, 190}, {366, 198}, {370, 290}, {298, 286}}});
+    return frame;
+}
+
 plat::ar::ImageTracker& Tracker() {
     static plat::ar::ImageTracker t;
     static bool loaded = t.Load(Cards(), "");
@@ -60,6 +69,15 @@ void BM_ARRecogniseFrameWithCard(benchmark::State& state) {
     state.counters["found"] = double(tracker.Detect(frame).size());
 }
 BENCHMARK(BM_ARRecogniseFrameWithCard)->Unit(benchmark::kMillisecond);
+
+void BM_ARRecogniseFrameWithSmallCard(benchmark::State& state) {
+    const plat::Image frame = WithSmallCard(Room());
+    auto& tracker = Tracker();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tracker.Detect(frame));
+    state.counters["found"] = double(tracker.Detect(frame).size());
+}
+BENCHMARK(BM_ARRecogniseFrameWithSmallCard)->Unit(benchmark::kMillisecond);
 
 void BM_ARRecogniseFrameWithoutCard(benchmark::State& state) {
     const plat::Image frame = Room();

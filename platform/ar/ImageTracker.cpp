@@ -1,5 +1,7 @@
 #include "platform/ar/ImageTracker.h"
 
+#include "platform/ar/FrameDetector.h"
+
 #include "platform/core/Log.h"
 #include "platform/fs/FileRead.h"
 
@@ -21,19 +23,6 @@ namespace {
 // Bumped whenever the way features are computed changes, so older cache files are redone.
 constexpr int kFeatureVersion = 1;
 
-struct Target {
-    std::string name;
-    int width = 0, height = 0;
-    std::vector<cv::Point2f> points; // in the picture's own pixels
-    cv::Mat descriptors;             // one ORB row per point
-};
-
-struct Follow {
-    std::string name;
-    std::vector<cv::Point2f> framePoints;  // in the previous frame
-    std::vector<cv::Point2f> targetPoints; // the same points on the picture
-};
-
 struct CardState {
     int hits = 0, misses = 0;
     bool recognised = false;
@@ -54,64 +43,6 @@ cv::Mat GrayOf(const Image& image) {
     return gray;
 }
 
-double Cross(const cv::Point2f& o, const cv::Point2f& a, const cv::Point2f& b) {
-    return double(a.x - o.x) * (b.y - o.y) - double(a.y - o.y) * (b.x - o.x);
-}
-
-// The picture's outline under H must be a convex, unmirrored quad of a plausible size and
-// shape inside (or near) the frame; a RANSAC fit to chance matches rarely is.
-bool PlausibleQuad(const std::vector<cv::Point2f>& q, cv::Size frame) {
-    for (int i = 0; i < 4; ++i)
-        if (Cross(q[i], q[(i + 1) % 4], q[(i + 2) % 4]) <= 0) // clockwise in image space
-            return false;
-    const double area = std::abs(cv::contourArea(q));
-    const double frameArea = double(frame.width) * frame.height;
-    if (area < frameArea * 0.01 || area > frameArea * 4)
-        return false;
-    double side[4];
-    for (int i = 0; i < 4; ++i)
-        side[i] = cv::norm(q[(i + 1) % 4] - q[i]);
-    for (int i = 0; i < 4; ++i)
-        if (side[i] < 12)
-            return false;
-    if (std::max(side[0], side[2]) > 5 * std::min(side[0], side[2]) ||
-        std::max(side[1], side[3]) > 5 * std::min(side[1], side[3]))
-        return false;
-    const float margin = float(std::max(frame.width, frame.height));
-    for (const auto& p : q)
-        if (p.x < -margin || p.y < -margin || p.x > frame.width + margin ||
-            p.y > frame.height + margin)
-            return false;
-    return true;
-}
-
-TargetPose MakePose(const std::string& name, const cv::Mat& H, int w, int h, int inliers,
-                    bool tracked) {
-    TargetPose pose;
-    pose.name = name;
-    for (int i = 0; i < 9; ++i)
-        pose.homography[i] = H.at<double>(i / 3, i % 3);
-    pose.inliers = inliers;
-    pose.tracked = tracked;
-    pose.corners = {pose.Map(0, 0), pose.Map(float(w), 0), pose.Map(float(w), float(h)),
-                    pose.Map(0, float(h))};
-    return pose;
-}
-
-std::vector<cv::Point2f> Outline(const cv::Mat& H, int w, int h) {
-    std::vector<cv::Point2f> src{{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}}, dst;
-    cv::perspectiveTransform(src, dst, H);
-    return dst;
-}
-
-// The inlier points must cover a fair part of the picture, not one small patch of it.
-bool WellSpread(const std::vector<cv::Point2f>& targetPoints, int w, int h) {
-    if (targetPoints.empty())
-        return false;
-    cv::Rect2f box = cv::boundingRect(targetPoints);
-    return box.width * box.height >= 0.08f * float(w) * float(h);
-}
-
 } // namespace
 
 Point2 TargetPose::Map(float x, float y) const {
@@ -123,17 +54,18 @@ Point2 TargetPose::Map(float x, float y) const {
 }
 
 struct ImageTracker::Impl {
-    std::vector<Target> targets;
+    explicit Impl(const TrackerOptions& options) : detector(options) {}
+
+    std::vector<TargetFeatures> targets;
     int cachedTargets = 0;
-    cv::Ptr<cv::ORB> frameOrb;
-    cv::Ptr<cv::DescriptorMatcher> matcher;
+    FrameDetector detector;
     cv::Mat previousGray;
     std::vector<Follow> follows;
     std::map<std::string, CardState> cards;
     uint64_t frameIndex = 0;
     bool lastDetected = false;
 
-    const Target* Find(const std::string& name) const {
+    const TargetFeatures* Find(const std::string& name) const {
         for (const auto& t : targets)
             if (t.name == name)
                 return &t;
@@ -141,16 +73,14 @@ struct ImageTracker::Impl {
     }
 };
 
-ImageTracker::ImageTracker(TrackerOptions opts) : options(opts), impl(std::make_unique<Impl>()) {
-    impl->frameOrb = cv::ORB::create(options.frameFeatures, 1.2f, 8, 19, 0, 2,
-                                     cv::ORB::HARRIS_SCORE, 19, options.fastThreshold);
-}
+ImageTracker::ImageTracker(TrackerOptions opts)
+    : options(opts), impl(std::make_unique<Impl>(options)) {}
 
 ImageTracker::~ImageTracker() = default;
 
 namespace {
 
-bool ReadCache(const std::string& file, uint64_t key, Target& target) {
+bool ReadCache(const std::string& file, uint64_t key, TargetFeatures& target) {
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec))
         return false;
@@ -170,7 +100,7 @@ bool ReadCache(const std::string& file, uint64_t key, Target& target) {
     return !target.points.empty() && target.descriptors.rows == int(target.points.size());
 }
 
-void WriteCache(const std::string& file, uint64_t key, const Target& target) {
+void WriteCache(const std::string& file, uint64_t key, const TargetFeatures& target) {
     if (file.empty())
         return;
     try {
@@ -191,7 +121,7 @@ void WriteCache(const std::string& file, uint64_t key, const Target& target) {
 
 // Features of the picture at its working size and at half of it (for far cards), all in the
 // working size's pixels.
-void Describe(const cv::Mat& gray, const TrackerOptions& options, Target& target) {
+void Describe(const cv::Mat& gray, const TrackerOptions& options, TargetFeatures& target) {
     const std::pair<double, double> scales[] = {{1.0, 0.5}, {0.6, 0.3}, {0.35, 0.2}};
     for (auto [scale, share] : scales) {
         auto orb = cv::ORB::create(int(options.targetFeatures * share), 1.2f, 8, 19, 0, 2,
@@ -228,7 +158,7 @@ bool ImageTracker::Load(const TargetCollection& collection, const std::string& c
                              uint64_t(options.targetLongSide * 16);
         const std::string cacheFile =
             cacheDir.empty() ? "" : cacheDir + "/" + info.name + ".features.yml.gz";
-        Target target;
+        TargetFeatures target;
         target.name = info.name;
         if (ReadCache(cacheFile, key, target)) {
             ++impl->cachedTargets;
@@ -254,11 +184,7 @@ bool ImageTracker::Load(const TargetCollection& collection, const std::string& c
         WriteCache(cacheFile, key, target);
         impl->targets.push_back(std::move(target));
     }
-    impl->matcher = cv::BFMatcher::create(cv::NORM_HAMMING);
-    for (const auto& t : impl->targets)
-        impl->matcher->add(std::vector<cv::Mat>{t.descriptors});
-    if (!impl->targets.empty())
-        impl->matcher->train();
+    impl->detector.SetTargets(impl->targets);
     return !impl->targets.empty();
 }
 
@@ -270,7 +196,7 @@ std::vector<std::string> ImageTracker::TargetNames() const {
 }
 
 std::optional<std::array<int, 2>> ImageTracker::TargetSize(const std::string& name) const {
-    if (const Target* t = impl->Find(name))
+    if (const TargetFeatures* t = impl->Find(name))
         return std::array<int, 2>{t->width, t->height};
     return std::nullopt;
 }
@@ -279,76 +205,11 @@ int ImageTracker::CachedTargets() const {
     return impl->cachedTargets;
 }
 
-namespace {
-
-struct Detection {
-    TargetPose pose;
-    Follow follow;
-};
-
-std::vector<Detection> DetectIn(const cv::Mat& gray, const std::vector<Target>& targets,
-                                cv::ORB& orb, cv::DescriptorMatcher& matcher,
-                                const TrackerOptions& options) {
-    std::vector<Detection> found;
-    if (targets.empty())
-        return found;
-    std::vector<cv::KeyPoint> kps;
-    cv::Mat desc;
-    orb.detectAndCompute(gray, cv::noArray(), kps, desc);
-    if (desc.rows < options.minInliers)
-        return found;
-    // The ratio test compares the best match with the best one elsewhere: the same spot of
-    // a picture described at two scales (or the same corner found twice) is no rival.
-    std::vector<std::vector<cv::DMatch>> knn;
-    matcher.knnMatch(desc, knn, 4);
-    std::vector<std::vector<cv::Point2f>> src(targets.size()), dst(targets.size());
-    for (const auto& m : knn) {
-        if (m.empty() || m[0].distance > 64) // of 256 bits: beyond this a match is chance
-            continue;
-        const int t = m[0].imgIdx;
-        const cv::Point2f at = targets[t].points[m[0].trainIdx];
-        const cv::DMatch* rival = nullptr;
-        for (size_t k = 1; k < m.size() && !rival; ++k)
-            if (m[k].imgIdx != t || cv::norm(targets[t].points[m[k].trainIdx] - at) > 10)
-                rival = &m[k];
-        if (rival && m[0].distance >= options.ratio * rival->distance)
-            continue;
-        src[t].push_back(at);
-        dst[t].push_back(kps[m[0].queryIdx].pt);
-    }
-    for (size_t t = 0; t < targets.size(); ++t) {
-        if (src[t].size() < size_t(options.minInliers))
-            continue;
-        std::vector<unsigned char> mask;
-        cv::Mat H = cv::findHomography(src[t], dst[t], cv::RANSAC, 5.0, mask, 500, 0.995);
-        if (H.empty())
-            continue;
-        Follow follow;
-        follow.name = targets[t].name;
-        for (size_t i = 0; i < mask.size(); ++i)
-            if (mask[i]) {
-                follow.targetPoints.push_back(src[t][i]);
-                follow.framePoints.push_back(dst[t][i]);
-            }
-        const int inliers = int(follow.targetPoints.size());
-        if (inliers < options.minInliers ||
-            !WellSpread(follow.targetPoints, targets[t].width, targets[t].height) ||
-            !PlausibleQuad(Outline(H, targets[t].width, targets[t].height), gray.size()))
-            continue;
-        found.push_back(
-            {MakePose(targets[t].name, H, targets[t].width, targets[t].height, inliers, false),
-             std::move(follow)});
-    }
-    return found;
-}
-
-} // namespace
-
 std::vector<TargetPose> ImageTracker::Detect(const Image& frame) const {
     std::vector<TargetPose> out;
     if (frame.Empty() || impl->targets.empty())
         return out;
-    for (auto& d : DetectIn(GrayOf(frame), impl->targets, *impl->frameOrb, *impl->matcher, options))
+    for (auto& d : impl->detector.Detect(GrayOf(frame)))
         out.push_back(std::move(d.pose));
     return out;
 }
@@ -364,7 +225,7 @@ void ImageTracker::ProcessFrame(const Image& frame) {
     // Follow what the previous frame had.
     std::vector<Follow> kept;
     for (auto& f : impl->follows) {
-        const Target* target = impl->Find(f.name);
+        const TargetFeatures* target = impl->Find(f.name);
         if (!target || f.framePoints.size() < size_t(options.minTrackedPoints))
             continue;
         std::vector<cv::Point2f> next;
@@ -415,7 +276,7 @@ void ImageTracker::ProcessFrame(const Image& frame) {
     impl->lastDetected = impl->follows.empty() || slipped ||
                          impl->frameIndex % uint64_t(std::max(1, options.redetectEvery)) == 0;
     if (impl->lastDetected) {
-        for (auto& d : DetectIn(gray, impl->targets, *impl->frameOrb, *impl->matcher, options)) {
+        for (auto& d : impl->detector.Detect(gray)) {
             // A fresh detection replaces the followed points: flow drifts, matches do not.
             std::erase_if(impl->follows, [&](const Follow& f) { return f.name == d.pose.name; });
             if (!seen.count(d.pose.name))

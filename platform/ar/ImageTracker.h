@@ -1,12 +1,12 @@
 // Finds the printed cards in camera frames and follows them.
 //
-// Each target picture is described once by ORB features (at two scales, so that a card far
+// Each target picture is described once by ORB features (at three scales, so that a card far
 // from the camera still matches); the features are kept in a cache folder keyed by the
 // picture's bytes, so a later start reads them instead of computing them. A frame is matched
-// against every target at once (nearest and second-nearest descriptor, ratio test), and a
-// homography from the picture to the frame is found with RANSAC; a pose is accepted only when
-// enough matches agree, spread over the picture, and the picture's outline stays a plausible
-// convex, unmirrored quad.
+// against every target at once and a homography from the picture to the frame is found
+// with RANSAC (FrameDetector); a pose is accepted only when enough matches agree, spread over
+// the picture, and the picture's outline stays a plausible convex, unmirrored quad. A small,
+// far card is looked at again in an enlarged region of the frame.
 //
 // A found card is then followed with pyramidal optical flow of its inlier points, which is
 // cheaper than matching and does not jump from frame to frame; the full detection runs again
@@ -59,6 +59,14 @@ struct TrackerOptions {
     int framesToRecognise = 2;  // consecutive frames found before "recognised"
     int framesToLose = 6;       // consecutive frames missing before "lost"
     int redetectEvery = 10;     // frames between full detections while tracking
+    // A closer look at a region where a target's matches crowd (a small, far card).
+    int closerMinMatches = 5;    // matches within a quarter of the region's side
+    int closerRegions = 2;       // crowded regions looked at more closely in one frame, at most
+    int closerNearMiss = 8;      // inliers on a plausible outline that earn one more look there
+    int closerSide = 224;        // frame pixels across a region ...
+    float closerScale = 2;       // ... enlarged this much
+    int closerFeatures = 1500;   // ORB features taken from an enlarged region
+    int closerFastThreshold = 6; // corner contrast in it (enlarging softens corners)
 };
 
 class ImageTracker {

@@ -24,6 +24,7 @@ TEST(RecognitionRate, CardsAcrossTiltsSizesAndConditions) {
     constexpr int kVariants = 3;
     std::map<double, std::pair<int, int>> byTilt; // tilt -> (found, shots)
     std::map<double, std::pair<int, int>> bySize;
+    std::map<double, std::pair<int, int>> bySizeUpTo45; // the sizes within the goal's tilts
     std::map<std::pair<double, double>, int> found2d;
     int wrong = 0, misplaced = 0;
     double detectSeconds = 0;
@@ -55,14 +56,13 @@ TEST(RecognitionRate, CardsAcrossTiltsSizesAndConditions) {
                         else
                             ++misplaced;
                     }
-                    // The goal holds from a third of the frame's height; smaller cards are
-                    // reported apart (see the table).
-                    const bool inGoal = size >= 0.35;
-                    byTilt[tilt].second += inGoal;
+                    byTilt[tilt].second++;
                     bySize[size].second++;
+                    bySizeUpTo45[size].second += tilt <= 45;
                     if (found) {
-                        byTilt[tilt].first += inGoal;
+                        byTilt[tilt].first++;
                         bySize[size].first++;
+                        bySizeUpTo45[size].first += tilt <= 45;
                         found2d[{tilt, size}]++;
                     }
                 }
@@ -71,14 +71,17 @@ TEST(RecognitionRate, CardsAcrossTiltsSizesAndConditions) {
     for (uint32_t s = 0; s < 200; ++s, ++cardFree)
         falsePositives += int(tracker.Detect(Background(s + 50000)).size());
 
-    std::printf("\n  tilt   recognised (cards of 35-80 %% of the frame's height)\n");
+    std::printf("\n  tilt   recognised (cards of 20-80 %% of the frame's height)\n");
     for (const auto& [tilt, r] : byTilt)
         std::printf("  %4.0f   %5.1f %%  (%d/%d)\n", tilt, 100.0 * r.first / r.second, r.first,
                     r.second);
-    std::printf("  size   recognised\n");
-    for (const auto& [size, r] : bySize)
-        std::printf("  %3.0f%%   %5.1f %%  (%d/%d)\n", size * 100, 100.0 * r.first / r.second,
-                    r.first, r.second);
+    std::printf("  size   recognised   (up to 45 degrees)\n");
+    for (const auto& [size, r] : bySize) {
+        const auto& upTo45 = bySizeUpTo45[size];
+        std::printf("  %3.0f%%   %5.1f %%  (%d/%d)   %5.1f %%  (%d/%d)\n", size * 100,
+                    100.0 * r.first / r.second, r.first, r.second,
+                    100.0 * upTo45.first / upTo45.second, upTo45.first, upTo45.second);
+    }
     std::printf("  tilt \\ size");
     for (double size : sizes)
         std::printf("  %3.0f%%", size * 100);
@@ -93,13 +96,34 @@ TEST(RecognitionRate, CardsAcrossTiltsSizesAndConditions) {
                 1000 * detectSeconds / detectCalls);
     std::printf("  false recognitions in %d card-free frames: %d\n\n", cardFree, falsePositives);
 
+    // The goal, up to 45 degrees: at every tilt over all sizes, and for every size on its
+    // own (a card far from the camera is not hidden by the near ones).
     for (const auto& [tilt, r] : byTilt) {
         if (tilt <= 45) {
             EXPECT_GE(double(r.first) / r.second, 0.95) << "tilt " << tilt;
         }
     }
+    for (const auto& [size, r] : bySizeUpTo45)
+        EXPECT_GE(double(r.first) / r.second, 0.95) << "size " << size;
     EXPECT_EQ(falsePositives, 0);
     EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Card-free frames of the generator (beyond the 200 above) where chance matches once made a
+// pose: a consensus gathered by USAC's local optimisation, alone, and a fit in an enlarged
+// region that reached well out of it.
+TEST(RecognitionRate, ChanceFitsInCardFreeFramesAreNoCards) {
+    plat::ar::ImageTracker tracker;
+    ASSERT_TRUE(tracker.Load(artest::Collection(), ""));
+    for (uint32_t seed : {51297u, 52103u, 52391u, 52975u}) {
+        for (const auto& pose : tracker.Detect(artest::Background(seed)))
+            ADD_FAILURE() << "background " << seed << ": " << pose.name << " with " << pose.inliers
+                          << " inliers";
+    }
 }
 
 } // namespace
