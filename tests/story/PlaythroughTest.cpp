@@ -22,12 +22,12 @@ struct ToolRun {
     std::vector<std::string> lines;
 };
 
-ToolRun PlayStory(const std::string& choices) {
+ToolRun PlayStory(const std::string& choices, const std::string& more = "") {
     const std::string command =
         std::string(GHOSTLINE_STORY_BINARY) + " simulate --for 3d --language en" +
         " --location-track " + kPlaythrough + "/walk.gpx --offline-services" + " --photo " +
         kVision + "/shelf_label_813.jpg --gallery " + kVision + "/face.jpg --choices " +
-        kPlaythrough + "/" + choices + " 2>/dev/null";
+        kPlaythrough + "/" + choices + " " + more + " 2>/dev/null";
     ToolRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -50,11 +50,11 @@ using Beats = std::vector<std::vector<std::string>>;
 // From the first message to the last choice: the same for both endings.
 const Beats kStory = {
     // The opening hour: a reply menu, an automatic reply, a ten-minute wait.
-    {"[Meiling] Meiling: Hi, you're the new student", "(unread)"},
-    {"[Meiling] notification: New message from Meiling"},
+    {"[Meiling]", "(unread)"},
+    {"[Meiling] notification: "},
     {"[Meiling] chooses reply 2 of 2: How do you know?"},
-    {"[Meiling] You: ...Online? (sent automatically)"},
-    {"2026-12-24 20:15:07  [Meiling] Meiling: Done.", "(unread)"},
+    {"[Meiling] ", ": ...Online? (sent automatically)"},
+    {"2026-12-24 20:15:", "[Meiling] Meiling: Done.", "(unread)"},
     // The forum post and its comments.
     {"[S1 Siyan online at 3:33] post published by Hao:"},
     {"[S1 Siyan online at 3:33] notification: Hao wrote a new post"},
@@ -69,8 +69,8 @@ const Beats kStory = {
     {"[story] sends SchoolOptSet"},
     {"[Hao] chooses reply 1 of 3:"},
     {"[story] MeetMaryAtSchool = true"},
-    // The night: only the missing girl writes, at 3:33.
-    {"[S1 Siyan online at 3:33] Siyan: I'm here. (comment)"},
+    // The night: only the missing girl writes, at 3:33 (and comments on the post then, see
+    // ExpectStory).
     {"2026-12-25 03:33:", "[Her account] Siyan: You're sitting in my seat."},
     {"2026-12-25 07:00:", "[Meiling] Meiling: Morning..."},
     // The city, the face photo.
@@ -92,6 +92,7 @@ const Beats kStory = {
     {"[story] schedules a reminder for 2026-12-26 15:00:00: Wanting is waiting for you"},
     // Black-screen mode until the player walks to the nearest store.
     {"[story] isBlackScreen = true"},
+    {"[story] shows the black-screen warning"},
     {"[story] isBlackScreen = false"},
     {"[Unknown] Unknown number: ...You made it."},
     // The meeting: the reminder, the place check, the cards.
@@ -107,8 +108,9 @@ const Beats kStory = {
     {"[player] taps the way out of SpecialCodeGame and answers yes"},
     {"scene: MainUI"},
     // The hunt: five minutes, too short to reach the store; then the dark phone again.
+    {"[story] shows the hunted-mode warning"},
     {"[Unknown] Unknown number: Five minutes."},
-    {"[story] isBlackScreen = true"},
+    {"[story] shows the black-screen warning"},
     {"[story] isBlackScreen = false"},
     {"[Unknown] Unknown number: ...You're alive."},
     {"[Her account] Siyan: One last thing: will you stay with me, or let me go?"},
@@ -126,10 +128,35 @@ int Expect(const ToolRun& run, const Beats& beats, int from = 0) {
     return at;
 }
 
+// The story's beats in order from `from`; the index after the last, or -1.
+int ExpectStory(const ToolRun& run, int from = 0) {
+    const int end = Expect(run, kStory, from);
+    // The forum's comments come by its random trickle: in the night, in no fixed order with
+    // the chat's lines.
+    const int comment = FindLine(run.lines, {"[S1 Siyan online at 3:33] Siyan: I'm here."}, from);
+    EXPECT_GE(comment, 0);
+    if (comment >= 0) {
+        EXPECT_NE(run.lines[comment].find("2026-12-25 03:"), std::string::npos);
+    }
+    return end;
+}
+
+// A new player: the first run's pages and the quiz, then English picked in the settings.
 TEST(Playthrough, TheGoodEndingPlaysTheCreditsAndOpensTheMemories) {
-    ToolRun run = PlayStory("good.choices");
+    ToolRun run = PlayStory("good.choices", "--first-run");
     ASSERT_EQ(run.status, 0);
-    const int end = Expect(run, kStory);
+    const int quiz = Expect(run, {{"[first run] registers as Player"},
+                                  {"[first run] answers the quiz's question"},
+                                  {"[first run] answers the quiz's question"}});
+    ASSERT_GE(quiz, 0);
+    // The story's first lines come in the frame the first run ends, before the language.
+    const int english = Expect(
+        run,
+        {{"[first run] done; the story begins"}, {"[first run] picks English in the settings"}},
+        quiz);
+    ASSERT_GE(english, 0);
+    EXPECT_LE(english, FindLine(run.lines, {"[Meiling] opens the chat"}));
+    const int end = ExpectStory(run, quiz);
     ASSERT_GE(end, 0);
     Expect(run,
            {{"[Her account] chooses reply 1 of 2: Let her go"},
@@ -152,7 +179,7 @@ TEST(Playthrough, TheGoodEndingPlaysTheCreditsAndOpensTheMemories) {
 TEST(Playthrough, TheBadEndingResetsTheStoryToItsFirstMessage) {
     ToolRun run = PlayStory("bad.choices");
     ASSERT_EQ(run.status, 0);
-    const int end = Expect(run, kStory);
+    const int end = ExpectStory(run);
     ASSERT_GE(end, 0);
     Expect(run,
            {{"[Her account] chooses reply 2 of 2: Stay with her"},

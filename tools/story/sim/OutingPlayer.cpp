@@ -189,6 +189,7 @@ bool OutingPlayer::Memory(MainUI* ui, const std::string& number) {
     }
     // The covers are the page's view of memVideoData; headless there are none to tap, and
     // the tap does what the cover's button does.
+    page->RefreshUI(); // as the home page does when it shows the tab
     const MemoryVideoData& data = page->memVideoData[n - 1];
     MemoryVideoCtrler* cover = n <= page->instances.size() ? page->instances[n - 1] : nullptr;
     if (cover ? cover->IsLocked() : !data.Unlocked()) {

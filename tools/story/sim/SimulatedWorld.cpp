@@ -101,14 +101,18 @@ void SimulatedWorld::ReportStoryFunctions(FunctionsManager& story,
         if (inner)
             inner(message);
     };
-    hooks.showMessage = [report, inner = hooks.showMessage](const std::string& key,
-                                                            const std::string& title,
-                                                            StoryHooks::Done onClose) {
+    // The simulated player closes every story window at once, also where the phone's screen
+    // is built (a first run) and would keep it open.
+    hooks.showMessage = [report](const std::string& key, const std::string&,
+                                 StoryHooks::Done onClose) {
         report("shows " + key);
-        if (inner)
-            inner(key, title, std::move(onClose));
-        else if (onClose)
-            onClose(); // the simulated player closes it at once
+        if (onClose)
+            onClose();
+    };
+    hooks.showHauntedModeMsg = [report](bool hunted, StoryHooks::Done onClose) {
+        report(hunted ? "shows the hunted-mode warning" : "shows the black-screen warning");
+        if (onClose)
+            onClose();
     };
     hooks.showText = [report, inner = hooks.showText](const std::string& text) {
         report("shows \"" + text + "\"");

@@ -14,6 +14,7 @@
 #include "phone/FriendListUICtrler.h"
 #include "phone/MainUIView.h"
 #include "phone/MemoryPageCtrler.h"
+#include "phone/SettingUICtrler.h"
 #include "phone/firstrun/FirstRunPages.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
@@ -93,6 +94,9 @@ private:
     void OpenChat(CharacterData& character);
     void LeaveChat();
     void ReportWaits();
+    // A new game begins in the game's first language; the player asked for another picks it
+    // in the settings once the first run is over.
+    void PickLanguage();
     // After the phone's scene was built (at the start, and when the player comes back from
     // a 3D scene): the new store and pages, and what the simulator hooks into them.
     void ConnectPhone();
@@ -116,8 +120,7 @@ private:
     std::unique_ptr<OutingPlayer> outings;
     SimulatedWorld* world = nullptr;
     std::string nativeFallback;                        // the gallery's picture without --photo
-    decltype(StoryHooks::showMessage) baseShowMessage; // as the scene's build left them
-    decltype(StoryHooks::showText) baseShowText;
+    decltype(StoryHooks::showText) baseShowText; // as the scene's build left it
     std::mt19937_64 forumRng;
     std::vector<ScheduledNotification> reminders; // the pending ones, as last seen
     MainUIView* view = nullptr;                   // the phone's screen, built for a first run only
@@ -404,6 +407,8 @@ void Simulation::ObserveUnread() {
 void Simulation::PlayerActs() {
     if (firstRun && !firstRun->Done()) {
         firstRun->Act(elapsed);
+        if (firstRun->Done() && !options.language.empty())
+            PickLanguage();
         return;
     }
     outings->Act(*engine, ui, cards, elapsed, open >= 0);
@@ -513,10 +518,9 @@ void Simulation::ConnectPhone() {
     store = ui->store;
     runner = &DialogueSystem::Instance().Runner();
     db = &DialogueSystem::Instance().Database();
-    // The scene's build connected the story functions afresh; the windows' hooks it leaves
-    // alone are put back before they are wrapped again.
+    // The scene's build connected the story functions afresh; the text window's hook, which
+    // it leaves alone, is put back before it is wrapped again.
     StoryHooks& hooks = FunctionsManager::Instance().hooks;
-    hooks.showMessage = baseShowMessage;
     hooks.showText = baseShowText;
     SimulatedWorld::ReportStoryFunctions(FunctionsManager::Instance(),
                                          [this](const std::string& text) { Emit("story", text); });
@@ -542,6 +546,18 @@ void Simulation::OnSceneChanged(const std::string& next) {
     cards = nullptr;
     open = -1;
     menuPending = false;
+}
+
+void Simulation::PickLanguage() {
+    plat::Localization& localization = plat::Localization::Shared();
+    const std::vector<plat::Language> languages = localization.EnabledLanguages();
+    for (size_t i = 0; i < languages.size(); ++i)
+        if ((languages[i].code == options.language || languages[i].name == options.language) &&
+            ui && ui->settings) {
+            ui->settings->languageDropdown.OnValueChanged(int(i));
+            Emit("first run", "picks " + languages[i].name + " in the settings");
+            return;
+        }
 }
 
 void Simulation::ReportWaits() {
@@ -648,7 +664,6 @@ bool Simulation::Play(const std::string& dataDir) {
     this->world = &world;
     nativeFallback = options.firstRun ? contentDir + "/pictures/Images/PlayerPortrait.png" : "";
     forumRng.seed(options.seed);
-    baseShowMessage = FunctionsManager::Instance().hooks.showMessage;
     baseShowText = FunctionsManager::Instance().hooks.showText;
     ConnectPhone();
     runner->AddListener(this);
