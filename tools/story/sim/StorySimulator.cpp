@@ -119,7 +119,7 @@ private:
     AREffectManager* cards = nullptr;                 // what the player holds printed cards up to
     std::unique_ptr<OutingPlayer> outings;
     SimulatedWorld* world = nullptr;
-    std::string nativeFallback;                        // the gallery's picture without --photo
+    std::string nativeFallback;                  // the gallery's picture without --photo
     decltype(StoryHooks::showText) baseShowText; // as the scene's build left it
     std::mt19937_64 forumRng;
     std::vector<ScheduledNotification> reminders; // the pending ones, as last seen
