@@ -108,7 +108,8 @@ const Beats kStory = {
     {"[player] taps the way out of SpecialCodeGame and answers yes"},
     {"scene: MainUI"},
     // The hunt: five minutes, too short to reach the store; then the dark phone again.
-    {"[story] shows the hunted-mode warning"},
+    // (Its warning comes once the position is known, before or after the line: see the
+    // countdown's check.)
     {"[Unknown] Unknown number: Five minutes."},
     {"[story] shows the black-screen warning"},
     {"[story] isBlackScreen = false"},
@@ -167,13 +168,15 @@ TEST(Playthrough, TheGoodEndingPlaysTheCreditsAndOpensTheMemories) {
            end);
     EXPECT_LT(FindLine(run.lines, {"error:"}), 0);
     // The hunt's countdown ran out away from the store: the dark phone came back with a new
-    // target five minutes after the hunt began.
-    const int hunt = FindLine(run.lines, {"[Unknown] Unknown number: Five minutes."});
-    const int began = FindLine(run.lines, {"[story] isBlackScreen = true"}, hunt - 2);
-    const int again = FindLine(run.lines, {"[story] isBlackScreen = true"}, began + 1);
-    ASSERT_GE(began, 0);
-    ASSERT_GT(again, began);
-    EXPECT_NEAR(SecondsAt(run.lines[again]) - SecondsAt(run.lines[began]), 300, 3);
+    // target. The countdown starts once the hunt's target has been found (a request to the
+    // places service, seconds of story time), and its end warns at once.
+    const int hunt = FindLine(run.lines, {"[story] shows the hunted-mode warning"});
+    const int again = FindLine(run.lines, {"[story] shows the black-screen warning"}, hunt);
+    ASSERT_GE(hunt, 0);
+    ASSERT_GT(again, hunt);
+    const double countdown = SecondsAt(run.lines[again]) - SecondsAt(run.lines[hunt]);
+    EXPECT_GE(countdown, 300);
+    EXPECT_LT(countdown, 330);
 }
 
 TEST(Playthrough, TheBadEndingResetsTheStoryToItsFirstMessage) {
