@@ -144,8 +144,8 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     store.OnPostDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });
     storeObj.SetActive(true);
 
-    characters.characterStatusChangeEvent.Subscribe(
-        [list = ui->friendList](CharacterData& c) { list->OnCharacterStatusChanged(c); });
+    // The kept characters: on a rebuild the managers built above gave way to the kept ones.
+    ui->friendList->ListenToStatus(CharacterManager::Instance());
 
     SetUpFirstRun(phone, *ui, store, options);
     return ui;
