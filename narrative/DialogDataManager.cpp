@@ -339,4 +339,14 @@ void DialogDataManager::OnDisable() {
     GetEngine().Routines().StopTag(UpdateAllDialogRoutineTag);
 }
 
+// The runner outlives the phone's scene (the player goes into a 3D scene and comes back to a
+// new store); it must not keep telling a store that is gone.
+void DialogDataManager::OnDestroy() {
+    if (listening)
+        if (DialogueSystem* dialogue = DialogueSystem::GetInstanceDirectly())
+            dialogue->Runner().RemoveListener(this);
+    listening = false;
+    SceneSingleton::OnDestroy();
+}
+
 } // namespace ghostline

@@ -139,6 +139,7 @@ public:
 
 protected:
     void OnDisable() override;
+    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 

@@ -73,6 +73,19 @@ void FriendListUICtrler::SetEntryToFirst(int conversationID) {
     RefreshUnreadMsgNotification();
 }
 
+void FriendListUICtrler::ListenToStatus(CharacterManager& characters) {
+    statusSource = &characters;
+    statusSubscription = characters.characterStatusChangeEvent.Subscribe(
+        [this](CharacterData& c) { OnCharacterStatusChanged(c); });
+}
+
+void FriendListUICtrler::OnDestroy() {
+    // The manager is kept across scenes; one that is gone took its listeners with it.
+    if (statusSource && CharacterManager::GetInstanceDirectly() == statusSource)
+        statusSource->characterStatusChangeEvent.Unsubscribe(statusSubscription);
+    statusSource = nullptr;
+}
+
 void FriendListUICtrler::OnCharacterStatusChanged(CharacterData& charData) {
     ShowAtPrivateMsg(charData);
     FriendEntryCtrler* entry = EntryOf(charData);

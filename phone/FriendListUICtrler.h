@@ -13,6 +13,7 @@
 namespace ghostline {
 
 class CharacterDataCollection;
+class CharacterManager;
 class UISoundEffectManager;
 
 class FriendListUICtrler : public plat::Component {
@@ -35,6 +36,9 @@ public:
     void ShowAtPrivateMsg(CharacterData& charData);
     void SetEntryToFirst(int conversationID);
     void OnCharacterStatusChanged(CharacterData& charData);
+    // Follows the characters' online changes until the list goes with its scene (the
+    // characters stay: a new list takes over when the phone's scene is built again).
+    void ListenToStatus(CharacterManager& characters);
     void RefreshUI();
     void RefreshOrder();
     void RefreshUnreadMsgNotification();
@@ -43,8 +47,13 @@ public:
     // Puts the entries' nodes in the list's order and shows their records.
     void SyncView();
 
+protected:
+    void OnDestroy() override;
+
 private:
     EntryPool<FriendEntryCtrler> pool;
+    CharacterManager* statusSource = nullptr;
+    int statusSubscription = 0;
 };
 
 } // namespace ghostline

@@ -301,6 +301,9 @@ public:
     plat::ui::RawImage* arVideoImg = nullptr;
     plat::ui::Canvas* arRootCanvas = nullptr;
     int arVideoOrient = 0; // 0 turns the picture by -90 degrees
+    // The card video player is going with its scene: forgotten (with its output) when it is
+    // the one in use, so that the phone's next build can give a new one.
+    void ForgetARVideoPlayer(const plat::VideoPlayer* player);
 
 protected:
     void Awake() override;

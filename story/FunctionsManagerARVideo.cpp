@@ -22,6 +22,13 @@ void FunctionsManager::PlayARCardVideo(const std::string& fileName) {
     arVideoPlayer->Play();
 }
 
+void FunctionsManager::ForgetARVideoPlayer(const plat::VideoPlayer* player) {
+    if (!player || arVideoPlayer != player)
+        return;
+    arVideoPlayer = nullptr;
+    arOutputConnected = false;
+}
+
 void FunctionsManager::ConnectARVideoOutput() {
     if (arOutputConnected || !arVideoPlayer)
         return;

@@ -9,6 +9,7 @@
 #include "media/SplitStreamingAssets.h"
 #include "platform/ar/ARCamera.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/fs/Paths.h"
@@ -22,6 +23,19 @@ namespace {
 // The story operation that loads the living room, registered by the 3D scenes' entry (the
 // name of StoryOperations::GoToSpecialCodeScene there).
 
+// The card videos' player lives on an object of the phone's scene, the story functions on
+// the kept managers: when the scene goes (into a 3D scene), they must let go of it.
+class CardVideoPlayerRelease : public plat::Component {
+public:
+    plat::VideoPlayer* player = nullptr;
+
+protected:
+    void OnDestroy() override {
+        if (FunctionsManager* story = FunctionsManager::GetInstanceDirectly())
+            story->ForgetARVideoPlayer(player);
+    }
+};
+
 // The printed cards of content/ar and what each does.
 std::vector<ARHint> CardEffects() {
     return {
@@ -32,6 +46,22 @@ std::vector<ARHint> CardEffects() {
 }
 
 } // namespace
+
+AREffectManager& AddCardEffects(plat::GameObject& owner) {
+    AREffectManager& effects = owner.AddComponent<AREffectManager>();
+    effects.hints = CardEffects();
+    effects.goToSpecialCodeScene = [] {
+        if (!FunctionsManager::Instance().SendToManager(StoryOperations::GoToSpecialCodeScene))
+            plat::Log::Info("ar: no living-room scene in this build");
+    };
+    FunctionsManager& story = FunctionsManager::Instance();
+    if (!story.arVideoPlayer) {
+        story.arVideoPlayer = &owner.AddComponent<plat::VideoPlayer>();
+        story.arVideoPlayer->isLooping = true;
+        owner.AddComponent<CardVideoPlayerRelease>().player = story.arVideoPlayer;
+    }
+    return effects;
+}
 
 ARSceneParts ConnectARCamera(plat::Engine& engine, std::unique_ptr<plat::ar::FrameSource> source) {
     ARSceneParts parts;
@@ -49,24 +79,15 @@ ARSceneParts ConnectARCamera(plat::Engine& engine, std::unique_ptr<plat::ar::Fra
 
     parts.cameraManager = &ar.AddComponent<ARCameraManager>();
     parts.cameraManager->arCamera = parts.camera;
-    parts.effects = &ar.AddComponent<AREffectManager>();
+    parts.effects = &AddCardEffects(ar);
     AREffectManager* effects = parts.effects;
     effects->arCam = parts.camera;
-    effects->hints = CardEffects();
-    effects->goToSpecialCodeScene = [] {
-        if (!FunctionsManager::Instance().SendToManager(StoryOperations::GoToSpecialCodeScene))
-            plat::Log::Info("ar: no living-room scene in this build");
-    };
     parts.tracker->targetRecognised.Subscribe(
         [effects](const std::string& name) { effects->OnImageTargetRecognized(&name); });
     parts.tracker->targetLost.Subscribe(
         [effects](const std::string& name) { effects->OnImageLost(&name); });
 
     FunctionsManager& story = FunctionsManager::Instance();
-    if (!story.arVideoPlayer) {
-        story.arVideoPlayer = &ar.AddComponent<plat::VideoPlayer>();
-        story.arVideoPlayer->isLooping = true;
-    }
     auto& cardVideo = ar.AddComponent<ARCardVideoCtrler>();
     cardVideo.arCamera = parts.camera;
     cardVideo.tracker = parts.tracker;

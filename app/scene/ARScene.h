@@ -33,6 +33,10 @@ struct ARSceneParts {
     AREffectManager* effects = nullptr;
 };
 
+// The cards' effects on `owner`: the effect table, the living room for the special card, and
+// the player of the card videos. ConnectARCamera puts them beside the camera; the story
+// simulator, which has no camera, holds its cards up to them directly.
+AREffectManager& AddCardEffects(plat::GameObject& owner);
 // The camera frames come from `source`, in the game plat::ar::OpenDefaultCameraFrames() (the
 // capture device or the --camera file); null: the camera reports an error, the rest runs.
 ARSceneParts ConnectARCamera(plat::Engine& engine, std::unique_ptr<plat::ar::FrameSource> source);

@@ -142,8 +142,7 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     store.OnPostDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });
     storeObj.SetActive(true);
 
-    characters.characterStatusChangeEvent.Subscribe(
-        [list = ui->friendList](CharacterData& c) { list->OnCharacterStatusChanged(c); });
+    ui->friendList->ListenToStatus(characters);
 
     SetUpFirstRun(phone, *ui, store, options);
     return ui;

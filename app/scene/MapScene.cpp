@@ -10,8 +10,11 @@
 namespace ghostline {
 
 MapPageCtrler& ConnectMap(plat::GameObject& managers, plat::GameObject& phone) {
-    // The map lives on the kept managers; a second build of the scene finds it connected.
-    GoogleMapViewCtrler* map = managers.GetComponent<GoogleMapViewCtrler>();
+    // The map lives on the kept managers; a second build of the scene (back from a 3D scene,
+    // with managers of its own that give way to the kept ones) finds it connected.
+    GoogleMapViewCtrler* map = GoogleMapViewCtrler::GetInstanceDirectly();
+    if (!map)
+        map = managers.GetComponent<GoogleMapViewCtrler>();
     const bool connected = map != nullptr;
     if (!map)
         map = &managers.AddComponent<GoogleMapViewCtrler>();

@@ -67,6 +67,20 @@ GameRun RunGame(const std::string& args) {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
 }
 
+// The faults below are written into the chats of the first, short demo, which stay put while
+// the story in content/ is rewritten: the game's content with those chats in place.
+constexpr const char* kFirstDemo = GHOSTLINE_SOURCE_DIR "/tests/story/fixtures/first_demo";
+
+void CopyFirstDemoContent(const std::string& to) {
+    namespace fs = std::filesystem;
+    fs::remove_all(to);
+    fs::copy(std::string(GHOSTLINE_SOURCE_DIR) + "/content", to, fs::copy_options::recursive);
+    fs::remove_all(to + "/dialogue");
+    fs::copy(std::string(kFirstDemo) + "/dialogue", to + "/dialogue", fs::copy_options::recursive);
+    fs::copy_file(std::string(kFirstDemo) + "/characters.json", to + "/characters.json",
+                  fs::copy_options::overwrite_existing);
+}
+
 } // namespace
 
 TEST(GameBinaryTest, RunsHeadlessOnTheBuiltInContentAndSavesOnQuit) {
@@ -104,9 +118,7 @@ TEST(GameBinaryTest, RunsHeadlessOnTheBuiltInContentAndSavesOnQuit) {
 TEST(GameBinaryTest, FaultyContentIsShownAndExitsWithStatusOne) {
     std::string content = std::filesystem::temp_directory_path() /
                           ("ghostline-app-content-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(content);
-    std::filesystem::copy(std::string(GHOSTLINE_SOURCE_DIR) + "/content", content,
-                          std::filesystem::copy_options::recursive);
+    CopyFirstDemoContent(content);
     std::ofstream(content + "/dialogue/actors.json") << "{ \"actors\": [ { \"id\": 1, }\n";
     std::string dir = content + "-data";
     GameRun r = RunGame("--headless --frames 5 --content " + content + " --data-dir " + dir);
@@ -116,7 +128,7 @@ TEST(GameBinaryTest, FaultyContentIsShownAndExitsWithStatusOne) {
     EXPECT_EQ(RunGame("--frames nope").status, 2);
 
     // Lua that does not compile and an unknown command are found before anything plays.
-    std::filesystem::copy_file(std::string(GHOSTLINE_SOURCE_DIR) + "/content/dialogue/actors.json",
+    std::filesystem::copy_file(std::string(kFirstDemo) + "/dialogue/actors.json",
                                content + "/dialogue/actors.json",
                                std::filesystem::copy_options::overwrite_existing);
     const std::string lin = content + "/dialogue/conversations/lin.json";
@@ -177,9 +189,7 @@ TEST(GameBinaryTest, ContentTheStoreCannotPlayExitsWithStatusOne) {
     const std::string content = std::filesystem::temp_directory_path() /
                                 ("ghostline-app-rules-" + std::to_string(::getpid()));
     for (const Case& c : cases) {
-        std::filesystem::remove_all(content);
-        std::filesystem::copy(std::string(GHOSTLINE_SOURCE_DIR) + "/content", content,
-                              std::filesystem::copy_options::recursive);
+        CopyFirstDemoContent(content);
         std::ofstream(content + "/" + c.file) << c.text;
         GameRun r = RunGame("--headless --frames 5 --content " + content + " --data-dir " +
                             content + "-data");

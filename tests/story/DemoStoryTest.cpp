@@ -10,7 +10,7 @@ class DemoStory : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         SimulateOptions o;
-        o.contentDir = kDemoContent;
+        o.contentDir = DemoContent();
         o.durationSeconds = 3 * 86400;
         run = new SimulationResult(Simulate(o));
     }

@@ -54,7 +54,7 @@ const BrokenContent kBroken[] = {
      "dialogue/conversations/lin.json: conversation 5 entry 1: condition line 1, column 1: the "
      "variable \"metYuqin\" is not in dialogue/variables.json"},
     {"missing picture", "dialogue/conversations/lin.json", "{ \"FetchDepth\": \"2\" }",
-     "{ \"FetchDepth\": \"2\", \"Pictures\": \"[Jay.png,Badg.png]\" }",
+     "{ \"FetchDepth\": \"2\", \"Pictures\": \"[Badge.png,Badg.png]\" }",
      "dialogue/conversations/lin.json: conversation 5 entry 1: Pictures: no picture "
      "\"Badg.png\" in pictures/Images (as Badg.png or .jpg)"},
     {"missing video", "dialogue/conversations/lin.json",

@@ -11,7 +11,7 @@ namespace {
 
 SimulateOptions Demo(double seconds) {
     SimulateOptions o;
-    o.contentDir = kDemoContent;
+    o.contentDir = DemoContent();
     o.durationSeconds = seconds;
     return o;
 }

@@ -22,9 +22,21 @@ ScratchDir::~ScratchDir() {
 }
 
 std::string CopyDemoContent(const std::string& dir) {
+    namespace fs = std::filesystem;
     const std::string to = dir + "/content";
-    std::filesystem::copy(kDemoContent, to, std::filesystem::copy_options::recursive);
+    const std::string demo = GHOSTLINE_SOURCE_DIR "/tests/story/fixtures/first_demo";
+    fs::copy(kDemoContent, to, fs::copy_options::recursive);
+    fs::remove_all(to + "/dialogue");
+    fs::copy(demo + "/dialogue", to + "/dialogue", fs::copy_options::recursive);
+    fs::copy_file(demo + "/characters.json", to + "/characters.json",
+                  fs::copy_options::overwrite_existing);
     return to;
+}
+
+const std::string& DemoContent() {
+    static const ScratchDir dir;
+    static const std::string content = CopyDemoContent(dir.Path());
+    return content;
 }
 
 bool ReplaceInFile(const std::string& file, const std::string& from, const std::string& to) {

@@ -24,8 +24,13 @@ private:
     std::string path;
 };
 
-// Copies the demo content into `dir`/content and returns that folder.
+// The game's content folder with the chats of the first, short demo (tests/story/fixtures/
+// first_demo) in place of the story's: the simulator's and the lint's tests pin its lines, so
+// that they do not change whenever the story is rewritten. Copied into `dir`/content; returns
+// that folder.
 std::string CopyDemoContent(const std::string& dir);
+// One such copy for the whole test process, for tests that only read it.
+const std::string& DemoContent();
 // Replaces the first `from` in a file with `to`; false when `from` is not there.
 bool ReplaceInFile(const std::string& file, const std::string& from, const std::string& to);
 void WriteFile(const std::string& file, const std::string& text);

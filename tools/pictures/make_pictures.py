@@ -82,10 +82,12 @@ def main():
     os.makedirs(out, exist_ok=True)
     figure = (250, 250, 252)
     portraits = {
-        "Yuqing": (236, 132, 150),
-        "Jay": (92, 150, 222),
-        "Wei": (150, 128, 200),
-        "Lin": (96, 180, 140),
+        "Meiling": (236, 132, 150),
+        "Hao": (92, 150, 222),
+        "Siyan": (150, 128, 200),
+        "Zhou": (96, 180, 140),
+        "Wanting": (228, 168, 96),
+        "Unknown": (70, 70, 82),
         "PlayerPortrait": (150, 156, 172),
     }
     for name, tone in portraits.items():

@@ -32,6 +32,9 @@ video IntroShort 360x640 24 4 testsrc2 440
 video Memory01 640x480 24 6 smptebars 262
 video Memory02 640x320 24 6 testsrc 392
 video Memory03 640x360 24 5 rgbtestsrc 523
+# The story's two endings: the credits (portrait) and the bad end.
+video Credits 360x640 24 8 testsrc2 294
+video BadEnd 360x640 24 4 rgbtestsrc 196
 
 # The card video has no sound: it follows the game clock.
 ff -f lavfi -i "mandelbrot=size=480x270:rate=24" -t 3 \

@@ -65,6 +65,16 @@ std::optional<ChoicePolicy> ChoicePolicy::FromText(const std::string& text,
         line = Trim(line);
         if (line.empty())
             continue;
+        if (line.rfind("when ", 0) == 0) {
+            std::string why;
+            std::optional<Outing> outing = ParseOuting(line.substr(5), why);
+            if (!outing) {
+                error = where + why;
+                return std::nullopt;
+            }
+            p.outings.push_back(std::move(*outing));
+            continue;
+        }
         size_t colon = line.rfind(':');
         if (colon == std::string::npos) {
             error = where + "expected 'conversation: choices'";

@@ -11,8 +11,11 @@
 // Positions count from 1 in the menu as shown. "auto" leaves the menu alone so that the game
 // sends its automatic reply. A conversation without a line, or whose list has run out, gets
 // the first reply. Menus that hold automatic replies only are left to the game by every
-// policy and use up no line entry.
+// policy and use up no line entry. Lines beginning "when " plan what the player does outside
+// the chats (tools/story/sim/Outings.h).
 #pragma once
+
+#include "tools/story/sim/Outings.h"
 
 #include <cstdint>
 #include <map>
@@ -44,6 +47,8 @@ public:
                                  const std::vector<MenuReply>& menu, std::string& note);
 
     Kind GetKind() const { return kind; }
+    // The "when" lines, in file order.
+    const std::vector<Outing>& Outings() const { return outings; }
 
 private:
     static std::optional<size_t> FirstChosen(const std::vector<MenuReply>& menu);
@@ -52,6 +57,7 @@ private:
     std::mt19937_64 rng;
     // Conversation title or id text → the remaining choices (0 = auto, else a position).
     std::map<std::string, std::vector<int>> planned;
+    std::vector<Outing> outings;
 };
 
 } // namespace ghostline::story

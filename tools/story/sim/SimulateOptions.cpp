@@ -24,6 +24,7 @@ const char* StoryUsage() {
            "  --location-track FILE  the player walks a recorded track (GPX or NMEA)\n"
            "  --offline-services   start the game's own places and photo-analysis services\n"
            "  --photo FILE         the picture the player takes or picks for photo tasks\n"
+           "  --gallery FILE       the picture picked from the gallery instead (default --photo)\n"
            "  --first-run          start as a new player: the first-run pages are played first\n"
            "  --help               show this text\n";
 }
@@ -107,11 +108,15 @@ std::optional<SimulateOptions> ParseSimulateArgs(const std::vector<std::string>&
             }
         } else if (a == "--first-run") {
             o.firstRun = true;
-        } else if (a == "--location" || a == "--location-track" || a == "--photo") {
+        } else if (a == "--location" || a == "--location-track" || a == "--photo" ||
+                   a == "--gallery") {
             const std::string* v = value();
             if (!v)
                 return std::nullopt;
-            (a == "--location" ? o.location : a == "--photo" ? o.photo : o.locationTrack) = *v;
+            (a == "--location"  ? o.location
+             : a == "--photo"   ? o.photo
+             : a == "--gallery" ? o.gallery
+                                : o.locationTrack) = *v;
         } else if (a == "--offline-services") {
             o.offlineServices = true;
         } else if (a == "--language") {

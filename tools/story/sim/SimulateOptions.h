@@ -29,6 +29,9 @@ struct SimulateOptions {
     std::optional<std::string> locationTrack;
     bool offlineServices = false;
     std::optional<std::string> photo;
+    // The picture picked from the gallery (the face photo, the portrait), when it is not the
+    // one the camera takes; default `photo`.
+    std::optional<std::string> gallery;
     // A new player: the first-run pages are played (intro skipped) before the story begins.
     bool firstRun = false;
     bool help = false;

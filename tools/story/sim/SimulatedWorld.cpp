@@ -6,6 +6,7 @@
 #include "story/FunctionsManager.h"
 
 #include <filesystem>
+#include <tuple>
 
 namespace ghostline::story {
 
@@ -46,13 +47,16 @@ bool SimulatedWorld::Install(const SimulateOptions& options, std::string& error)
             return false;
         installedLocation = true;
     }
-    if (options.photo) {
+    for (auto [option, given, into] : {std::tuple{"--photo", &options.photo, &photo},
+                                       std::tuple{"--gallery", &options.gallery, &gallery}}) {
+        if (!*given)
+            continue;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(*options.photo, ec)) {
-            error = "--photo: " + *options.photo + " is no file";
+        if (!std::filesystem::is_regular_file(**given, ec)) {
+            error = std::string(option) + ": " + **given + " is no file";
             return false;
         }
-        photo = std::filesystem::absolute(*options.photo, ec).string();
+        *into = std::filesystem::absolute(**given, ec).string();
     }
     if (options.offlineServices)
         services.Start({});
@@ -62,13 +66,21 @@ bool SimulatedWorld::Install(const SimulateOptions& options, std::string& error)
 void SimulatedWorld::AnswerNativeServices(const std::string& fallback) {
     NativeServices& native = NativeServices::Shared();
     native = NativeServices{}; // empty entries answer as cancelled
-    const std::string picture = photo.empty() ? fallback : photo;
-    if (picture.empty())
-        return;
-    native.pickImage = [p = picture](const std::string&, NativeServices::PathAnswer answer) {
-        answer(p);
+    // A date asked for: the player picks the day after the one the picker offers, at the
+    // time of day it offers, so that a meeting lands on the next day.
+    native.pickDate = [](bool, const plat::DateTime& initial, NativeServices::DateAnswer answer) {
+        answer(true, initial.AddSeconds(86400));
     };
-    native.takePicture = [p = picture](NativeServices::PathAnswer answer) { answer(p); };
+    const std::string picture = photo.empty() ? fallback : photo;
+    const std::string picked = gallery.empty() ? picture : gallery;
+    if (!picked.empty())
+        native.pickImage = [p = picked](const std::string&, NativeServices::PathAnswer answer) {
+            answer(p);
+        };
+    if (!picture.empty())
+        native.takePicture = [p = picture](NativeServices::PathAnswer answer) { answer(p); };
+    if (picked.empty() && picture.empty())
+        return;
     // The player keeps the whole picture.
     native.cropImage = [](plat::Image image, const CropSettings&,
                           NativeServices::ImageAnswer answer) { answer(std::move(image)); };

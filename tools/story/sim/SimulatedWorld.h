@@ -39,7 +39,8 @@ public:
 private:
     OfflineServices services;
     bool installedLocation = false;
-    std::string photo; // absolute; empty without --photo
+    std::string photo;   // absolute; empty without --photo
+    std::string gallery; // absolute; empty without --gallery (then the photo)
 };
 
 } // namespace ghostline::story

@@ -1,7 +1,10 @@
 #include "tools/story/sim/StorySimulator.h"
 
+#include "app/scene/ARScene.h"
 #include "app/scene/MainUIScene.h"
 #include "foundation/ESCacheMgr.h"
+#include "foundation/GameNotificationMgr.h"
+#include "media/AREffectManager.h"
 #include "narrative/CharacterManager.h"
 #include "narrative/DialogDataManager.h"
 #include "narrative/DialogSysUtility.h"
@@ -10,6 +13,7 @@
 #include "phone/DialogUICtrler.h"
 #include "phone/FriendListUICtrler.h"
 #include "phone/MainUIView.h"
+#include "phone/MemoryPageCtrler.h"
 #include "phone/firstrun/FirstRunPages.h"
 #include "platform/core/Log.h"
 #include "platform/fs/Paths.h"
@@ -17,12 +21,16 @@
 #include "platform/net/HttpClient.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Canvas.h"
+#include "platform/video/VideoPlayer.h"
+#include "school/SceneLoading.h"
+#include "school/SchoolEntry.h"
 #include "services/CloudVisionManager.h"
 #include "services/LocationServiceMgr.h"
 #include "story/FunctionsManager.h"
 #include "tools/story/sim/ChoicePolicy.h"
 #include "tools/story/sim/Duration.h"
 #include "tools/story/sim/FirstRunPlayer.h"
+#include "tools/story/sim/OutingPlayer.h"
 #include "tools/story/sim/SimulatedWorld.h"
 #include "tools/story/sim/WaitReport.h"
 
@@ -71,18 +79,24 @@ private:
     bool LocationPolled() const;
     bool CanJump() const;
     double NextPlayerTime() const;
-    void SnapshotSavedState();
+    void SnapshotSavedState(bool atStart = true);
     void Observe();
     void Listen();
     void ObservePosts();
     void ObserveHistories();
     void ObserveNotifications();
     void ObserveUnread();
+    void ObserveReminders();
+    bool VideoPlaying() const;
     void PlayerActs();
     void AnswerMenu();
     void OpenChat(CharacterData& character);
     void LeaveChat();
     void ReportWaits();
+    // After the phone's scene was built (at the start, and when the player comes back from
+    // a 3D scene): the new store and pages, and what the simulator hooks into them.
+    void ConnectPhone();
+    void OnSceneChanged(const std::string& next);
     std::string Title(int conversationID) const;
     std::string LineText(const plat::DialogueEntry& entry) const;
     std::vector<CharacterData*> Characters() const;
@@ -94,8 +108,19 @@ private:
 
     std::shared_ptr<plat::ManualClock> clock;
     plat::Engine* engine = nullptr;
-    MainUI* ui = nullptr;
-    MainUIView* view = nullptr; // the phone's screen, built for a first run only
+    MainUI* ui = nullptr; // the phone's scene; null while a 3D scene is the active one
+    std::unique_ptr<MainUI>* builtUI = nullptr; // the latest phone scene built
+    MainUI* connectedUI = nullptr;
+    std::unique_ptr<MainUIView>* builtView = nullptr; // its screen, for a first run
+    AREffectManager* cards = nullptr;                 // what the player holds printed cards up to
+    std::unique_ptr<OutingPlayer> outings;
+    SimulatedWorld* world = nullptr;
+    std::string nativeFallback;                        // the gallery's picture without --photo
+    decltype(StoryHooks::showMessage) baseShowMessage; // as the scene's build left them
+    decltype(StoryHooks::showText) baseShowText;
+    std::mt19937_64 forumRng;
+    std::vector<ScheduledNotification> reminders; // the pending ones, as last seen
+    MainUIView* view = nullptr;                   // the phone's screen, built for a first run only
     std::unique_ptr<FirstRunPlayer> firstRun;
     DialogDataManager* store = nullptr;
     plat::ConversationRunner* runner = nullptr;
@@ -161,10 +186,21 @@ void Simulation::StepFrame(double dt) {
     if (plat::HttpClient::Shared().TransferCount() > 0 ||
         CloudVisionManager::WaitingForLocalService())
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    // A video's pictures are decoded beside the game: a frame gives the decoder a moment,
+    // so that the video lasts about as long in story time as it does on the phone.
+    else if (VideoPlaying())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     elapsed += dt;
     // The manual clock shows the frame's time while the frame runs.
     clock->Set(options.start.AddSeconds(elapsed));
     engine->Step(dt);
+    // Back from a 3D scene: the phone's scene was built anew.
+    if (!ui && builtUI->get() != connectedUI && engine->ActiveScene() &&
+        engine->ActiveScene()->Name() == SceneNames::MainUI) {
+        ConnectPhone();
+        SnapshotSavedState(false);
+        Listen();
+    }
     if (view)
         view->Update();
     ++result.frames;
@@ -180,8 +216,8 @@ bool Simulation::LocationPolled() const {
 }
 
 bool Simulation::CanJump() const {
-    return options.fastForward && !menuPending && !runner->IsConversationActive() &&
-           phase == Phase::Waiting && passesSeen >= 2 &&
+    return options.fastForward && store && !outings->Busy() && !VideoPlaying() && !menuPending &&
+           !runner->IsConversationActive() && phase == Phase::Waiting && passesSeen >= 2 &&
            engine->Routines().RunningCount() <= 1 + (LocationPolled() ? 1 : 0);
 }
 
@@ -190,7 +226,7 @@ bool Simulation::CanJump() const {
 double Simulation::NextPlayerTime() const {
     if (open >= 0)
         return OnGrid(lastActivity + options.staySeconds);
-    double next = std::numeric_limits<double>::infinity();
+    double next = OnGrid(outings->NextTime());
     for (const auto* waiting : {&firstUnread, &replyPending})
         for (const auto& [conversation, since] : *waiting)
             next = std::min(next, OnGrid(since + options.readAfterSeconds));
@@ -199,7 +235,7 @@ double Simulation::NextPlayerTime() const {
 
 // What the save already holds (a given data folder), so that only what happens from now on
 // goes into the transcript. Read before the store starts: its start runs the first pass.
-void Simulation::SnapshotSavedState() {
+void Simulation::SnapshotSavedState(bool atStart) {
     ESCacheMgr& cache = ESCacheMgr::Instance();
     for (const plat::Conversation& c : db->Conversations()) {
         std::string key = store->esKeyFormat;
@@ -209,6 +245,14 @@ void Simulation::SnapshotSavedState() {
     }
     for (int id : cache.Load<std::vector<int32_t>>(DialogDataManager::postOrderKey, {}))
         seenPosts.insert(id);
+    if (!atStart) {
+        // Back from a 3D scene: the new store may have moved already; what it holds beyond
+        // the save is reported at the next frame, and the unread counts are read afresh.
+        for (const plat::Conversation& c : db->Conversations())
+            grownHistories.insert(c.id);
+        rescanUnread = true;
+        return;
+    }
     for (CharacterData* c : characters)
         if (cache.Load<int32_t>(c->unreadMsgNumKey, 0) > 0)
             firstUnread[c->dialogData.ConversationID()] = 0;
@@ -231,10 +275,13 @@ void Simulation::Listen() {
 }
 
 void Simulation::Observe() {
+    if (!store)
+        return; // in a 3D scene
     if (store->CompletedPasses() != passesSeen) {
         passesSeen = store->CompletedPasses();
         phase = Phase::AfterPass;
         result.passTimes.push_back(elapsed);
+        ObserveReminders();
     } else if (phase == Phase::AfterPass) {
         // The loop has begun its wait in the frame the pass ended or in this one; either way
         // its next pass comes no earlier than one period after the previous frame.
@@ -248,6 +295,35 @@ void Simulation::Observe() {
     ObserveNotifications();
     ObserveUnread();
     grownHistories.clear();
+}
+
+// The reminders the story functions schedule, and when they come due; looked at once a pass
+// (a reminder is due on the game clock, so a pass after its time has shown it).
+void Simulation::ObserveReminders() {
+    GameNotificationMgr* notifications = GameNotificationMgr::GetInstanceDirectly();
+    if (!notifications)
+        return;
+    std::vector<ScheduledNotification> now = notifications->Pending();
+    auto holds = [](const std::vector<ScheduledNotification>& list,
+                    const ScheduledNotification& n) {
+        return std::find(list.begin(), list.end(), n) != list.end();
+    };
+    for (const ScheduledNotification& n : reminders)
+        if (!holds(now, n))
+            Emit("story", "reminder shown: " + n.title + ": " + n.body);
+    for (const ScheduledNotification& n : now)
+        if (!holds(reminders, n))
+            Emit("story", "schedules a reminder for " + n.fireTime.ToString() + ": " + n.body);
+    reminders = std::move(now);
+}
+
+// A full-page or card video: its pictures follow the frames as they are decoded, so the
+// frames must come one by one for it to reach its end in the time it lasts.
+bool Simulation::VideoPlaying() const {
+    const FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
+    const plat::VideoPlayer* page = ui && ui->memories ? ui->memories->videoPlayer : nullptr;
+    return (page && page->IsPlaying()) ||
+           (story && story->arVideoPlayer && story->arVideoPlayer->IsPlaying());
 }
 
 void Simulation::ObservePosts() {
@@ -326,6 +402,9 @@ void Simulation::PlayerActs() {
         firstRun->Act(elapsed);
         return;
     }
+    outings->Act(*engine, ui, cards, elapsed, open >= 0);
+    if (!store)
+        return; // in a 3D scene
     if (open >= 0) {
         if (store->CurrentConversationID() != open) {
             open = -1; // the game closed or switched the chat itself
@@ -423,6 +502,44 @@ void Simulation::LeaveChat() {
     menuPending = false;
 }
 
+void Simulation::ConnectPhone() {
+    ui = builtUI->get();
+    connectedUI = ui;
+    view = builtView->get();
+    store = ui->store;
+    runner = &DialogueSystem::Instance().Runner();
+    db = &DialogueSystem::Instance().Database();
+    // The scene's build connected the story functions afresh; the windows' hooks it leaves
+    // alone are put back before they are wrapped again.
+    StoryHooks& hooks = FunctionsManager::Instance().hooks;
+    hooks.showMessage = baseShowMessage;
+    hooks.showText = baseShowText;
+    SimulatedWorld::ReportStoryFunctions(FunctionsManager::Instance(),
+                                         [this](const std::string& text) { Emit("story", text); });
+    // The forum's comment trickle, seeded so that a run can be repeated exactly.
+    store->randomSource = [this]() { return double(forumRng() >> 11) * 0x1p-53; };
+    // The printed cards, held up to the game's own card effects (there is no camera).
+    cards = &AddCardEffects(engine->CreateObject("SimulatedCards"));
+    // The scene's native pages took the seam over; the simulated player answers them.
+    world->AnswerNativeServices(nativeFallback);
+}
+
+// Leaving the phone for a 3D scene ends its store and pages; they are built anew from the
+// save when the player comes back.
+void Simulation::OnSceneChanged(const std::string& next) {
+    Emit("", "scene: " + next);
+    if (next == SceneNames::MainUI)
+        return; // connected once the scene is built (StepFrame)
+    if (open >= 0 && runner)
+        runner->StopConversation();
+    ui = nullptr;
+    view = nullptr;
+    store = nullptr;
+    cards = nullptr;
+    open = -1;
+    menuPending = false;
+}
+
 void Simulation::ReportWaits() {
     for (CharacterData* c : Characters()) {
         const int id = c->dialogData.ConversationID();
@@ -503,25 +620,33 @@ bool Simulation::Play(const std::string& dataDir) {
             firstRunView = BuildFirstRunView(canvas, *phoneView->root, *mainUI);
         }
     });
+    // The 3D school and the living room, as the game registers them; the player's steps
+    // in them come from the choices file's "when" lines.
+    SchoolScenesOptions schoolOptions;
+    schoolOptions.contentDir = contentDir;
+    schoolOptions.showFailure = [this](const std::string& message) {
+        Emit("", "error: " + message);
+        result.problems.push_back(message);
+    };
+    SchoolEntry::RegisterScenes(theEngine, schoolOptions);
+    const int sceneChanged = theEngine.OnActiveSceneChanged(
+        [this](const std::string&, plat::Scene& next) { OnSceneChanged(next.Name()); });
+    builtUI = &mainUI;
+    builtView = &phoneView;
+    outings = std::make_unique<OutingPlayer>(
+        policy.Outings(), [this](const std::string& text) { Emit("player", text); });
     theEngine.LoadScene("MainUI");
-    ui = mainUI.get();
-    view = phoneView.get();
-    world.AnswerNativeServices(options.firstRun ? contentDir + "/pictures/Images/PlayerPortrait.png"
-                                                : "");
     if (options.firstRun) {
         firstRun = std::make_unique<FirstRunPlayer>(
-            *ui, [this](const std::string& text) { Emit("first run", text); });
+            *mainUI, [this](const std::string& text) { Emit("first run", text); });
         firstRun->SkipIntro();
     }
-    SimulatedWorld::ReportStoryFunctions(FunctionsManager::Instance(),
-                                         [this](const std::string& text) { Emit("story", text); });
-    store = ui->store;
-    runner = &DialogueSystem::Instance().Runner();
-    db = &DialogueSystem::Instance().Database();
-    // The forum's comment trickle, seeded so that a run can be repeated exactly.
-    store->randomSource = [rng = std::mt19937_64(options.seed)]() mutable {
-        return double(rng() >> 11) * 0x1p-53;
-    };
+    this->world = &world;
+    nativeFallback = options.firstRun ? contentDir + "/pictures/Images/PlayerPortrait.png" : "";
+    forumRng.seed(options.seed);
+    baseShowMessage = FunctionsManager::Instance().hooks.showMessage;
+    baseShowText = FunctionsManager::Instance().hooks.showText;
+    ConnectPhone();
     runner->AddListener(this);
     characters = Characters();
     for (CharacterData* c : characters)
@@ -529,6 +654,9 @@ bool Simulation::Play(const std::string& dataDir) {
     SnapshotSavedState();
     Listen();
 
+    // The game starts the location service as it starts up; a track is replayed from then.
+    if (options.location || options.locationTrack)
+        LocationServiceMgr::Instance().EnableService([](const std::optional<std::string>&) {});
     Emit("", "simulation starts: " + contentDir + ", for " +
                  FormatDuration(options.durationSeconds) + ", opening chats " +
                  FormatDuration(options.readAfterSeconds) + " after their first unread message");
@@ -547,6 +675,7 @@ bool Simulation::Play(const std::string& dataDir) {
     ReportWaits();
 
     runner->RemoveListener(this);
+    theEngine.RemoveActiveSceneChanged(sceneChanged);
     theEngine.Quit();
     engine = nullptr;
     view = nullptr;
@@ -577,7 +706,7 @@ SimulationResult Simulation::Run() {
 
     // Errors the game logs while playing are faults of the content (a Lua error in a
     // condition, a broken sequence): they go into the transcript and fail the run.
-    plat::Log::SetStderrEnabled(false);
+    plat::Log::SetStderrEnabled(getenv("SIMLOG") != nullptr);
     const int sink = plat::Log::AddSink([this](const plat::LogLine& line) {
         if (line.level != plat::LogLevel::Error)
             return;
