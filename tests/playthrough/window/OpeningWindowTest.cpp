@@ -22,16 +22,19 @@
 #include "phone/MainUIView.h"
 #include "phone/home/HomeView.h"
 #include "phone/native/CameraPageCtrler.h"
+#include "phone/native/CropViewCtrler.h"
+#include "phone/native/GalleryPageCtrler.h"
 #include "phone/native/NativePages.h"
 #include "platform/camera/CameraSource.h"
-#include "platform/fs/Paths.h"
 #include "platform/engine/GameObject.h"
+#include "platform/fs/Paths.h"
 #include "platform/localization/Localization.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/Window.h"
 #include "platform/time/Clock.h"
-#include "platform/ui/UIAnimation.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UIAnimation.h"
 #include "services/LocationProviderSetup.h"
 #include "services/OfflineServices.h"
 
@@ -89,6 +92,10 @@ public:
             clock->Advance(kFrame);
             engine.Step(kFrame);
             view->Update();
+            // A task waiting for a service holds the button lock; its answer comes in real
+            // time, so the story waits a little too, as it would on the phone.
+            if (plat::ui::UIAnimation::ButtonsLocked())
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
     }
     void Tap(plat::ui::Canvas& on, plat::ui::Node& n) {
@@ -129,12 +136,32 @@ public:
         DialogWindowCtrler& windows = *view->windows;
         if (windows.IsShowing()) {
             std::string text = windows.ShownText();
-            if (auto* button = windows.curWindow->GetWidgetInChildren<plat::ui::UIButton>())
+            // The window's first button (its confirm, or the yes of a question).
+            if (auto* button = windows.curWindow->GetWidgetInChildren<plat::ui::Button>())
                 Tap(button->GetNode());
             Run(1);
             return "confirms the window: " + text;
         }
-        CameraPageCtrler& camera = *ui->nativePages->camera;
+        NativePagesHost& native = *ui->nativePages;
+        if (native.crop->IsOpen()) {
+            Run(1);
+            if (!cropShot) {
+                cropShot = true;
+                Shot("screen-demo-crop.png");
+            }
+            Tap(*native.canvas, native.crop->doneButton->GetNode());
+            Run(1);
+            return "keeps the frame";
+        }
+        if (native.gallery->IsOpen()) {
+            Run(1);
+            if (native.gallery->Items().empty())
+                return "";
+            Tap(*native.canvas, *native.gallery->ItemNode(0));
+            Run(1);
+            return "picks the first picture";
+        }
+        CameraPageCtrler& camera = *native.camera;
         if (camera.IsOpen()) {
             Run(1);
             if (!camera.HasCamera())
@@ -143,7 +170,7 @@ public:
                 cameraShot = true;
                 Shot("screen-demo-camera.png");
             }
-            Tap(*ui->nativePages->canvas, camera.shutterButton->GetNode());
+            Tap(*native.canvas, camera.shutterButton->GetNode());
             Run(1);
             return "takes the picture";
         }
@@ -168,7 +195,7 @@ public:
                 idle = 0;
                 Tap(view->messager.backButton->GetNode());
                 Run(1);
-                return "leaves the chat";
+                return ChatOpen() ? "cannot leave the chat" : "leaves the chat";
             }
             return "";
         }
@@ -211,7 +238,7 @@ public:
     std::unique_ptr<MainUIView> view;
     std::vector<std::string> log;
     int idle = 0;
-    bool cameraShot = false;
+    bool cameraShot = false, cropShot = false;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -245,28 +272,28 @@ TEST(OpeningWindow, TheLibraryMeetingAndItsShelfPhotoCompleteOffline) {
     ASSERT_FALSE(services.PlacesAddress().empty()) << "ghostline-places did not start";
     ASSERT_FALSE(services.VisionAddress().empty()) << "ghostline-vision did not start";
     std::string error;
-    ASSERT_TRUE(LocationProviderSetup::Install({.fixedPosition = "25.0266,121.5434"}, error))
-        << error;
+    LocationOptions at;
+    at.fixedPosition = "25.0266,121.5434";
+    ASSERT_TRUE(LocationProviderSetup::Install(at, error)) << error;
     plat::SetCameraStandIn(std::string(GHOSTLINE_SOURCE_DIR) +
                            "/tests/vision/fixtures/shelf_label_813.jpg");
     {
         PlayerAtTheWindow p(*window, (dataDir / "save").string());
         // The opening: the first characters write within minutes; the player reads and answers.
-        ASSERT_TRUE(p.PlayUntil([&] { return p.ChatOpen() && p.ui->messagerMenu->visible; },
-                                10 * 60))
+        ASSERT_TRUE(
+            p.PlayUntil([&] { return p.ChatOpen() && p.ui->messagerMenu->visible; }, 10 * 60))
             << "no chat with a reply menu in ten minutes\n"
             << Joined(p.log);
+        p.Run(1); // the menu slides in
         p.Shot("screen-demo-opening.png");
         // The library meeting: set by the librarian, checked at the place, then the photo of
         // the shelf label, read by the photo analysis.
-        const bool done = p.PlayUntil(
-            [&] { return IsTrue(p.Variable("libraryDone")); }, 3 * 60 * 60);
-        EXPECT_TRUE(done) << "the library thread did not end within three hours\n"
-                          << Joined(p.log);
+        const bool done =
+            p.PlayUntil([&] { return IsTrue(p.Variable("libraryDone")); }, 3 * 60 * 60);
+        EXPECT_TRUE(done) << "the library thread did not end within three hours\n" << Joined(p.log);
         EXPECT_TRUE(IsTrue(p.Variable("atLibrary"))) << Joined(p.log);
-        EXPECT_TRUE(IsTrue(p.Variable("isShelfPhotoTaken")))
-            << "the shelf label was not read\n"
-            << Joined(p.log);
+        EXPECT_TRUE(IsTrue(p.Variable("isShelfPhotoTaken"))) << "the shelf label was not read\n"
+                                                             << Joined(p.log);
         EXPECT_NE(Joined(p.log).find("takes the picture"), std::string::npos) << Joined(p.log);
         p.Shot("screen-demo-library.png");
     }
