@@ -142,7 +142,8 @@ std::unique_ptr<MainUI> BuildMainUI(plat::Engine& engine, GameContent& content,
     store.OnPostDialogDataLoaded.Subscribe([trigger] { trigger->StartConversation(); });
     storeObj.SetActive(true);
 
-    ui->friendList->ListenToStatus(characters);
+    // The kept characters: on a rebuild the managers built above gave way to the kept ones.
+    ui->friendList->ListenToStatus(CharacterManager::Instance());
 
     SetUpFirstRun(phone, *ui, store, options);
     return ui;

@@ -37,9 +37,11 @@ TEST(Duration, ParsesUnitsAndRefusesTheRest) {
 TEST(SimulateArgs, ReadsEveryOption) {
     std::string error;
     auto o =
-        ParseSimulateArgs({"--content", "c", "--start", "2027-01-02 03:04", "--for", "2h",
-                           "--data-dir", "d", "--read-after", "1m", "--stay", "10s", "--choices",
-                           "random:4", "--seed", "8", "--language", "en", "--every-frame"},
+        ParseSimulateArgs({"--content", "c",          "--start",   "2027-01-02 03:04", "--for",
+                           "2h",        "--data-dir", "d",         "--read-after",     "1m",
+                           "--stay",    "10s",        "--choices", "random:4",         "--seed",
+                           "8",         "--language", "en",        "--every-frame",    "--photo",
+                           "p.jpg",     "--gallery",  "g.jpg"},
                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->contentDir, "c");
@@ -52,6 +54,8 @@ TEST(SimulateArgs, ReadsEveryOption) {
     EXPECT_EQ(o->seed, 8u);
     EXPECT_EQ(o->language, "en");
     EXPECT_FALSE(o->fastForward);
+    EXPECT_EQ(o->photo, "p.jpg");
+    EXPECT_EQ(o->gallery, "g.jpg");
 }
 
 TEST(SimulateArgs, BadArgumentsSayWhatIsWrong) {
@@ -84,12 +88,50 @@ TEST(ChoicesFile, FaultsNameTheLine) {
         {"Yuqing: 1 two\n", "f:1: 'two' is neither"},
         {"Yuqing: 0\n", "f:1: '0' is neither"},
         {"Yuqing: 1\nJay: 2\nYuqing: 2\n", "f:3: conversation 'Yuqing' is listed twice"},
+        {"when seen eye\n", "f:1: expected 'when VARIABLE: step, step, ...'"},
+        {"when : eye\n", "f:1: 'when' needs one dialogue variable"},
+        {"when a b: eye\n", "f:1: 'when' needs one dialogue variable"},
+        {"when seen:\n", "f:1: no steps after ':'"},
+        {"when seen: eye,, leave\n", "f:1: an empty step"},
+        {"when seen: fly\n", "f:1: 'fly' is no step"},
+        {"when seen: lock\n", "f:1: 'lock' takes one word after it"},
+        {"when seen: card A B\n", "f:1: 'card' takes one word after it"},
+        {"when seen: leave now\n", "f:1: 'leave' takes nothing after it"},
+        {"when seen: memory two\n", "f:1: 'memory' takes the cover's number"},
     };
     for (const auto& row : table) {
         std::string error;
         EXPECT_FALSE(ChoicePolicy::FromText(row.text, "f", error)) << row.text;
         EXPECT_NE(error.find(row.says), std::string::npos) << error;
     }
+}
+
+TEST(ChoicesFile, WhenLinesPlanStepsBesideTheReplies) {
+    std::string error;
+    auto p = ChoicePolicy::FromText("when schoolAsked: eye, lock 1130, leave\n"
+                                    "Meiling: 2\n"
+                                    "when cardsGiven: card Card01Locker,memory 2  # comment\n",
+                                    "f", error);
+    ASSERT_TRUE(p) << error;
+    using K = OutingStep::Kind;
+    ASSERT_EQ(p->Outings().size(), 2u);
+    const Outing& school = p->Outings()[0];
+    EXPECT_EQ(school.variable, "schoolAsked");
+    ASSERT_EQ(school.steps.size(), 3u);
+    EXPECT_EQ(school.steps[0].kind, K::Eye);
+    EXPECT_EQ(school.steps[1].kind, K::Lock);
+    EXPECT_EQ(school.steps[1].argument, "1130");
+    EXPECT_EQ(school.steps[2].kind, K::Leave);
+    const Outing& cards = p->Outings()[1];
+    EXPECT_EQ(cards.variable, "cardsGiven");
+    ASSERT_EQ(cards.steps.size(), 2u);
+    EXPECT_EQ(cards.steps[0].kind, K::Card);
+    EXPECT_EQ(cards.steps[0].argument, "Card01Locker");
+    EXPECT_EQ(cards.steps[1].kind, K::Memory);
+    EXPECT_EQ(cards.steps[1].argument, "2");
+    // The reply line between them is read as before.
+    std::string note;
+    EXPECT_EQ(p->Choose("Meiling", 2, {{"a", false}, {"b", false}}, note), 1u);
 }
 
 TEST(ChoicesFile, FollowsTheListThenTakesTheFirst) {

@@ -89,15 +89,58 @@ TEST(RealWorldSimulation, WithoutLocationOrCameraTheConversationStillGoesOn) {
     EXPECT_LT(FindLine(r.transcript, {"isFace ="}), 0);
 }
 
+// The camera's picture and the gallery's may differ: the face photo comes from the gallery.
+TEST(RealWorldSimulation, TheGalleryHandsOverItsOwnPicture) {
+    const std::string vision = GHOSTLINE_SOURCE_DIR "/tests/vision/fixtures";
+    struct Case {
+        std::optional<std::string> gallery;
+        bool face;
+    } cases[] = {{{}, false}, {vision + "/face.jpg", true}};
+    for (const Case& c : cases) {
+        ScratchDir scratch;
+        SimulateOptions o = Options(scratch);
+        o.location = "25.0339,121.5645";
+        o.offlineServices = true;
+        o.photo = vision + "/shelf_label_813.jpg"; // no face on it
+        o.gallery = c.gallery;
+        SimulationResult r = Simulate(o);
+        ASSERT_EQ(r.exitCode, 0) << (r.problems.empty() ? "" : r.problems.front());
+        EXPECT_GE(FindLine(r.transcript, {"Amy: Got it."}), 0);
+        EXPECT_EQ(FindLine(r.transcript, {"[story] isFace = true"}) >= 0, c.face)
+            << c.gallery.value_or("no --gallery");
+    }
+}
+
+// The game starts the location service as it starts up, so a track is walked from the
+// story's start: the player who left London a minute in asks for a hospital in Taipei.
+TEST(RealWorldSimulation, ATrackIsWalkedFromTheStorysStart) {
+    ScratchDir scratch;
+    SimulateOptions o = Options(scratch);
+    const std::string track = scratch.Path() + "/walk.gpx";
+    WriteFile(track, R"(<gpx version="1.1"><trk><trkseg>
+        <trkpt lat="51.5246" lon="-0.1357"><time>2026-12-24T12:00:00Z</time></trkpt>
+        <trkpt lat="25.0405" lon="121.5188"><time>2026-12-24T12:01:00Z</time></trkpt>
+        </trkseg></trk></gpx>)");
+    o.locationTrack = track;
+    o.offlineServices = true;
+    SimulationResult r = Simulate(o);
+    ASSERT_EQ(r.exitCode, 0) << (r.problems.empty() ? "" : r.problems.front());
+    const int named = FindLine(r.transcript, {"[story] hospitalName = "});
+    ASSERT_GE(named, 0);
+    EXPECT_NE(r.transcript[named].find("國立臺灣大學醫學院附設醫院"), std::string::npos)
+        << r.transcript[named];
+}
+
 TEST(RealWorldSimulation, AWorldThatCannotBeSetUpStopsTheRun) {
     struct Case {
         const char* name;
-        std::optional<std::string> location, track, photo;
+        std::optional<std::string> location, track, photo, gallery;
     } cases[] = {
-        {"position off the globe", "95,300", {}, {}},
-        {"no position", "north", {}, {}},
-        {"no track file", {}, "/nonexistent/walk.gpx", {}},
-        {"no photo file", {}, {}, "/nonexistent/face.jpg"},
+        {"position off the globe", "95,300", {}, {}, {}},
+        {"no position", "north", {}, {}, {}},
+        {"no track file", {}, "/nonexistent/walk.gpx", {}, {}},
+        {"no photo file", {}, {}, "/nonexistent/face.jpg", {}},
+        {"no gallery file", {}, {}, {}, "/nonexistent/face.jpg"},
     };
     for (const Case& c : cases) {
         ScratchDir scratch;
@@ -105,6 +148,7 @@ TEST(RealWorldSimulation, AWorldThatCannotBeSetUpStopsTheRun) {
         o.location = c.location;
         o.locationTrack = c.track;
         o.photo = c.photo;
+        o.gallery = c.gallery;
         SimulationResult r = Simulate(o);
         EXPECT_EQ(r.exitCode, 2) << c.name;
         EXPECT_FALSE(r.problems.empty()) << c.name;

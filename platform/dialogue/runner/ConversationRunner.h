@@ -35,6 +35,7 @@
 #include "platform/dialogue/sequencer/Sequencer.h"
 #include "platform/engine/Component.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -136,6 +137,9 @@ public:
     // --- listeners ---
     void AddListener(IConversationListener* listener);
     void RemoveListener(IConversationListener* listener);
+    bool HasListener(const IConversationListener* listener) const {
+        return std::find(listeners.begin(), listeners.end(), listener) != listeners.end();
+    }
 
     // --- run-time actor names ---
     // The name lines show for an actor instead of its display name in the content (the

@@ -57,9 +57,8 @@ std::optional<Outing> ParseOuting(const std::string& text, std::string& error) {
             return std::nullopt;
         }
         if (step->takesArgument == argument.empty() || !extra.empty()) {
-            error = "'" + Trim(part) + "': " +
-                    (step->takesArgument ? "'" + name + "' takes one word after it"
-                                         : "'" + name + "' takes nothing after it");
+            error = "'" + name + "' takes " +
+                    (step->takesArgument ? "one word after it" : "nothing after it");
             return std::nullopt;
         }
         if (step->kind == OutingStep::Kind::Memory &&

@@ -317,13 +317,17 @@ void Simulation::ObserveReminders() {
     reminders = std::move(now);
 }
 
-// A full-page or card video: its pictures follow the frames as they are decoded, so the
-// frames must come one by one for it to reach its end in the time it lasts.
+// A full-page or card video being opened or played: the file is opened and its pictures are
+// decoded beside the game, in real time, and the pictures follow the frames as they come; the
+// frames come one by one then, so that the video lasts in story time about what it lasts.
 bool Simulation::VideoPlaying() const {
     const FunctionsManager* story = FunctionsManager::GetInstanceDirectly();
     const plat::VideoPlayer* page = ui && ui->memories ? ui->memories->videoPlayer : nullptr;
-    return (page && page->IsPlaying()) ||
-           (story && story->arVideoPlayer && story->arVideoPlayer->IsPlaying());
+    // A looping video (the card's, which plays on while the card is away) has no end to wait for.
+    auto busy = [](const plat::VideoPlayer* p) {
+        return p && !p->isLooping && (p->IsPlaying() || p->IsPreparing());
+    };
+    return busy(page) || busy(story ? story->arVideoPlayer : nullptr);
 }
 
 void Simulation::ObservePosts() {
@@ -706,7 +710,7 @@ SimulationResult Simulation::Run() {
 
     // Errors the game logs while playing are faults of the content (a Lua error in a
     // condition, a broken sequence): they go into the transcript and fail the run.
-    plat::Log::SetStderrEnabled(getenv("SIMLOG") != nullptr);
+    plat::Log::SetStderrEnabled(false);
     const int sink = plat::Log::AddSink([this](const plat::LogLine& line) {
         if (line.level != plat::LogLevel::Error)
             return;
