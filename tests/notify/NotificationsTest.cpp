@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -51,6 +52,9 @@ public:
             return;
         daemon = fork();
         if (daemon == 0) {
+            // It ends with the test even when the test dies on the way: a daemon left behind
+            // keeps the test's output open, and the test runner waits for it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(out[1], 1);
             close(out[0]);
             execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",

@@ -50,6 +50,13 @@ void WriteU32(char* p, uint32_t v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// An empty view may hold no pointer at all, which memcpy must not be given.
+char* Copy(char* p, std::string_view s) {
+    if (!s.empty())
+        std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
 } // namespace
 
 LocalizedText::LocalizedText(const LocalizedText& other) {
@@ -106,12 +113,10 @@ void LocalizedText::Rebuild(const std::vector<Item>& items) {
     p += sizeof(uint32_t);
     for (const Item& item : items) {
         *p++ = char(item.common ? kCommonCode : uint8_t(item.code.size()));
-        std::memcpy(p, item.code.data(), item.code.size());
-        p += item.code.size();
+        p = Copy(p, item.code);
         WriteU32(p, uint32_t(item.text.size()));
         p += sizeof(uint32_t);
-        std::memcpy(p, item.text.data(), item.text.size());
-        p += item.text.size();
+        p = Copy(p, item.text);
     }
     data = std::move(block);
 }
