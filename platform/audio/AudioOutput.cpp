@@ -207,6 +207,8 @@ void AudioOutput::OpenInBackground(const AudioOptions& options) {
         if (options.beforeBackgroundOpen)
             options.beforeBackgroundOpen();
         b->opened = OpenDevice(options, b->lines);
+        // SDL keeps per-thread records (its error text) that only its own threads free.
+        SDL_TLSCleanup();
         b->done.store(true, std::memory_order_release);
     });
     s.background = std::move(background);

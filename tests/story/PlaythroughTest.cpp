@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -22,12 +24,16 @@ struct ToolRun {
     std::vector<std::string> lines;
 };
 
+std::string ErrorsFile(const std::string& choices) {
+    return ::testing::TempDir() + "playthrough-" + choices + ".err";
+}
+
 ToolRun PlayStory(const std::string& choices, const std::string& more = "") {
     const std::string command =
         std::string(GHOSTLINE_STORY_BINARY) + " simulate --for 3d --language en" +
         " --location-track " + kPlaythrough + "/walk.gpx --offline-services" + " --photo " +
         kVision + "/shelf_label_813.jpg --gallery " + kVision + "/face.jpg --choices " +
-        kPlaythrough + "/" + choices + " " + more + " 2>/dev/null";
+        kPlaythrough + "/" + choices + " " + more + " 2>" + ErrorsFile(choices);
     ToolRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -38,6 +44,12 @@ ToolRun PlayStory(const std::string& choices, const std::string& more = "") {
         text.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (run.status != 0) { // what the simulator said, so that the failure tells why
+        std::ifstream errors(ErrorsFile(choices));
+        std::string said((std::istreambuf_iterator<char>(errors)), {});
+        ADD_FAILURE() << "simulate exited with " << run.status << "; its errors:\n"
+                      << said.substr(said.size() > 4000 ? said.size() - 4000 : 0);
+    }
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         run.lines.push_back(line);
