@@ -294,11 +294,21 @@ void ForumUICtrler::DespawnAll() {
 }
 
 void ForumUICtrler::UpdateCommentNum(int conversationID, int count) {
-    if (PostEntryCtrler* entry = Find(conversationID)) {
-        entry->SetCommentNum(count);
-        UpdateNewMark(*entry);
-        SyncView();
-    }
+    PostEntryCtrler* entry = Find(conversationID);
+    if (!entry)
+        return;
+    // The store tells every post's count at every pass: only a change is drawn, and only on
+    // its own entry (the order changes through MakePostAtTop), so that a pass over a long
+    // forum does not redraw every entry once per post.
+    const int countBefore = entry->commentNum;
+    const bool newBefore = entry->isNew;
+    entry->SetCommentNum(count);
+    UpdateNewMark(*entry);
+    if (entry->commentNum == countBefore && entry->isNew == newBefore)
+        return;
+    entry->SyncView();
+    if (unreadBadge)
+        unreadBadge->SetActive(HasUnread());
 }
 
 void ForumUICtrler::RefreshUI() {
