@@ -73,17 +73,7 @@ public:
         }
     }
     void Tap(plat::ui::Node& n) {
-        canvas->EnsureLayout();
-        plat::Vec2 at = canvas->CanvasToScreen(n.WorldRect().Center());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = int(at.x);
-            e.button.y = int(at.y);
-            EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-            Run(kFrame);
-        }
+        testing::TapThroughWindow(*canvas, n, [this] { Run(kFrame); });
         Run(0.5);
     }
     void Type(const std::string& text) {
@@ -93,17 +83,7 @@ public:
         EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         Run(0.3);
     }
-    void Shot(const std::string& name) {
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(window.PollEvents());
-            window.GetRenderer().BeginFrame(plat::Colour{0, 0, 0, 1});
-            plat::ui::Canvas::DrawAll(window.GetRenderer());
-            window.Present();
-        }
-        auto shot = window.GetRenderer().CaptureFrame();
-        ASSERT_TRUE(shot);
-        EXPECT_TRUE(plat::WritePng(*shot, testing::ShotPath(name)));
-    }
+    void Shot(const std::string& name) { testing::WriteShot(window, name); }
     plat::ui::Node& Find(const char* name) {
         plat::ui::Node* n = canvas->Root().FindDeep(name);
         EXPECT_NE(n, nullptr) << name;

@@ -40,7 +40,6 @@ namespace ghostline {
 namespace {
 
 constexpr double kFrame = 0.1;
-using ghostline::testing::ShotPath;
 using plat::ui::Node;
 
 class HomeWindow {
@@ -75,30 +74,13 @@ public:
         }
     }
     void Tap(Node& n) {
-        plat::Vec2 at = canvas->CanvasToScreen(n.WorldRect().Center());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = int(at.x);
-            e.button.y = int(at.y);
-            EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-            Run(kFrame);
-        }
+        ghostline::testing::TapThroughWindow(*canvas, n, [this] { Run(kFrame); });
         Run(1);
     }
     void TapTab(HomeTab t) { Tap(view->homeTabs->tabButtons[size_t(t)]->GetNode()); }
     void Shot(const std::string& name) {
         canvas->EnsureLayout();
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(window.PollEvents());
-            window.GetRenderer().BeginFrame(plat::Colour{0, 0, 0, 1});
-            canvas->Draw(window.GetRenderer());
-            window.Present();
-        }
-        auto frame = window.GetRenderer().CaptureFrame();
-        ASSERT_TRUE(frame);
-        EXPECT_TRUE(plat::WritePng(*frame, ShotPath(name)));
+        ghostline::testing::WriteShot(window, name);
     }
     // Every label of the tab bar and the settings rows shown fits its box in one line.
     void ExpectLabelsFit(const char* language) {

@@ -78,16 +78,7 @@ public:
     }
     // A tap with the mouse, through the window system.
     void Tap(plat::ui::Node& n) {
-        plat::Vec2 at = canvas->CanvasToScreen(n.WorldRect().Center());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = int(at.x);
-            e.button.y = int(at.y);
-            EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-            Run(kFrame);
-        }
+        ghostline::testing::TapThroughWindow(*canvas, n, [this] { Run(kFrame); });
         Run(1);
     }
     void PressEscape() {
@@ -97,15 +88,7 @@ public:
         EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         Run(1);
     }
-    std::optional<plat::Image> Draw() {
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(window.PollEvents());
-            window.GetRenderer().BeginFrame(plat::Colour{0, 0, 0, 1});
-            canvas->Draw(window.GetRenderer());
-            window.Present();
-        }
-        return window.GetRenderer().CaptureFrame();
-    }
+    void Shot(const std::string& name) { ghostline::testing::WriteShot(window, name); }
     void Click(plat::ui::Node& n) {
         canvas->ClickAt(n.WorldRect().Center());
         Run(1);
@@ -120,8 +103,6 @@ public:
     plat::ui::Canvas* canvas = nullptr;
     std::unique_ptr<MainUIView> view;
 };
-
-using ghostline::testing::ShotPath;
 
 } // namespace
 
@@ -143,9 +124,7 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
         p.Run(180); // three minutes of the evening: the first messages arrive
         FriendListUICtrler& friends = *p.ui->friendList;
         ASSERT_FALSE(friends.listViewRoot.empty()) << "nobody wrote in three minutes";
-        auto shot = p.Draw();
-        ASSERT_TRUE(shot);
-        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-friends.png")));
+        p.Shot("screen-friends.png");
 
         // The top friend's chat, until a reply menu is offered.
         FriendEntryCtrler& top = *friends.listViewRoot.front();
@@ -186,17 +165,13 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
         EXPECT_GT(CharacterManager::Instance().charDataCollection->GetCharData(left)->unreadMsgNum,
                   0);
         EXPECT_GT(notesFromLeft(), notesBefore) << "no notification from the chat left";
-        shot = p.Draw();
-        ASSERT_TRUE(shot);
-        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-friends-unread.png")));
+        p.Shot("screen-friends-unread.png");
 
         // The tabs and the friend's entry respond to taps (no button lock left behind).
         p.Tap(p.view->notificationsTab->GetNode());
         EXPECT_EQ(p.view->tab, MainUIView::Tab::Notifications);
         EXPECT_FALSE(p.ui->notifications->msgBoxGOs.empty());
-        shot = p.Draw();
-        ASSERT_TRUE(shot);
-        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-notifications.png")));
+        p.Shot("screen-notifications.png");
         p.Tap(p.view->friendsTab->GetNode());
         EXPECT_EQ(p.view->tab, MainUIView::Tab::Friends);
         FriendEntryCtrler* again = nullptr;
@@ -210,9 +185,7 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
 
         // Stay for the next menu, so the capture shows both sides of the conversation.
         EXPECT_TRUE(waitForMenu(15 * 60)) << "no second reply menu";
-        shot = p.Draw();
-        ASSERT_TRUE(shot);
-        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-chat.png")));
+        p.Shot("screen-chat.png");
         // Each bubble lies below the one before it, clear of it; the player's on the right.
         auto bubbles = chat.Bubbles();
         ASSERT_GT(bubbles.size(), 2u);
@@ -237,9 +210,7 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
         p.Run(1);
         EXPECT_FALSE(p.view->messager.element->IsVisible()) << "Escape did not leave the chat";
         EXPECT_EQ(p.ui->store->CurrentConversationID(), -1);
-        shot = p.Draw();
-        ASSERT_TRUE(shot);
-        EXPECT_TRUE(plat::WritePng(*shot, ShotPath("screen-after-back.png")));
+        p.Shot("screen-after-back.png");
     }
     std::filesystem::remove_all(dataDir);
 }

@@ -56,7 +56,8 @@ namespace ghostline {
 namespace {
 
 constexpr double kFrame = 0.1;
-using ghostline::testing::ShotPath;
+using ghostline::testing::TapThroughWindow;
+using ghostline::testing::WriteShot;
 
 bool IsTrue(const plat::DynValue& v) {
     return std::holds_alternative<bool>(v) && std::get<bool>(v);
@@ -99,30 +100,12 @@ public:
         }
     }
     void Tap(plat::ui::Canvas& on, plat::ui::Node& n) {
-        on.EnsureLayout();
-        plat::Vec2 at = on.CanvasToScreen(n.WorldRect().Center());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = int(at.x);
-            e.button.y = int(at.y);
-            EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-            Run(kFrame);
-        }
+        TapThroughWindow(on, n, [this] { Run(kFrame); });
     }
     void Tap(plat::ui::Node& n) { Tap(*canvas, n); }
     void Shot(const std::string& name) {
         canvas->EnsureLayout();
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(window.PollEvents());
-            window.GetRenderer().BeginFrame(plat::Colour{0, 0, 0, 1});
-            plat::ui::Canvas::DrawAll(window.GetRenderer());
-            window.Present();
-        }
-        auto frame = window.GetRenderer().CaptureFrame();
-        ASSERT_TRUE(frame);
-        EXPECT_TRUE(plat::WritePng(*frame, ShotPath(name)));
+        WriteShot(window, name);
     }
 
     bool ChatOpen() const { return view->messager.element->IsVisible(); }
