@@ -1,6 +1,7 @@
 #include "phone/ChatGlyphWarmUp.h"
 
 #include "narrative/DialogDataManager.h"
+#include "narrative/DialogSysUtility.h"
 #include "narrative/DialogueSystem.h"
 #include "phone/DialogUICtrler.h"
 #include "phone/PhonePages.h"
@@ -39,7 +40,7 @@ void QueueNewLines(MainUI& ui, DialogDataManager& store, WarmUpState& state) {
     const plat::ConversationDatabase& db = dialogue->Database();
     const std::string& language = dialogue->Runner().Language();
     for (const plat::Conversation& conversation : db.Conversations()) {
-        if (conversation.title.starts_with('S')) // forum posts open elsewhere
+        if (DialogSysUtility::IsPostDialog(conversation.id)) // forum posts open elsewhere
             continue;
         const std::vector<int32_t>& history = store.GetDialogHistory(conversation.id);
         size_t& queued = state.linesQueued[conversation.id];

@@ -1,6 +1,7 @@
 #include "PhoneFixture.h"
 
 #include "narrative/DialogDataManager.h"
+#include "narrative/DialogSysUtility.h"
 #include "narrative/DialogueSystem.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/render/text/Utf8.h"
@@ -31,7 +32,7 @@ TEST_F(PhoneTest, TheCharactersOfEveryChatsLinesAreMadeReadyBeforeTheChatIsOpene
     // What the chats hold; none of them is open.
     std::set<char32_t> inHistories;
     for (const plat::Conversation& c : db.Conversations()) {
-        if (c.title.starts_with('S'))
+        if (DialogSysUtility::IsPostDialog(c.id))
             continue;
         for (int32_t id : h.Store().GetDialogHistory(c.id))
             if (const plat::DialogueEntry* e = c.FindEntry(id))
