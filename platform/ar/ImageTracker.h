@@ -29,6 +29,8 @@
 
 namespace plat::ar {
 
+class TrackerEngine;
+
 struct Point2 {
     float x = 0;
     float y = 0;
@@ -45,7 +47,13 @@ struct TargetPose {
     bool tracked = false; // followed by optical flow, not found by matching
 
     // A point of the target picture (its own pixels) in the frame.
-    Point2 Map(float x, float y) const;
+    Point2 Map(float x, float y) const {
+        const auto& m = homography;
+        const double d = m[6] * x + m[7] * y + m[8];
+        if (d < 1e-12 && d > -1e-12)
+            return {};
+        return {float((m[0] * x + m[1] * y + m[2]) / d), float((m[3] * x + m[4] * y + m[5]) / d)};
+    }
 };
 
 struct TrackerOptions {
@@ -106,9 +114,13 @@ public:
     const TrackerOptions& Options() const { return options; }
 
 private:
-    struct Impl;
+    // Made at the first Load: a tracker that never loads targets opens no vision module.
+    TrackerEngine* Engine();
+
     TrackerOptions options;
-    std::unique_ptr<Impl> impl;
+    std::unique_ptr<TrackerEngine> engine;
+    bool engineAsked = false;
+    int cachedTargets = 0;
 };
 
 } // namespace plat::ar

@@ -2,33 +2,12 @@
 
 #include "platform/audio/AudioStream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <mutex>
 
 namespace plat {
 
 namespace {
-
-// Bytes the RGBA scaler may write after the last row of a picture.
-constexpr size_t kScalerSlack = 64;
-
-std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Sound queued beyond this many seconds holds the reader back; below the low mark pictures
 // are read past the queue's limit to reach more sound.
@@ -36,35 +15,6 @@ constexpr double kAudioHigh = 2.0;
 constexpr double kAudioLow = 0.3;
 
 } // namespace
-
-struct VideoDecoder::Impl {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* video = nullptr;
-    AVCodecContext* audio = nullptr;
-    int videoStream = -1;
-    int audioStream = -1;
-    SwsContext* scaler = nullptr;
-    SwrContext* resampler = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    std::vector<int16_t> pcm;
-    double zero = 0;           // the file's start, in seconds
-    double passOffset = 0;     // added to the times of the current pass
-    double lastPictureEnd = 0; // on the timeline
-    uint64_t audioFrames = 0;  // sound queued on the timeline, in output frames
-    double AudioPushed(int rate) const { return double(audioFrames) / rate; }
-    bool audioStarted = false;
-
-    ~Impl() {
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        avformat_close_input(&format);
-    }
-};
 
 std::string VideoDecoder::PathOfUrl(const std::string& url) {
     constexpr std::string_view scheme = "file://";
@@ -75,10 +25,6 @@ std::string VideoDecoder::PathOfUrl(const std::string& url) {
 
 VideoDecoder::VideoDecoder(std::string path_, Options options_)
     : path(PathOfUrl(path_)), options(std::move(options_)) {
-    // FFmpeg's own lines would come from the worker, past the game's log; what matters of
-    // them reaches the log as the player's reason.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     loop = options.loop;
     worker = std::thread([this] { Run(); });
 }
@@ -155,229 +101,71 @@ bool VideoDecoder::RoomForMore() const {
 }
 
 void VideoDecoder::Run() {
-    Impl d;
-    auto fail = [&](const std::string& why) {
-        std::lock_guard lock(mutex);
-        problem = why;
-        state = State::Failed;
-    };
+    // The engine is looked up here, on the worker: the first video of a run opens the video
+    // module without holding up the main thread.
+    if (const VideoEngine* engine = GetVideoEngine())
+        engine->Decode(path, *this);
+    else
+        Failed("video playback is not available (the video module is missing)");
+}
 
-    int rc = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr);
-    if (rc < 0)
-        return fail(ErrorText(rc));
-    if ((rc = avformat_find_stream_info(d.format, nullptr)) < 0)
-        return fail(ErrorText(rc));
-    const AVCodec* videoCodec = nullptr;
-    d.videoStream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
-    if (d.videoStream < 0) {
-        if (d.videoStream == AVERROR_DECODER_NOT_FOUND)
-            return fail("unsupported video codec");
-        return fail("no picture stream");
-    }
-    AVStream* vs = d.format->streams[d.videoStream];
-    d.video = avcodec_alloc_context3(videoCodec);
-    if (!d.video || avcodec_parameters_to_context(d.video, vs->codecpar) < 0)
-        return fail("cannot set up the " + std::string(videoCodec->name) + " decoder");
-    d.video->thread_count = 2;
-    if ((rc = avcodec_open2(d.video, videoCodec, nullptr)) < 0)
-        return fail("cannot open the " + std::string(videoCodec->name) +
-                    " decoder: " + ErrorText(rc));
-    if (d.video->width <= 0 || d.video->height <= 0)
-        return fail("the picture has no size");
+bool VideoDecoder::WaitForRoom() {
+    std::unique_lock lock(mutex);
+    // The sound drains on the mixer's thread, which does not wake us: look again every few
+    // milliseconds.
+    while (!stop && !RoomForMore())
+        wake.wait_for(lock, std::chrono::milliseconds(5));
+    return !stop;
+}
 
-    const bool wantAudio = options.audio && options.audio->Rate() > 0;
-    const AVCodec* audioCodec = nullptr;
-    const int found =
-        av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, d.videoStream, &audioCodec, 0);
-    info.hasAudio = found >= 0;
-    if (wantAudio && found >= 0) {
-        AVStream* as = d.format->streams[found];
-        d.audio = avcodec_alloc_context3(audioCodec);
-        AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, options.audio->Channels());
-        if (d.audio && avcodec_parameters_to_context(d.audio, as->codecpar) >= 0 &&
-            avcodec_open2(d.audio, audioCodec, nullptr) >= 0 &&
-            swr_alloc_set_opts2(&d.resampler, &outLayout, AV_SAMPLE_FMT_S16, options.audio->Rate(),
-                                &d.audio->ch_layout, d.audio->sample_fmt, d.audio->sample_rate, 0,
-                                nullptr) >= 0 &&
-            swr_init(d.resampler) >= 0) {
-            d.audioStream = found;
-        } else {
-            // The picture still plays, on the game clock.
-            avcodec_free_context(&d.audio);
-            swr_free(&d.resampler);
-        }
-        av_channel_layout_uninit(&outLayout);
-    }
+void VideoDecoder::Opened(const VideoInfo& opened) {
+    std::lock_guard lock(mutex);
+    info = opened;
+    state = State::Ready;
+}
 
-    info.soundStreamed = d.audioStream >= 0;
-    d.frame = av_frame_alloc();
-    d.packet = av_packet_alloc();
-    d.zero =
-        d.format->start_time != AV_NOPTS_VALUE ? double(d.format->start_time) / AV_TIME_BASE : 0.0;
-    info.width = d.video->width;
-    info.height = d.video->height;
-    info.codec = videoCodec->name;
-    if (d.format->duration != AV_NOPTS_VALUE && d.format->duration > 0)
-        info.duration = double(d.format->duration) / AV_TIME_BASE;
-    AVRational rate = av_guess_frame_rate(d.format, vs, nullptr);
-    if (rate.num > 0 && rate.den > 0)
-        info.frameRate = av_q2d(rate);
-    {
-        std::lock_guard lock(mutex);
-        state = State::Ready;
-    }
-    const double frameLength = info.frameRate > 0 ? 1.0 / info.frameRate : 1.0 / 30;
+void VideoDecoder::Failed(const std::string& why) {
+    std::lock_guard lock(mutex);
+    problem = why;
+    state = State::Failed;
+}
 
-    auto push = [&](VideoFrame f) {
-        std::lock_guard lock(mutex);
-        queue.push_back(std::move(f));
-    };
-    auto takeBuffer = [&]() {
-        std::lock_guard lock(mutex);
-        if (spare.empty())
-            return Image{};
-        Image img = std::move(spare.back());
-        spare.pop_back();
-        return img;
-    };
+void VideoDecoder::ReadProblem(const std::string& what) {
+    std::lock_guard lock(mutex);
+    problem = what;
+}
 
-    auto emitPicture = [&](AVFrame* f) {
-        const int w = f->width, h = f->height;
-        d.scaler = sws_getCachedContext(d.scaler, w, h, AVPixelFormat(f->format), w, h,
-                                        AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!d.scaler) {
-            ++damaged;
-            return;
-        }
-        Image img = takeBuffer();
-        img.width = w;
-        img.height = h;
-        // The scaler's vector code may write a little past the last row: room for it, then
-        // the picture's own size (the capacity stays, so nothing is moved).
-        img.rgba.resize(size_t(w) * h * 4 + kScalerSlack);
-        uint8_t* dst[4] = {img.rgba.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {w * 4, 0, 0, 0};
-        sws_scale(d.scaler, f->data, f->linesize, 0, h, dst, dstStride);
-        img.rgba.resize(size_t(w) * h * 4);
-        int64_t ts = f->best_effort_timestamp;
-        double t = ts != AV_NOPTS_VALUE ? double(ts) * av_q2d(vs->time_base) - d.zero
-                                        : d.lastPictureEnd - d.passOffset;
-        t = std::max(0.0, t) + d.passOffset;
-        d.lastPictureEnd = std::max(d.lastPictureEnd, t + frameLength);
+Image VideoDecoder::TakeBuffer() {
+    std::lock_guard lock(mutex);
+    if (spare.empty())
+        return Image{};
+    Image img = std::move(spare.back());
+    spare.pop_back();
+    return img;
+}
+
+void VideoDecoder::Push(VideoFrame frame) {
+    if (!frame.passEnd)
         ++decoded;
-        push(VideoFrame{t, false, std::move(img)});
-    };
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(frame));
+}
 
-    auto emitSound = [&](AVFrame* f) {
-        if (!d.audioStarted) {
-            // Silence before the first sound keeps sound and pictures on one timeline.
-            int64_t ts = f->best_effort_timestamp;
-            AVStream* as = d.format->streams[d.audioStream];
-            double t = ts != AV_NOPTS_VALUE ? double(ts) * av_q2d(as->time_base) - d.zero : 0;
-            if (t > 0.001) {
-                std::vector<int16_t> quiet(size_t(t * options.audio->Rate()) *
-                                           size_t(options.audio->Channels()));
-                options.audio->Push(quiet.data(), quiet.size() / options.audio->Channels());
-                d.audioFrames += quiet.size() / options.audio->Channels();
-            }
-            d.audioStarted = true;
-        }
-        const int outFrames = swr_get_out_samples(d.resampler, f->nb_samples);
-        if (outFrames <= 0)
-            return;
-        d.pcm.resize(size_t(outFrames) * size_t(options.audio->Channels()));
-        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(d.pcm.data())};
-        const int got = swr_convert(d.resampler, out, outFrames,
-                                    const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-        if (got > 0) {
-            options.audio->Push(d.pcm.data(), size_t(got));
-            d.audioFrames += uint64_t(got);
-        }
-    };
+void VideoDecoder::Ended() {
+    std::lock_guard lock(mutex);
+    finished = true;
+}
 
-    auto receive = [&](AVCodecContext* ctx, bool isVideo) {
-        while (!stop) {
-            int r = avcodec_receive_frame(ctx, d.frame);
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-                return;
-            if (r < 0) {
-                if (isVideo)
-                    ++damaged;
-                return;
-            }
-            if (isVideo)
-                emitPicture(d.frame);
-            else
-                emitSound(d.frame);
-            av_frame_unref(d.frame);
-        }
-    };
+int VideoDecoder::SoundRate() const {
+    return options.audio ? options.audio->Rate() : 0;
+}
 
-    auto drain = [&](AVCodecContext* ctx, bool isVideo) {
-        if (!ctx)
-            return;
-        avcodec_send_packet(ctx, nullptr);
-        receive(ctx, isVideo);
-        avcodec_flush_buffers(ctx);
-    };
+int VideoDecoder::SoundChannels() const {
+    return options.audio ? options.audio->Channels() : 0;
+}
 
-    while (!stop) {
-        {
-            std::unique_lock lock(mutex);
-            // The sound drains on the mixer's thread, which does not wake us: look again
-            // every few milliseconds.
-            while (!stop && !RoomForMore())
-                wake.wait_for(lock, std::chrono::milliseconds(5));
-        }
-        if (stop)
-            break;
-        rc = av_read_frame(d.format, d.packet);
-        if (rc < 0) {
-            if (rc != AVERROR_EOF && !avio_feof(d.format->pb)) {
-                std::lock_guard lock(mutex);
-                problem = "read error: " + ErrorText(rc);
-            }
-            drain(d.video, true);
-            drain(d.audio, false);
-            double end = d.lastPictureEnd;
-            if (d.audioStream >= 0) {
-                // Sound reaches the end mark exactly (the clock counts whole frames of it),
-                // and the next pass starts with sound and pictures together.
-                const int rate = options.audio->Rate();
-                const uint64_t needed = uint64_t(std::ceil(end * rate));
-                if (d.audioFrames < needed) {
-                    std::vector<int16_t> quiet(size_t(needed - d.audioFrames) *
-                                               size_t(options.audio->Channels()));
-                    options.audio->Push(quiet.data(), size_t(needed - d.audioFrames));
-                    d.audioFrames = needed;
-                }
-                end = d.AudioPushed(rate);
-            }
-            push(VideoFrame{end, true, {}});
-            const bool readError = rc != AVERROR_EOF && !avio_feof(d.format->pb);
-            if (!loop || readError ||
-                av_seek_frame(d.format, -1,
-                              d.format->start_time != AV_NOPTS_VALUE ? d.format->start_time : 0,
-                              AVSEEK_FLAG_BACKWARD) < 0) {
-                std::lock_guard lock(mutex);
-                finished = true;
-                break;
-            }
-            d.passOffset = end;
-            d.lastPictureEnd = end;
-            continue;
-        }
-        if (d.packet->stream_index == d.videoStream) {
-            if (avcodec_send_packet(d.video, d.packet) < 0)
-                ++damaged;
-            receive(d.video, true);
-        } else if (d.packet->stream_index == d.audioStream) {
-            if (avcodec_send_packet(d.audio, d.packet) >= 0)
-                receive(d.audio, false);
-        }
-        av_packet_unref(d.packet);
-    }
+void VideoDecoder::PushSound(const int16_t* samples, size_t frames) {
+    options.audio->Push(samples, frames);
 }
 
 } // namespace plat

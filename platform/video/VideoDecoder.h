@@ -1,7 +1,7 @@
-// The decoding half of the video player: a worker thread that reads one file with FFmpeg,
-// converts its pictures to RGBA (cheaper per frame here than handing the renderer Y/U/V
-// planes to convert in a shader: BM_Video720pUpload_YuvVsRgba) and its sound to the audio
-// output's format, and queues both for the main thread. It runs ahead of playback by a few
+// The decoding half of the video player: a worker thread that reads one file with FFmpeg (the
+// video module's engine), converts its pictures to RGBA (cheaper per frame here than handing the
+// renderer Y/U/V planes to convert in a shader: BM_Video720pUpload_YuvVsRgba) and its sound to the
+// audio output's format, and queues both for the main thread. It runs ahead of playback by a few
 // pictures and waits when that many are queued (unless the sound would run dry: the file's
 // interleaving decides how far pictures must be read to reach the next sound).
 //
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/video/VideoEngine.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,24 +29,7 @@ namespace plat {
 
 class AudioStream;
 
-struct VideoInfo {
-    int width = 0;
-    int height = 0;
-    double duration = 0;        // seconds of one pass; 0 when the file does not say
-    double frameRate = 0;       // pictures per second; 0 when unknown
-    bool hasAudio = false;      // the file has sound
-    bool soundStreamed = false; // and it goes to the audio stream (the sound is the clock)
-    std::string codec;
-};
-
-// A picture, or the mark that one pass of the file ends at `time`.
-struct VideoFrame {
-    double time = 0;
-    bool passEnd = false;
-    Image pixels; // RGBA, empty for a pass end
-};
-
-class VideoDecoder {
+class VideoDecoder : private VideoDecodeHost {
 public:
     enum class State { Opening, Ready, Failed };
 
@@ -90,9 +74,23 @@ public:
     static std::string PathOfUrl(const std::string& url);
 
 private:
-    struct Impl;
     void Run();
     bool RoomForMore() const;
+
+    // The codec loop's side of the queue.
+    bool WaitForRoom() override;
+    bool Stopping() const override { return stop; }
+    bool Looping() const override { return loop; }
+    void Opened(const VideoInfo& opened) override;
+    void Failed(const std::string& why) override;
+    void ReadProblem(const std::string& what) override;
+    Image TakeBuffer() override;
+    void Push(VideoFrame frame) override;
+    void Damaged() override { ++damaged; }
+    void Ended() override;
+    int SoundRate() const override;
+    int SoundChannels() const override;
+    void PushSound(const int16_t* samples, size_t frames) override;
 
     std::string path;
     Options options;

@@ -1,5 +1,5 @@
 // The tracker's own nearest-descriptor search against OpenCV's brute-force matcher.
-#include "platform/ar/HammingMatcher.h"
+#include "platform/vision/HammingMatcher.h"
 
 #include <gtest/gtest.h>
 

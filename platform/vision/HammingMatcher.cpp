@@ -1,4 +1,4 @@
-#include "platform/ar/HammingMatcher.h"
+#include "platform/vision/HammingMatcher.h"
 
 #include <algorithm>
 #include <cstring>

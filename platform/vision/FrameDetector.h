@@ -12,8 +12,8 @@
 // frame get this closer look, so a frame without any card stays cheap.
 #pragma once
 
-#include "platform/ar/HammingMatcher.h"
 #include "platform/ar/ImageTracker.h"
+#include "platform/vision/HammingMatcher.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>

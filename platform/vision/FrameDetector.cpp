@@ -1,4 +1,4 @@
-#include "platform/ar/FrameDetector.h"
+#include "platform/vision/FrameDetector.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>

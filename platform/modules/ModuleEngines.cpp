@@ -1,0 +1,25 @@
+// The game's video and vision engines, each opened from its module the first time it is asked
+// for (on whichever thread asks first; the lookup is made once).
+#include "platform/ar/VisionEngine.h"
+#include "platform/os/SharedModule.h"
+#include "platform/video/VideoEngine.h"
+
+namespace plat {
+
+const VideoEngine* GetVideoEngine() {
+    static const VideoEngine* engine = static_cast<const VideoEngine*>(
+        OpenModule("libghostline-video.so", "ghostline_video_engine", "videos will not play"));
+    return engine;
+}
+
+namespace ar {
+
+const VisionEngine* GetVisionEngine() {
+    static const VisionEngine* engine = static_cast<const VisionEngine*>(OpenModule(
+        "libghostline-ar.so", "ghostline_vision_engine", "AR cards will not be recognised"));
+    return engine;
+}
+
+} // namespace ar
+
+} // namespace plat
