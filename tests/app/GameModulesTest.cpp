@@ -14,12 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ShellRun {
     int status;
     std::string output;
 };
 
-Run Shell(const std::string& command) {
+ShellRun Shell(const std::string& command) {
     const fs::path out =
         fs::temp_directory_path() / ("ghostline-modules-" + std::to_string(::getpid()) + ".txt");
     const int raw = std::system((command + " >" + out.string() + " 2>&1").c_str());
@@ -31,7 +31,7 @@ Run Shell(const std::string& command) {
 
 TEST(GameModulesTest, TheBinaryNeedsNoCodecOrVisionLibraryAtLoad) {
     // With this variable the dynamic loader lists what it maps for the binary, and stops.
-    Run r = Shell(std::string("LD_TRACE_LOADED_OBJECTS=1 ") + GHOSTLINE_GAME_BINARY);
+    ShellRun r = Shell(std::string("LD_TRACE_LOADED_OBJECTS=1 ") + GHOSTLINE_GAME_BINARY);
     ASSERT_NE(r.output.find("libSDL2"), std::string::npos) << r.output;
     for (const char* library : {"libopencv_", "libavcodec", "libavformat", "libswscale"})
         EXPECT_EQ(r.output.find(library), std::string::npos) << library << " in\n" << r.output;
@@ -60,7 +60,7 @@ TEST(GameModulesTest, TheIntroOpensTheVideoModuleBesideTheBinaryOrGoesOnWithout)
         const fs::path data = base / "data";
         fs::remove_all(data);
         // A first run: the welcome page plays the intro.
-        Run r = Shell(c.binary + " --headless --frames 60 --data-dir " + data.string());
+        ShellRun r = Shell(c.binary + " --headless --frames 60 --data-dir " + data.string());
         EXPECT_EQ(r.status, 0) << c.binary << "\n" << r.output;
         std::ifstream in(data / "ghostline.log");
         std::string log((std::istreambuf_iterator<char>(in)), {});
