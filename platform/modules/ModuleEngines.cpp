@@ -1,5 +1,6 @@
 // The game's video and vision engines, each opened from its module the first time it is asked
-// for (on whichever thread asks first; the lookup is made once).
+// for (the lookup is made once). The video engine is asked for on a decoder's worker, so what
+// its opening says waits for the main thread.
 #include "platform/ar/VisionEngine.h"
 #include "platform/os/SharedModule.h"
 #include "platform/video/VideoEngine.h"
@@ -8,7 +9,8 @@ namespace plat {
 
 const VideoEngine* GetVideoEngine() {
     static const VideoEngine* engine = static_cast<const VideoEngine*>(
-        OpenModule("libghostline-video.so", "ghostline_video_engine", "videos will not play"));
+        OpenModule("libghostline-video.so", "ghostline_video_engine", "videos will not play",
+                   /*deferLog=*/true));
     return engine;
 }
 

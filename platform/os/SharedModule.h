@@ -32,10 +32,14 @@ const ModuleHost& ProgramModuleHost();
 // module does not accept the host (another version).
 using ModuleEntry = const void* (*)(const ModuleHost* host);
 
-// Opens `file` ("libghostline-video.so", or a path) and calls its entry `symbol`. Null when the
-// module is missing, cannot be loaded or refuses the host; the reason is logged, with what will not
-// work without it (`purpose`).
-const void* OpenModule(const std::string& file, const char* symbol, std::string_view purpose);
+// Opens `file` ("libghostline-video.so", or a path) and calls its entry `symbol`. Null when
+// the module is missing, cannot be loaded or refuses the host; the reason is logged, with what
+// will not work without it (`purpose`). The log belongs to the main thread: opened on another
+// thread (`deferLog`), the lines wait for WriteDeferredModuleLines.
+const void* OpenModule(const std::string& file, const char* symbol, std::string_view purpose,
+                       bool deferLog = false);
+// Writes the lines of modules opened off the main thread (on the main thread).
+void WriteDeferredModuleLines();
 
 } // namespace plat
 

@@ -1,6 +1,7 @@
 #include "platform/video/VideoDecoder.h"
 
 #include "platform/audio/AudioStream.h"
+#include "platform/os/SharedModule.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,9 +35,12 @@ VideoDecoder::~VideoDecoder() {
     wake.notify_all();
     if (worker.joinable())
         worker.join();
+    WriteDeferredModuleLines(); // a worker that opened the video module is done with it
 }
 
 VideoDecoder::State VideoDecoder::GetState() const {
+    // What opening the video module said, on the worker that opened it.
+    WriteDeferredModuleLines();
     std::lock_guard lock(mutex);
     return state;
 }

@@ -1,6 +1,7 @@
 // The game's vision module on its own: opened the way the game opens it, it describes a
 // card, finds it in a frame and draws onto it, with nothing but its own code and OpenCV.
-// And a module that cannot be used is answered with null and a line that says why.
+// And a module that cannot be used is answered with null and a line that says why, written
+// on the main thread.
 #include "ArTestSupport.h"
 #include "SyntheticFrames.h"
 
@@ -78,6 +79,18 @@ TEST(VisionModule, AModuleThatCannotBeUsedIsAnsweredWithNullAndItsReason) {
     older.version = plat::ModuleHost::kVersion - 1;
     EXPECT_EQ(entry(&older), nullptr);
     EXPECT_NE(entry(&plat::ProgramModuleHost()), nullptr);
+}
+
+TEST(VisionModule, OpenedOffTheMainThreadItsLinesWaitForTheMainThread) {
+    plat::LogCapture log;
+    EXPECT_EQ(plat::OpenModule("libghostline-none.so", "ghostline_vision_engine", "nothing",
+                               /*deferLog=*/true),
+              nullptr);
+    EXPECT_TRUE(log.Lines().empty());
+    plat::WriteDeferredModuleLines();
+    EXPECT_TRUE(log.Contains("module libghostline-none.so cannot be loaded ("));
+    plat::WriteDeferredModuleLines();
+    EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 } // namespace
