@@ -253,6 +253,9 @@ int main(int argc, char** argv) {
                             " ms after launch");
     };
     int status = plat::AppLoop::Run(engine, host, loop);
+    // The game has quit and saved: the local services end while the window and the audio are
+    // taken down, instead of after them.
+    offlineServices.AskToStop();
     // The audio opening's worker is done with SDL before the window takes SDL down.
     plat::AudioOutput::WaitUntilOpen();
     if (SaveHealth::LastSyncFailed()) {

@@ -168,13 +168,17 @@ bool OfflineServices::VisionListening() {
     return visionSettled;
 }
 
-void OfflineServices::Stop() {
-    placesStarting = false;
-    // Both end at once rather than one after the other.
+void OfflineServices::AskToStop() {
     if (places)
         places->AskToStop();
     if (vision)
         vision->AskToStop();
+}
+
+void OfflineServices::Stop() {
+    placesStarting = false;
+    // Both end at once rather than one after the other.
+    AskToStop();
     if (places) {
         places->Stop();
         places.reset();

@@ -42,6 +42,9 @@ public:
     void FinishStart();
     // Ends both and clears the clients' defaults.
     void Stop();
+    // Sends both their stop signal without waiting, so that they end while the caller takes
+    // down the rest (the window, the audio); Stop then waits for them.
+    void AskToStop();
 
     // The addresses of the running services ("http://127.0.0.1:PORT"); empty when not running.
     const std::string& PlacesAddress() const { return placesAddress; }

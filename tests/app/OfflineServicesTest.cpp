@@ -11,8 +11,10 @@
 #include "platform/image/Image.h"
 #include "tests/services/ServiceTestSupport.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 using namespace ghostline;
 using namespace ghostline::test;
@@ -107,6 +109,29 @@ TEST_F(OfflineServicesTest, BegunThePlacesServiceIsTheBackendOnlyOnceFinished) {
     api.DoCheckTypeReq(PlaceType::Library, 25.0266f, 121.5434f, check.Callback());
     ASSERT_TRUE(Pump([&] { return check.calls > 0; }));
     EXPECT_EQ(check.error, std::nullopt);
+}
+
+TEST_F(OfflineServicesTest, AskedToStopTheServicesEndBeforeStopWaitsForThem) {
+    OfflineServices services;
+    OfflineServices::Options placesOnly;
+    placesOnly.vision = false;
+    services.Start(placesOnly);
+    ASSERT_EQ(services.PlacesAddress().rfind("http://127.0.0.1:", 0), 0u);
+    services.AskToStop();
+    // The service ends on its own: soon a request finds nobody at its port.
+    auto& api = engine.CreateObject("BackendAPI").AddComponent<BackendAPI>();
+    bool refused = false;
+    for (int i = 0; i < 100 && !refused; ++i) {
+        Outcome check;
+        api.DoCheckTypeReq(PlaceType::Library, 25.0266f, 121.5434f, check.Callback());
+        ASSERT_TRUE(Pump([&] { return check.calls > 0; }));
+        refused = check.error.value_or("").rfind("server error:", 0) == 0;
+        if (!refused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(refused);
+    services.Stop();
+    EXPECT_EQ(BackendAPI::DefaultServerDomain(), "");
 }
 
 TEST_F(OfflineServicesTest, AddressesInTheSettingsWin) {
