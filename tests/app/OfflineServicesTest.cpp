@@ -112,25 +112,33 @@ TEST_F(OfflineServicesTest, BegunThePlacesServiceIsTheBackendOnlyOnceFinished) {
 }
 
 TEST_F(OfflineServicesTest, AskedToStopTheServicesEndBeforeStopWaitsForThem) {
+    plat::LogCapture log;
     OfflineServices services;
     OfflineServices::Options placesOnly;
     placesOnly.vision = false;
     services.Start(placesOnly);
-    ASSERT_EQ(services.PlacesAddress().rfind("http://127.0.0.1:", 0), 0u);
+    int pid = 0;
+    for (const plat::LogLine& line : log.Lines())
+        if (size_t at = line.text.find("ghostline-places: started at "); at != std::string::npos)
+            pid = std::stoi(line.text.substr(line.text.find("(pid ", at) + 5));
+    ASSERT_GT(pid, 0);
+    // Ended: gone, or a zombie that only waits to be reaped.
+    auto ended = [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t close = text.rfind(')');
+        return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
+    };
+    EXPECT_FALSE(ended());
+
     services.AskToStop();
-    // The service ends on its own: soon a request finds nobody at its port.
-    auto& api = engine.CreateObject("BackendAPI").AddComponent<BackendAPI>();
-    bool refused = false;
-    for (int i = 0; i < 100 && !refused; ++i) {
-        Outcome check;
-        api.DoCheckTypeReq(PlaceType::Library, 25.0266f, 121.5434f, check.Callback());
-        ASSERT_TRUE(Pump([&] { return check.calls > 0; }));
-        refused = check.error.value_or("").rfind("server error:", 0) == 0;
-        if (!refused)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(refused);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(ended());
     services.Stop();
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
     EXPECT_EQ(BackendAPI::DefaultServerDomain(), "");
 }
 
