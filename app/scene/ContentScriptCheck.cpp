@@ -39,7 +39,7 @@ struct Checker {
     }
 
     // Malformed text is the loader's to report; here only the names of the commands.
-    void Sequence(const plat::DialogueEntry& e, const char* key, const std::string& text) {
+    void Sequence(const plat::DialogueEntry& e, const char* key, std::string_view text) {
         for (const plat::SequenceCommand& command : plat::SequenceParser::Parse(text).commands)
             if (!sequencer.HasCommand(command.name))
                 Fault(e, key,

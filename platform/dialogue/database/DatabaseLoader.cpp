@@ -77,7 +77,7 @@ CustomFields Fields(const JsonNode& obj) {
     return out;
 }
 
-void CheckSequence(const JsonNode& field, const std::string& text) {
+void CheckSequence(const JsonNode& field, std::string_view text) {
     if (text.empty())
         return;
     SequenceParseResult parsed = SequenceParser::Parse(text);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/core/DynValue.h"
+#include "platform/core/PackedString.h"
 
 #include <cstdint>
 #include <memory>
@@ -125,18 +126,20 @@ struct Link {
     bool operator==(const Link&) const = default;
 };
 
+// A story holds a hundred thousand of these, most with no title, condition, script or
+// sequence: those are PackedStrings (8 bytes when empty, not 32).
 struct DialogueEntry {
     int id = -1;
     int conversationId = -1;
-    std::string title;
+    PackedString title;
     int actorId = kNoActor; // kNoActor: an entry without speaker (START, pass-through nodes)
     int conversantId = kNoActor;
     LocalizedText text;     // the subtitle text
     LocalizedText menuText; // the reply text in a menu; the subtitle text when empty
-    std::string condition;  // Lua; empty holds
-    std::string script;     // Lua; empty does nothing
-    std::string sequence;   // the current sequence (the game may replace it for a while)
-    std::string responseMenuSequence;
+    PackedString condition; // Lua; empty holds
+    PackedString script;    // Lua; empty does nothing
+    PackedString sequence;  // the current sequence (the game may replace it for a while)
+    PackedString responseMenuSequence;
     CustomFields fields;
     std::vector<Link> links; // in order
     SourcePlace source;

@@ -4,7 +4,7 @@ namespace plat {
 
 std::vector<DatabaseError> CheckDatabaseLua(const ConversationDatabase& db, LuaEnvironment& lua) {
     std::vector<DatabaseError> errors;
-    auto check = [&](const DialogueEntry& e, const std::string& text, const char* key) {
+    auto check = [&](const DialogueEntry& e, std::string_view text, const char* key) {
         if (text.empty())
             return;
         std::string context =

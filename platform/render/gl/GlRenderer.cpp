@@ -139,15 +139,19 @@ uint8_t ToByte(float v) {
 GlRenderer::GlRenderer(void* (*getProcAddress)(const char*)) {
     ok = gl::Load(gl, getProcAddress) && Init();
     GlyphAtlas::Backend backend;
-    backend.createPage = [this](int size) { return CreateTransparentTexture(size, size); };
+    backend.createPage = [this](int size) { return CreateGlyphPage(size); };
     backend.upload = [this](TextureId page, int x, int y, const Image& pixels) {
         auto it = textures.find(page.value);
         if (it == textures.end())
             return;
+        // Glyphs are white with coverage in alpha: only the alpha goes to the page.
+        glyphCoverage.resize(size_t(pixels.width) * pixels.height);
+        for (size_t i = 0; i < glyphCoverage.size(); ++i)
+            glyphCoverage[i] = pixels.rgba[i * 4 + 3];
         gl.BindTexture(GL_TEXTURE_2D, it->second.name);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, pixels.width, pixels.height, GL_RGBA,
-                         GL_UNSIGNED_BYTE, pixels.rgba.data());
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, pixels.width, pixels.height, GL_RED,
+                         GL_UNSIGNED_BYTE, glyphCoverage.data());
     };
     backend.destroyPage = [this](TextureId page) {
         if (batchTexture == page)
@@ -471,13 +475,27 @@ TextureId GlRenderer::CreateTexture(int width, int height, PixelFormat format, c
     return id;
 }
 
-TextureId GlRenderer::CreateTransparentTexture(int width, int height) {
+TextureId GlRenderer::CreateGlyphPage(int size) {
+    // One byte of coverage per pixel, read as white with that alpha: a quarter of an RGBA
+    // page (1 MB rather than 4 at 1024x1024), drawn by the same shader as every quad.
+    TextureId id = CreateTransparentTexture(size, size, true);
+    if (auto it = textures.find(id.value); !id.IsWhite() && it != textures.end()) {
+        gl.BindTexture(GL_TEXTURE_2D, it->second.name);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
+    return id;
+}
+
+TextureId GlRenderer::CreateTransparentTexture(int width, int height, bool coverageOnly) {
     if (!ok || width <= 0 || height <= 0) {
         Log::Error("render: cannot make a texture of " + std::to_string(width) + "x" +
                    std::to_string(height));
         return TextureId{};
     }
-    // Cleared where it lives rather than uploaded from a zeroed copy: a 1024x1024 glyph page
+    // Cleared where it lives rather than uploaded from a zeroed copy: a 1024x1024 RGBA page
     // is 4 MB, 6 ms of the first frame on software GL.
     Texture t;
     gl.GenTextures(1, &t.name);
@@ -486,9 +504,14 @@ TextureId GlRenderer::CreateTransparentTexture(int width, int height) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (coverageOnly)
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    else
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      nullptr);
     t.width = width;
     t.height = height;
+    t.bytesPerPixel = coverageOnly ? 1 : 4;
     GLuint clearing = 0;
     gl.GenFramebuffers(1, &clearing);
     gl.BindFramebuffer(GL_FRAMEBUFFER, clearing);
@@ -530,6 +553,7 @@ bool GlRenderer::UpdateTexture(TextureId texture, int width, int height, PixelFo
     Texture& t = it->second;
     GLenum layout = format == PixelFormat::RGB8 ? GL_RGB : GL_RGBA;
     GLint internal = format == PixelFormat::RGB8 ? GL_RGB8 : GL_RGBA8;
+    t.bytesPerPixel = format == PixelFormat::RGB8 ? 3 : 4;
     gl.BindTexture(GL_TEXTURE_2D, t.name);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (width == t.width && height == t.height)
@@ -994,6 +1018,13 @@ void GlRenderer::DrawEffects(TextureId source, const std::vector<EffectPass>& pa
 
 RenderStats GlRenderer::Stats() const {
     return lastStats;
+}
+
+size_t GlRenderer::TextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [id, t] : textures)
+        bytes += size_t(t.width) * size_t(t.height) * size_t(t.bytesPerPixel);
+    return bytes;
 }
 
 } // namespace plat
