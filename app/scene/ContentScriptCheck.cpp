@@ -18,7 +18,7 @@ struct Checker {
     Checker() { RegisterGameSequencerCommands(sequencer); }
 
     void Fault(const plat::DialogueEntry& e, const char* key, const std::string& what) {
-        const std::string place = e.source.path.empty() ? key : e.source.path + "." + key;
+        const std::string place = e.source.path.empty() ? key : e.source.path.str() + "." + key;
         lines.push_back(e.source.file.str() + ":" + place + ": conversation " +
                         std::to_string(e.conversationId) + " entry " + std::to_string(e.id) + ": " +
                         what);

@@ -16,12 +16,12 @@ const std::string* FindField(const CustomFields& fields, std::string_view title)
     return nullptr;
 }
 
-const std::string& SourceFile::Empty() {
+const std::string& InternedText::Empty() {
     static const std::string empty;
     return empty;
 }
 
-SourceFile::SourceFile(std::string_view text) {
+InternedText::InternedText(std::string_view text) {
     if (text.empty())
         return;
     // Interned for the process: loaders may run on several threads (tests, tools).
@@ -35,7 +35,7 @@ SourceFile::SourceFile(std::string_view text) {
     auto it = names.find(text);
     if (it == names.end())
         it = names.emplace(text).first;
-    name = &*it;
+    shared = &*it;
 }
 
 namespace {

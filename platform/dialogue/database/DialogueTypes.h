@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,34 +78,41 @@ private:
     std::unique_ptr<char[]> data;
 };
 
-// Where a record came from, for error lines and log contexts: "conversations/intro.json" and
-// "entries[5]".
+// A text kept once for the process and shared by every record that holds it: a pointer.
 //
-// Every record of a file names the same file: the name is kept once for the process (a story
-// has some hundreds of files and a hundred thousand records).
-class SourceFile {
+// For where a record came from: every record of a file names the same file, and the entries
+// of every conversation file have the same paths ("entries[5]"), while a story has some
+// hundreds of files and a hundred thousand records.
+class InternedText {
 public:
-    SourceFile() = default;
-    SourceFile(std::string_view name); // NOLINT: a file name is a source file
-    SourceFile(const std::string& name) : SourceFile(std::string_view(name)) {}
-    SourceFile(const char* name) : SourceFile(std::string_view(name)) {}
+    InternedText() = default;
+    InternedText(std::string_view text); // NOLINT: reads as its text
+    InternedText(const std::string& text) : InternedText(std::string_view(text)) {} // NOLINT
+    InternedText(const char* text) : InternedText(std::string_view(text)) {}        // NOLINT
 
-    const std::string& str() const { return *name; }
-    operator const std::string&() const { return *name; } // NOLINT: reads as the name
-    bool empty() const { return name->empty(); }
-    bool operator==(const SourceFile& other) const { return name == other.name; }
-    friend bool operator==(const SourceFile& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const SourceFile& a, const std::string& b) { return a.str() == b; }
-    friend bool operator==(const SourceFile& a, const char* b) { return a.str() == b; }
+    const std::string& str() const { return *shared; }
+    operator const std::string&() const { return *shared; } // NOLINT: reads as its text
+    bool empty() const { return shared->empty(); }
+    bool operator==(const InternedText& other) const { return shared == other.shared; }
+    friend bool operator==(const InternedText& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const InternedText& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const InternedText& a, const char* b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const InternedText& t) {
+        return out << t.str();
+    }
 
 private:
-    const std::string* name = &Empty();
+    const std::string* shared = &Empty();
     static const std::string& Empty();
 };
 
+using SourceFile = InternedText;
+
+// Where a record came from, for error lines and log contexts: "conversations/intro.json" and
+// "entries[5]".
 struct SourcePlace {
     SourceFile file;
-    std::string path;
+    InternedText path;
 };
 
 inline constexpr int kNoActor = -1;

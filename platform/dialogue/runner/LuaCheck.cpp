@@ -18,7 +18,7 @@ std::vector<DatabaseError> CheckDatabaseLua(const ConversationDatabase& db, LuaE
             lua.ReleaseCondition(h);
         }
         if (!error.empty()) {
-            std::string place = e.source.path.empty() ? key : e.source.path + "." + key;
+            std::string place = e.source.path.empty() ? key : e.source.path.str() + "." + key;
             errors.push_back({e.source.file, place, "Lua: " + error});
         }
     };
