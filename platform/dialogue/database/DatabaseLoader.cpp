@@ -219,7 +219,7 @@ void ReadSettings(const JsonNode& j, Parts& out) {
     }
 }
 
-void ReadLinks(const JsonNode& entry, int conversationId, std::vector<Link>& out) {
+void ReadLinks(const JsonNode& entry, int conversationId, LinkList& out) {
     JsonNode list = entry.Member("links", false);
     if (!list.ExpectList("links"))
         return;

@@ -231,6 +231,80 @@ DialogueEntry* Conversation::FindEntry(int entryId) {
     return const_cast<DialogueEntry*>(std::as_const(*this).FindEntry(entryId));
 }
 
+LinkList::LinkList(std::initializer_list<Link> links) {
+    for (const Link& l : links)
+        push_back(l);
+}
+
+LinkList::LinkList(const LinkList& other) {
+    for (const Link& l : other)
+        push_back(l);
+}
+
+LinkList& LinkList::operator=(const LinkList& other) {
+    if (this != &other) {
+        clear();
+        for (const Link& l : other)
+            push_back(l);
+    }
+    return *this;
+}
+
+LinkList::LinkList(LinkList&& other) noexcept : count(other.count), capacity(other.capacity) {
+    if (capacity > 1)
+        many = other.many;
+    else
+        one = other.one;
+    other.count = 0;
+    other.capacity = 1;
+    other.one = Link{};
+}
+
+LinkList& LinkList::operator=(LinkList&& other) noexcept {
+    if (this != &other) {
+        Free();
+        count = other.count;
+        capacity = other.capacity;
+        if (capacity > 1)
+            many = other.many;
+        else
+            one = other.one;
+        other.count = 0;
+        other.capacity = 1;
+        other.one = Link{};
+    }
+    return *this;
+}
+
+void LinkList::Free() {
+    if (capacity > 1)
+        delete[] many;
+    capacity = 1;
+    count = 0;
+    one = Link{};
+}
+
+void LinkList::push_back(const Link& link) {
+    if (count == capacity) {
+        const uint32_t grown = capacity * 2;
+        Link* block = new Link[grown];
+        std::copy(begin(), end(), block);
+        if (capacity > 1)
+            delete[] many;
+        many = block;
+        capacity = grown;
+    }
+    Data()[count++] = link;
+}
+
+bool LinkList::operator==(const LinkList& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+bool operator==(const LinkList& a, const std::vector<Link>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 void Conversation::IndexEntries() {
     dense.clear();
     sparse.clear();

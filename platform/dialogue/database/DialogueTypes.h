@@ -11,6 +11,7 @@
 #include "platform/core/PackedString.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -134,6 +135,52 @@ struct Link {
     bool operator==(const Link&) const = default;
 };
 
+// An entry's outgoing links, in order. Nearly every entry has one: it is kept in place (16
+// bytes and no heap block, where a vector is 24 and a block); two or more go to one block.
+class LinkList {
+public:
+    using value_type = Link;
+    using iterator = Link*;
+    using const_iterator = const Link*;
+
+    LinkList() = default;
+    LinkList(std::initializer_list<Link> links);
+    LinkList(const LinkList& other);
+    LinkList& operator=(const LinkList& other);
+    LinkList(LinkList&& other) noexcept;
+    LinkList& operator=(LinkList&& other) noexcept;
+    ~LinkList() { Free(); }
+
+    Link* begin() { return Data(); }
+    Link* end() { return Data() + count; }
+    const Link* begin() const { return Data(); }
+    const Link* end() const { return Data() + count; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Link& operator[](size_t i) { return Data()[i]; }
+    const Link& operator[](size_t i) const { return Data()[i]; }
+    const Link& front() const { return Data()[0]; }
+    const Link& back() const { return Data()[count - 1]; }
+
+    void push_back(const Link& link);
+    void clear() { count = 0; }
+
+    bool operator==(const LinkList& other) const;
+    friend bool operator==(const LinkList& a, const std::vector<Link>& b);
+
+private:
+    Link* Data() { return capacity > 1 ? many : &one; }
+    const Link* Data() const { return capacity > 1 ? many : &one; }
+    void Free();
+
+    uint32_t count = 0;
+    uint32_t capacity = 1; // 1: the link in place; more: `many` holds that many
+    union {
+        Link one = Link{};
+        Link* many;
+    };
+};
+
 // A story holds a hundred thousand of these, most with no title, condition, script or
 // sequence: those are PackedStrings (8 bytes when empty, not 32).
 struct DialogueEntry {
@@ -149,7 +196,7 @@ struct DialogueEntry {
     PackedString sequence;  // the current sequence (the game may replace it for a while)
     PackedString responseMenuSequence;
     CustomFields fields;
-    std::vector<Link> links; // in order
+    LinkList links;
     SourcePlace source;
 
     bool HasActor() const { return actorId >= 0; }
