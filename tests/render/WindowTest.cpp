@@ -404,8 +404,18 @@ TEST_F(WindowTest, MeshesAreDepthTestedAndHonourTheClip) {
     const plat::Mat4 camera = plat::Mat4::Perspective(float(M_PI / 3), 405.f / 720.f, 0.1f, 100) *
                               plat::Mat4::LookAt({0, 0, 5}, {0, 0, 0}, {0, 1, 0});
 
+    // Frames of quads hold no depth buffer; the first mesh makes it, cleared, mid-frame.
+    auto* gl = dynamic_cast<plat::GlRenderer*>(&r);
+    ASSERT_TRUE(gl);
     window->PollEvents();
     r.BeginFrame(kBackground);
+    r.DrawRect(Rect{0, 0, 40, 40}, kRed);
+    window->Present();
+    EXPECT_EQ(gl->FrameDepthBytes(), 0u);
+
+    window->PollEvents();
+    r.BeginFrame(kBackground);
+    r.DrawRect(Rect{0, 0, 40, 40}, kRed);
     r.DrawMesh(nearSquare, plat::Mat4{}, camera, plat::TextureId{}, kRed, false);
     r.DrawMesh(farSquare, plat::Mat4{}, camera, plat::TextureId{}, kGreen, false); // behind
     r.DrawRect(Rect{0, 0, 40, 40}, kGreen); // quads after meshes draw over them
@@ -416,6 +426,7 @@ TEST_F(WindowTest, MeshesAreDepthTestedAndHonourTheClip) {
     EXPECT_LT(Diff(At(*frame, 302, 360), kGreen), 10);
     EXPECT_LT(Diff(At(*frame, 202, 600), kBackground), 10);
     EXPECT_LT(Diff(At(*frame, 20, 20), kGreen), 10);
+    EXPECT_GT(gl->FrameDepthBytes(), 0u);
 
     window->PollEvents();
     r.BeginFrame(kBackground);

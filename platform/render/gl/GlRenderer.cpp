@@ -376,6 +376,8 @@ void GlRenderer::SubmitMesh(const MeshDraw& draw) {
     auto tex = textures.find(draw.texture.value);
     if (tex == textures.end())
         tex = textures.find(0);
+    if (currentTarget.value == 0)
+        EnsureFrameDepth();
     if (draw.clip) {
         // The clip is in logical units from the top; the scissor in pixels from the bottom.
         const float s = PixelScale();
@@ -418,14 +420,9 @@ bool GlRenderer::MakeFramebuffer(int width, int height) {
     gl.GenRenderbuffers(1, &colourBuffer);
     gl.BindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl.GenRenderbuffers(1, &depthBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     gl.GenFramebuffers(1, &fbo);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                               depthBuffer);
     bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -437,6 +434,23 @@ bool GlRenderer::MakeFramebuffer(int width, int height) {
     fbHeight = height;
     frameDrawn = false;
     return true;
+}
+
+void GlRenderer::EnsureFrameDepth() {
+    if (depthBuffer || !fbo)
+        return;
+    // Made with the first mesh drawn into the frame: the phone's pages are quads and never
+    // need one (1.2 MB at 405x720).
+    gl.GenRenderbuffers(1, &depthBuffer);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, fbWidth, fbHeight);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                               depthBuffer);
+    // Nothing was drawn into it yet this frame: cleared as BeginFrame clears it.
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void GlRenderer::Resize(Vec2 logicalSize, int pixelWidth, int pixelHeight) {
@@ -1018,6 +1032,10 @@ void GlRenderer::DrawEffects(TextureId source, const std::vector<EffectPass>& pa
 
 RenderStats GlRenderer::Stats() const {
     return lastStats;
+}
+
+size_t GlRenderer::FrameDepthBytes() const {
+    return depthBuffer ? size_t(fbWidth) * size_t(fbHeight) * 4 : 0;
 }
 
 size_t GlRenderer::TextureBytes() const {

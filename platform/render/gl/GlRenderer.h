@@ -50,6 +50,8 @@ public:
     // Bytes of pixel storage of the live textures, as their formats give it (glyph pages one
     // byte a pixel, pictures three or four).
     size_t TextureBytes() const;
+    // Bytes of the off-screen frame's depth and stencil: none until a mesh is drawn into it.
+    size_t FrameDepthBytes() const;
     bool PreparesText() const override { return true; }
     void PrepareText(const TextLayout& layout) override;
 
@@ -111,6 +113,7 @@ private:
     GLuint Link(const char* vertex, const char* fragment);
     void RestoreQuadState();
     bool MakeFramebuffer(int width, int height);
+    void EnsureFrameDepth();
     void FreeFramebuffer();
     void Flush();
     GLuint Compile(GLenum type, const char* source);
