@@ -119,7 +119,7 @@ struct WalkFixture {
         lua_register(bare, "overTimeSpan", &BareOverTimeSpan);
         lua_register(bare, "compareToTime", &BareCompareToTime);
         for (int i = 1; i < EntryCount; ++i) {
-            const std::string chunk = "return (" + db.FindEntry(1, i)->condition + "\n)";
+            const std::string chunk = "return (" + db.FindEntry(1, i)->condition.str() + "\n)";
             if (luaL_loadbufferx(bare, chunk.data(), chunk.size(), "=bench", "t") != LUA_OK)
                 std::abort();
             bareRefs.push_back(luaL_ref(bare, LUA_REGISTRYINDEX));

@@ -12,7 +12,7 @@ std::string Join(const std::string& path, const std::string& key) {
 }
 
 std::string Where(const plat::SourcePlace& s) {
-    return s.path.empty() ? s.file.str() : s.path + " in " + s.file.str();
+    return s.path.empty() ? s.file.str() : s.path.str() + " in " + s.file.str();
 }
 
 // Where the runner surely goes after `e` without the player: its first link to a line that

@@ -226,7 +226,7 @@ std::optional<std::string> DialogSysUtility::GetReopenSequence(const plat::Dialo
             return std::nullopt;
     }
     if (*reopen == KeepSequence)
-        return entry.sequence;
+        return entry.sequence.str();
     return *reopen;
 }
 

@@ -18,7 +18,7 @@ struct Checker {
     Checker() { RegisterGameSequencerCommands(sequencer); }
 
     void Fault(const plat::DialogueEntry& e, const char* key, const std::string& what) {
-        const std::string place = e.source.path.empty() ? key : e.source.path + "." + key;
+        const std::string place = e.source.path.empty() ? key : e.source.path.str() + "." + key;
         lines.push_back(e.source.file.str() + ":" + place + ": conversation " +
                         std::to_string(e.conversationId) + " entry " + std::to_string(e.id) + ": " +
                         what);
@@ -39,7 +39,7 @@ struct Checker {
     }
 
     // Malformed text is the loader's to report; here only the names of the commands.
-    void Sequence(const plat::DialogueEntry& e, const char* key, const std::string& text) {
+    void Sequence(const plat::DialogueEntry& e, const char* key, std::string_view text) {
         for (const plat::SequenceCommand& command : plat::SequenceParser::Parse(text).commands)
             if (!sequencer.HasCommand(command.name))
                 Fault(e, key,

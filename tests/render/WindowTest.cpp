@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/Window.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/render/text/TextEngine.h"
 
 #include <SDL2/SDL.h>
@@ -339,6 +340,47 @@ TEST_F(WindowTest, QuadsOfOneTextureGoInOneDrawCall) {
     EXPECT_EQ(r.Stats().drawCalls, 1u);
 }
 
+// Glyph pages keep one byte of coverage a pixel, and the text still draws in its own colour
+// with soft edges: the page reads as white with the coverage as alpha.
+TEST_F(WindowTest, GlyphPagesHoldOneBytePerPixelAndTextKeepsItsColour) {
+    auto* gl = dynamic_cast<plat::GlRenderer*>(&window->GetRenderer());
+    ASSERT_TRUE(gl);
+    plat::TextStyle style;
+    style.fontSize = 60;
+    style.colour = Colour{1, 1, 1, 1};
+    style.pixelScale = scale;
+    auto layout = plat::TextEngine::Shared().Layout("你好", style);
+    ASSERT_EQ(layout->glyphs.size(), 2u);
+
+    const size_t before = gl->TextureBytes();
+    const size_t pagesBefore = gl->Atlas().PageCount();
+    gl->BeginFrame(kBackground);
+    gl->DrawText(*layout, plat::Vec2{20, 100}, kGreen);
+    window->Present();
+    ASSERT_EQ(gl->Atlas().PageCount(), pagesBefore + 1);
+    EXPECT_EQ(gl->TextureBytes() - before, 1024u * 1024u) << "a 1024x1024 page, one byte a pixel";
+
+    auto frame = gl->CaptureFrame();
+    ASSERT_TRUE(frame);
+    const Rect cell{20, 100 + layout->lines[0].top, layout->glyphs[1].x + layout->glyphs[1].advance,
+                    layout->lines[0].height};
+    size_t solid = 0, edge = 0, wrongHue = 0;
+    for (int y = int(cell.y * scale); y < int(cell.Bottom() * scale); ++y)
+        for (int x = int(cell.x * scale); x < int(cell.Right() * scale); ++x) {
+            const uint8_t* p = frame->Pixel(x, y);
+            if (Diff(p, kGreen) < 12)
+                ++solid;
+            else if (Diff(p, kBackground) > 30)
+                ++edge;
+            // Between the background and the tint, red and blue only fall as green rises.
+            if (p[0] > 30 || p[2] > 56)
+                ++wrongHue;
+        }
+    EXPECT_GT(solid, 200u) << "the strokes are the text's colour";
+    EXPECT_GT(edge, 50u) << "the strokes' edges blend into the background";
+    EXPECT_EQ(wrongHue, 0u);
+}
+
 } // namespace
 
 namespace {
@@ -362,8 +404,18 @@ TEST_F(WindowTest, MeshesAreDepthTestedAndHonourTheClip) {
     const plat::Mat4 camera = plat::Mat4::Perspective(float(M_PI / 3), 405.f / 720.f, 0.1f, 100) *
                               plat::Mat4::LookAt({0, 0, 5}, {0, 0, 0}, {0, 1, 0});
 
+    // Frames of quads hold no depth buffer; the first mesh makes it, cleared, mid-frame.
+    auto* gl = dynamic_cast<plat::GlRenderer*>(&r);
+    ASSERT_TRUE(gl);
     window->PollEvents();
     r.BeginFrame(kBackground);
+    r.DrawRect(Rect{0, 0, 40, 40}, kRed);
+    window->Present();
+    EXPECT_EQ(gl->FrameDepthBytes(), 0u);
+
+    window->PollEvents();
+    r.BeginFrame(kBackground);
+    r.DrawRect(Rect{0, 0, 40, 40}, kRed);
     r.DrawMesh(nearSquare, plat::Mat4{}, camera, plat::TextureId{}, kRed, false);
     r.DrawMesh(farSquare, plat::Mat4{}, camera, plat::TextureId{}, kGreen, false); // behind
     r.DrawRect(Rect{0, 0, 40, 40}, kGreen); // quads after meshes draw over them
@@ -374,6 +426,7 @@ TEST_F(WindowTest, MeshesAreDepthTestedAndHonourTheClip) {
     EXPECT_LT(Diff(At(*frame, 302, 360), kGreen), 10);
     EXPECT_LT(Diff(At(*frame, 202, 600), kBackground), 10);
     EXPECT_LT(Diff(At(*frame, 20, 20), kGreen), 10);
+    EXPECT_GT(gl->FrameDepthBytes(), 0u);
 
     window->PollEvents();
     r.BeginFrame(kBackground);

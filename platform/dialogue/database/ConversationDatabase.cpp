@@ -34,6 +34,7 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
         conversationById.try_emplace(conv.id, i);
         conversationByTitle.try_emplace(conv.title, i);
     }
+    loadedSequences.shrink_to_fit();
     for (size_t i = 0; i < actors.size(); ++i) {
         actorById.try_emplace(actors[i].id, i);
         loadedDisplayNames.push_back(actors[i].displayName);

@@ -83,7 +83,7 @@ private:
     struct LoadedSequence {
         uint32_t conversation = 0; // index in `conversations`
         uint32_t entry = 0;        // index in its entries
-        std::string sequence;
+        PackedString sequence;
     };
     std::vector<LoadedSequence> loadedSequences;
 

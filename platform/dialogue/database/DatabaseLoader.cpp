@@ -77,7 +77,7 @@ CustomFields Fields(const JsonNode& obj) {
     return out;
 }
 
-void CheckSequence(const JsonNode& field, const std::string& text) {
+void CheckSequence(const JsonNode& field, std::string_view text) {
     if (text.empty())
         return;
     SequenceParseResult parsed = SequenceParser::Parse(text);
@@ -219,7 +219,7 @@ void ReadSettings(const JsonNode& j, Parts& out) {
     }
 }
 
-void ReadLinks(const JsonNode& entry, int conversationId, std::vector<Link>& out) {
+void ReadLinks(const JsonNode& entry, int conversationId, LinkList& out) {
     JsonNode list = entry.Member("links", false);
     if (!list.ExpectList("links"))
         return;
@@ -339,10 +339,10 @@ void ReadDocument(const JsonDocument& doc, bool oneConversation, Parts& parts,
 void CheckReferences(const Parts& parts, std::vector<DatabaseError>& errors,
                      std::vector<DatabaseError>& warnings) {
     auto err = [&](const SourcePlace& s, std::string_view sub, std::string msg) {
-        errors.push_back({s.file, sub.empty() ? s.path : Join(s.path, sub), std::move(msg)});
+        errors.push_back({s.file, sub.empty() ? s.path.str() : Join(s.path, sub), std::move(msg)});
     };
     auto where = [](const SourcePlace& s) {
-        return s.path.empty() ? s.file.str() : s.path + " in " + s.file.str();
+        return s.path.empty() ? s.file.str() : s.path.str() + " in " + s.file.str();
     };
 
     std::map<int, const Actor*> actors;
@@ -388,7 +388,7 @@ void CheckReferences(const Parts& parts, std::vector<DatabaseError>& errors,
             if (!freshEntry)
                 err(e.source, "id",
                     "entry id " + std::to_string(e.id) + " is already used by " +
-                        et->second->source.path);
+                        et->second->source.path.str());
             checkActor(e.source, "actor", e.actorId);
             checkActor(e.source, "conversant", e.conversantId);
         }

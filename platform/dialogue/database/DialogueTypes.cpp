@@ -16,12 +16,12 @@ const std::string* FindField(const CustomFields& fields, std::string_view title)
     return nullptr;
 }
 
-const std::string& SourceFile::Empty() {
+const std::string& InternedText::Empty() {
     static const std::string empty;
     return empty;
 }
 
-SourceFile::SourceFile(std::string_view text) {
+InternedText::InternedText(std::string_view text) {
     if (text.empty())
         return;
     // Interned for the process: loaders may run on several threads (tests, tools).
@@ -35,7 +35,7 @@ SourceFile::SourceFile(std::string_view text) {
     auto it = names.find(text);
     if (it == names.end())
         it = names.emplace(text).first;
-    name = &*it;
+    shared = &*it;
 }
 
 namespace {
@@ -229,6 +229,80 @@ const DialogueEntry* Conversation::FindEntry(int entryId) const {
 
 DialogueEntry* Conversation::FindEntry(int entryId) {
     return const_cast<DialogueEntry*>(std::as_const(*this).FindEntry(entryId));
+}
+
+LinkList::LinkList(std::initializer_list<Link> links) {
+    for (const Link& l : links)
+        push_back(l);
+}
+
+LinkList::LinkList(const LinkList& other) {
+    for (const Link& l : other)
+        push_back(l);
+}
+
+LinkList& LinkList::operator=(const LinkList& other) {
+    if (this != &other) {
+        clear();
+        for (const Link& l : other)
+            push_back(l);
+    }
+    return *this;
+}
+
+LinkList::LinkList(LinkList&& other) noexcept : count(other.count), capacity(other.capacity) {
+    if (capacity > 1)
+        many = other.many;
+    else
+        one = other.one;
+    other.count = 0;
+    other.capacity = 1;
+    other.one = Link{};
+}
+
+LinkList& LinkList::operator=(LinkList&& other) noexcept {
+    if (this != &other) {
+        Free();
+        count = other.count;
+        capacity = other.capacity;
+        if (capacity > 1)
+            many = other.many;
+        else
+            one = other.one;
+        other.count = 0;
+        other.capacity = 1;
+        other.one = Link{};
+    }
+    return *this;
+}
+
+void LinkList::Free() {
+    if (capacity > 1)
+        delete[] many;
+    capacity = 1;
+    count = 0;
+    one = Link{};
+}
+
+void LinkList::push_back(const Link& link) {
+    if (count == capacity) {
+        const uint32_t grown = capacity * 2;
+        Link* block = new Link[grown];
+        std::copy(begin(), end(), block);
+        if (capacity > 1)
+            delete[] many;
+        many = block;
+        capacity = grown;
+    }
+    Data()[count++] = link;
+}
+
+bool LinkList::operator==(const LinkList& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+bool operator==(const LinkList& a, const std::vector<Link>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 void Conversation::IndexEntries() {

@@ -8,10 +8,13 @@
 #pragma once
 
 #include "platform/core/DynValue.h"
+#include "platform/core/PackedString.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,34 +79,41 @@ private:
     std::unique_ptr<char[]> data;
 };
 
-// Where a record came from, for error lines and log contexts: "conversations/intro.json" and
-// "entries[5]".
+// A text kept once for the process and shared by every record that holds it: a pointer.
 //
-// Every record of a file names the same file: the name is kept once for the process (a story
-// has some hundreds of files and a hundred thousand records).
-class SourceFile {
+// For where a record came from: every record of a file names the same file, and the entries
+// of every conversation file have the same paths ("entries[5]"), while a story has some
+// hundreds of files and a hundred thousand records.
+class InternedText {
 public:
-    SourceFile() = default;
-    SourceFile(std::string_view name); // NOLINT: a file name is a source file
-    SourceFile(const std::string& name) : SourceFile(std::string_view(name)) {}
-    SourceFile(const char* name) : SourceFile(std::string_view(name)) {}
+    InternedText() = default;
+    InternedText(std::string_view text); // NOLINT: reads as its text
+    InternedText(const std::string& text) : InternedText(std::string_view(text)) {} // NOLINT
+    InternedText(const char* text) : InternedText(std::string_view(text)) {}        // NOLINT
 
-    const std::string& str() const { return *name; }
-    operator const std::string&() const { return *name; } // NOLINT: reads as the name
-    bool empty() const { return name->empty(); }
-    bool operator==(const SourceFile& other) const { return name == other.name; }
-    friend bool operator==(const SourceFile& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const SourceFile& a, const std::string& b) { return a.str() == b; }
-    friend bool operator==(const SourceFile& a, const char* b) { return a.str() == b; }
+    const std::string& str() const { return *shared; }
+    operator const std::string&() const { return *shared; } // NOLINT: reads as its text
+    bool empty() const { return shared->empty(); }
+    bool operator==(const InternedText& other) const { return shared == other.shared; }
+    friend bool operator==(const InternedText& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const InternedText& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const InternedText& a, const char* b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const InternedText& t) {
+        return out << t.str();
+    }
 
 private:
-    const std::string* name = &Empty();
+    const std::string* shared = &Empty();
     static const std::string& Empty();
 };
 
+using SourceFile = InternedText;
+
+// Where a record came from, for error lines and log contexts: "conversations/intro.json" and
+// "entries[5]".
 struct SourcePlace {
     SourceFile file;
-    std::string path;
+    InternedText path;
 };
 
 inline constexpr int kNoActor = -1;
@@ -125,20 +135,68 @@ struct Link {
     bool operator==(const Link&) const = default;
 };
 
+// An entry's outgoing links, in order. Nearly every entry has one: it is kept in place (16
+// bytes and no heap block, where a vector is 24 and a block); two or more go to one block.
+class LinkList {
+public:
+    using value_type = Link;
+    using iterator = Link*;
+    using const_iterator = const Link*;
+
+    LinkList() = default;
+    LinkList(std::initializer_list<Link> links);
+    LinkList(const LinkList& other);
+    LinkList& operator=(const LinkList& other);
+    LinkList(LinkList&& other) noexcept;
+    LinkList& operator=(LinkList&& other) noexcept;
+    ~LinkList() { Free(); }
+
+    Link* begin() { return Data(); }
+    Link* end() { return Data() + count; }
+    const Link* begin() const { return Data(); }
+    const Link* end() const { return Data() + count; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Link& operator[](size_t i) { return Data()[i]; }
+    const Link& operator[](size_t i) const { return Data()[i]; }
+    const Link& front() const { return Data()[0]; }
+    const Link& back() const { return Data()[count - 1]; }
+
+    void push_back(const Link& link);
+    void clear() { count = 0; }
+
+    bool operator==(const LinkList& other) const;
+    friend bool operator==(const LinkList& a, const std::vector<Link>& b);
+
+private:
+    Link* Data() { return capacity > 1 ? many : &one; }
+    const Link* Data() const { return capacity > 1 ? many : &one; }
+    void Free();
+
+    uint32_t count = 0;
+    uint32_t capacity = 1; // 1: the link in place; more: `many` holds that many
+    union {
+        Link one = Link{};
+        Link* many;
+    };
+};
+
+// A story holds a hundred thousand of these, most with no title, condition, script or
+// sequence: those are PackedStrings (8 bytes when empty, not 32).
 struct DialogueEntry {
     int id = -1;
     int conversationId = -1;
-    std::string title;
+    PackedString title;
     int actorId = kNoActor; // kNoActor: an entry without speaker (START, pass-through nodes)
     int conversantId = kNoActor;
     LocalizedText text;     // the subtitle text
     LocalizedText menuText; // the reply text in a menu; the subtitle text when empty
-    std::string condition;  // Lua; empty holds
-    std::string script;     // Lua; empty does nothing
-    std::string sequence;   // the current sequence (the game may replace it for a while)
-    std::string responseMenuSequence;
+    PackedString condition; // Lua; empty holds
+    PackedString script;    // Lua; empty does nothing
+    PackedString sequence;  // the current sequence (the game may replace it for a while)
+    PackedString responseMenuSequence;
     CustomFields fields;
-    std::vector<Link> links; // in order
+    LinkList links;
     SourcePlace source;
 
     bool HasActor() const { return actorId >= 0; }

@@ -4,7 +4,7 @@ namespace plat {
 
 std::vector<DatabaseError> CheckDatabaseLua(const ConversationDatabase& db, LuaEnvironment& lua) {
     std::vector<DatabaseError> errors;
-    auto check = [&](const DialogueEntry& e, const std::string& text, const char* key) {
+    auto check = [&](const DialogueEntry& e, std::string_view text, const char* key) {
         if (text.empty())
             return;
         std::string context =
@@ -18,7 +18,7 @@ std::vector<DatabaseError> CheckDatabaseLua(const ConversationDatabase& db, LuaE
             lua.ReleaseCondition(h);
         }
         if (!error.empty()) {
-            std::string place = e.source.path.empty() ? key : e.source.path + "." + key;
+            std::string place = e.source.path.empty() ? key : e.source.path.str() + "." + key;
             errors.push_back({e.source.file, place, "Lua: " + error});
         }
     };

@@ -139,15 +139,19 @@ uint8_t ToByte(float v) {
 GlRenderer::GlRenderer(void* (*getProcAddress)(const char*)) {
     ok = gl::Load(gl, getProcAddress) && Init();
     GlyphAtlas::Backend backend;
-    backend.createPage = [this](int size) { return CreateTransparentTexture(size, size); };
+    backend.createPage = [this](int size) { return CreateGlyphPage(size); };
     backend.upload = [this](TextureId page, int x, int y, const Image& pixels) {
         auto it = textures.find(page.value);
         if (it == textures.end())
             return;
+        // Glyphs are white with coverage in alpha: only the alpha goes to the page.
+        glyphCoverage.resize(size_t(pixels.width) * pixels.height);
+        for (size_t i = 0; i < glyphCoverage.size(); ++i)
+            glyphCoverage[i] = pixels.rgba[i * 4 + 3];
         gl.BindTexture(GL_TEXTURE_2D, it->second.name);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, pixels.width, pixels.height, GL_RGBA,
-                         GL_UNSIGNED_BYTE, pixels.rgba.data());
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, pixels.width, pixels.height, GL_RED,
+                         GL_UNSIGNED_BYTE, glyphCoverage.data());
     };
     backend.destroyPage = [this](TextureId page) {
         if (batchTexture == page)
@@ -372,6 +376,8 @@ void GlRenderer::SubmitMesh(const MeshDraw& draw) {
     auto tex = textures.find(draw.texture.value);
     if (tex == textures.end())
         tex = textures.find(0);
+    if (currentTarget.value == 0)
+        EnsureFrameDepth();
     if (draw.clip) {
         // The clip is in logical units from the top; the scissor in pixels from the bottom.
         const float s = PixelScale();
@@ -414,14 +420,9 @@ bool GlRenderer::MakeFramebuffer(int width, int height) {
     gl.GenRenderbuffers(1, &colourBuffer);
     gl.BindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl.GenRenderbuffers(1, &depthBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     gl.GenFramebuffers(1, &fbo);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                               depthBuffer);
     bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -433,6 +434,23 @@ bool GlRenderer::MakeFramebuffer(int width, int height) {
     fbHeight = height;
     frameDrawn = false;
     return true;
+}
+
+void GlRenderer::EnsureFrameDepth() {
+    if (depthBuffer || !fbo)
+        return;
+    // Made with the first mesh drawn into the frame: the phone's pages are quads and never
+    // need one (1.2 MB at 405x720).
+    gl.GenRenderbuffers(1, &depthBuffer);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, fbWidth, fbHeight);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                               depthBuffer);
+    // Nothing was drawn into it yet this frame: cleared as BeginFrame clears it.
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void GlRenderer::Resize(Vec2 logicalSize, int pixelWidth, int pixelHeight) {
@@ -471,13 +489,27 @@ TextureId GlRenderer::CreateTexture(int width, int height, PixelFormat format, c
     return id;
 }
 
-TextureId GlRenderer::CreateTransparentTexture(int width, int height) {
+TextureId GlRenderer::CreateGlyphPage(int size) {
+    // One byte of coverage per pixel, read as white with that alpha: a quarter of an RGBA
+    // page (1 MB rather than 4 at 1024x1024), drawn by the same shader as every quad.
+    TextureId id = CreateTransparentTexture(size, size, true);
+    if (auto it = textures.find(id.value); !id.IsWhite() && it != textures.end()) {
+        gl.BindTexture(GL_TEXTURE_2D, it->second.name);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
+    return id;
+}
+
+TextureId GlRenderer::CreateTransparentTexture(int width, int height, bool coverageOnly) {
     if (!ok || width <= 0 || height <= 0) {
         Log::Error("render: cannot make a texture of " + std::to_string(width) + "x" +
                    std::to_string(height));
         return TextureId{};
     }
-    // Cleared where it lives rather than uploaded from a zeroed copy: a 1024x1024 glyph page
+    // Cleared where it lives rather than uploaded from a zeroed copy: a 1024x1024 RGBA page
     // is 4 MB, 6 ms of the first frame on software GL.
     Texture t;
     gl.GenTextures(1, &t.name);
@@ -486,9 +518,14 @@ TextureId GlRenderer::CreateTransparentTexture(int width, int height) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (coverageOnly)
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    else
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      nullptr);
     t.width = width;
     t.height = height;
+    t.bytesPerPixel = coverageOnly ? 1 : 4;
     GLuint clearing = 0;
     gl.GenFramebuffers(1, &clearing);
     gl.BindFramebuffer(GL_FRAMEBUFFER, clearing);
@@ -530,6 +567,7 @@ bool GlRenderer::UpdateTexture(TextureId texture, int width, int height, PixelFo
     Texture& t = it->second;
     GLenum layout = format == PixelFormat::RGB8 ? GL_RGB : GL_RGBA;
     GLint internal = format == PixelFormat::RGB8 ? GL_RGB8 : GL_RGBA8;
+    t.bytesPerPixel = format == PixelFormat::RGB8 ? 3 : 4;
     gl.BindTexture(GL_TEXTURE_2D, t.name);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (width == t.width && height == t.height)
@@ -994,6 +1032,17 @@ void GlRenderer::DrawEffects(TextureId source, const std::vector<EffectPass>& pa
 
 RenderStats GlRenderer::Stats() const {
     return lastStats;
+}
+
+size_t GlRenderer::FrameDepthBytes() const {
+    return depthBuffer ? size_t(fbWidth) * size_t(fbHeight) * 4 : 0;
+}
+
+size_t GlRenderer::TextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [id, t] : textures)
+        bytes += size_t(t.width) * size_t(t.height) * size_t(t.bytesPerPixel);
+    return bytes;
 }
 
 } // namespace plat

@@ -47,6 +47,11 @@ public:
     RenderStats Stats() const override;
 
     GlyphAtlas& Atlas() { return *atlas; }
+    // Bytes of pixel storage of the live textures, as their formats give it (glyph pages one
+    // byte a pixel, pictures three or four).
+    size_t TextureBytes() const;
+    // Bytes of the off-screen frame's depth and stencil: none until a mesh is drawn into it.
+    size_t FrameDepthBytes() const;
     bool PreparesText() const override { return true; }
     void PrepareText(const TextLayout& layout) override;
 
@@ -56,8 +61,11 @@ protected:
     void SubmitMesh(const MeshDraw& draw) override;
 
 private:
-    // An RGBA8 texture, linearly filtered, every pixel transparent.
-    TextureId CreateTransparentTexture(int width, int height);
+    // A texture, linearly filtered, every pixel transparent: RGBA8, or one channel of
+    // coverage (R8).
+    TextureId CreateTransparentTexture(int width, int height, bool coverageOnly = false);
+    // A size x size glyph page: R8 read as white with the coverage as alpha.
+    TextureId CreateGlyphPage(int size);
     struct Vertex {
         float x, y, u, v;
         uint8_t r, g, b, a;
@@ -66,6 +74,7 @@ private:
         GLuint name = 0;
         int width = 0;
         int height = 0;
+        int bytesPerPixel = 4;
     };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -104,6 +113,7 @@ private:
     GLuint Link(const char* vertex, const char* fragment);
     void RestoreQuadState();
     bool MakeFramebuffer(int width, int height);
+    void EnsureFrameDepth();
     void FreeFramebuffer();
     void Flush();
     GLuint Compile(GLenum type, const char* source);
@@ -126,6 +136,7 @@ private:
     size_t quadsThisFrame = 0, drawCallsThisFrame = 0;
     RenderStats lastStats;
     std::unique_ptr<GlyphAtlas> atlas;
+    std::vector<uint8_t> glyphCoverage; // a glyph's alpha on its way to a page, reused
     GLint flipUniform = -1;
     float currentFlip = 1;
     GLint meshFlip = -1;

@@ -28,7 +28,8 @@ struct AtlasGlyph {
 class GlyphAtlas {
 public:
     struct Backend {
-        std::function<TextureId(int size)> createPage; // a size x size RGBA page, transparent
+        std::function<TextureId(int size)> createPage; // a size x size page, transparent
+        // White RGBA pixels whose alpha is the glyph's coverage.
         std::function<void(TextureId page, int x, int y, const Image& pixels)> upload;
         std::function<void(TextureId page)> destroyPage;
     };

@@ -92,7 +92,7 @@ constexpr const char* kScheduleMeeting = "ScheduleMeetAtLoc";
 constexpr const char* kNotificationCategory = "ZAVForum/";
 constexpr const char* kNotificationTitle = "ZAVForum/NotificationTitle";
 
-void CheckNamedTerms(const plat::DialogueEntry& entry, const std::string& sequence,
+void CheckNamedTerms(const plat::DialogueEntry& entry, std::string_view sequence,
                      std::vector<LintFinding>& findings) {
     const plat::Localization& terms = plat::Localization::Shared();
     for (const plat::SequenceCommand& command : plat::SequenceParser::Parse(sequence).commands) {

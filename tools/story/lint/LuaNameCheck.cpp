@@ -162,7 +162,8 @@ void CheckLuaNames(const LintContent& content, std::vector<LintFinding>& finding
                 definedSomewhere.insert(t.scan.defined.begin(), t.scan.defined.end());
                 texts.push_back(std::move(t));
             }
-            for (const std::string* sequence : {&entry.sequence, &entry.responseMenuSequence})
+            for (const plat::PackedString* sequence :
+                 {&entry.sequence, &entry.responseMenuSequence})
                 for (const plat::SequenceCommand& command :
                      plat::SequenceParser::Parse(*sequence).commands)
                     setSomewhere.insert(command.params.begin(), command.params.end());
@@ -170,7 +171,8 @@ void CheckLuaNames(const LintContent& content, std::vector<LintFinding>& finding
 
     for (const Text& t : texts) {
         const plat::DialogueEntry& e = *t.entry;
-        const std::string& text = t.which == std::string_view("condition") ? e.condition : e.script;
+        const plat::PackedString& text =
+            t.which == std::string_view("condition") ? e.condition : e.script;
         for (const Call& call : t.scan.calls) {
             if (kLuaNames.count(call.name) || IsGameFunction(call.name) ||
                 definedSomewhere.count(call.name))

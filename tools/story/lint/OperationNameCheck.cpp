@@ -14,7 +14,7 @@ bool IsLiteral(const std::string& name) {
     return name.find_first_of("[]{}") == std::string::npos;
 }
 
-void CheckSequence(const plat::DialogueEntry& entry, const std::string& sequence, const char* which,
+void CheckSequence(const plat::DialogueEntry& entry, std::string_view sequence, const char* which,
                    std::vector<LintFinding>& findings) {
     // Malformed sequences are reported by the sequencer in play; only whole commands count.
     for (const plat::SequenceCommand& command : plat::SequenceParser::Parse(sequence).commands) {

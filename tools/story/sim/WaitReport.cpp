@@ -32,7 +32,7 @@ void Collect(const plat::ConversationDatabase& db, const plat::DialogueEntry& fr
         if (!n || !visited.insert(n).second)
             continue;
         if (!DialogSysUtility::ConditionHolds(*n)) {
-            out.conditions.push_back(n->condition);
+            out.conditions.push_back(n->condition.str());
             continue;
         }
         if (IsPlayer(db, *n) && !DialogSysUtility::IsPlayerExceptions(*n)) {
@@ -91,7 +91,7 @@ std::string DescribeUnpublished(const plat::ConversationDatabase& db, int conver
     std::vector<std::string> conditions;
     for (const plat::Link& link : start->links)
         if (const plat::DialogueEntry* n = db.FindEntry(link))
-            conditions.push_back(n->condition.empty() ? "(none)" : n->condition);
+            conditions.push_back(n->condition.empty() ? "(none)" : n->condition.str());
     if (conditions.empty())
         return "not published: entry 0 has no comments to open it";
     return "not published: waits for a condition: " + Join(conditions, " or ");
