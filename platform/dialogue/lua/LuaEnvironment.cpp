@@ -108,9 +108,12 @@ public:
     std::vector<ConditionSlot> slots;
     std::vector<uint32_t> freeSlots;
 
-    std::unordered_map<int, std::shared_ptr<FunctionRecord>> functions;
+    // By id, the closure's upvalue; null once unregistered. Ids are not reused, so a closure
+    // content kept from before finds null rather than its successor.
+    std::vector<std::unique_ptr<FunctionRecord>> functions;
     TextMap<int> functionIds;
-    int nextFunctionId = 1;
+    // Records unregistered during a call of theirs; freed once no registered call runs.
+    std::vector<std::unique_ptr<FunctionRecord>> retired;
     // One argument list per nesting level of registered calls, reused so calls do not allocate.
     std::deque<std::vector<DynValue>> argLists;
     size_t callDepth = 0;
@@ -334,14 +337,29 @@ void LuaEnvironment::Impl::DropChunkUser(ChunkEntry* entry) {
 
 // --- registered functions ---
 
+namespace {
+
+// The function's answer; an exception it throws becomes an error answer with its text.
+LuaReturn Invoke(const LuaFunction& function, const std::vector<DynValue>& args) {
+    try {
+        return function(args);
+    } catch (const std::exception& e) {
+        return LuaReturn::Error(e.what());
+    } catch (...) {
+        return LuaReturn::Error("unknown exception");
+    }
+}
+
+} // namespace
+
 int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
     Impl& self = From(L);
-    const int id = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
-    auto found = self.functions.find(id);
-    if (found == self.functions.end())
+    const lua_Integer id = lua_tointeger(L, lua_upvalueindex(1));
+    FunctionRecord* record = id >= 0 && static_cast<size_t>(id) < self.functions.size()
+                                 ? self.functions[static_cast<size_t>(id)].get()
+                                 : nullptr;
+    if (!record)
         return luaL_error(L, "the function is no longer registered");
-    // Held for the call: the function may unregister itself.
-    std::shared_ptr<FunctionRecord> record = found->second;
 
     const bool outermost = !record->inCall;
     while (!outermost && self.argLists.size() <= self.callDepth)
@@ -356,37 +374,30 @@ int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
                               i, record->name.c_str(), luaL_typename(L, i));
     }
 
-    LuaReturn answer;
-    std::string thrown;
-    bool threw = false;
+    // The record stays alive for the call even if the function unregisters itself: it is
+    // retired, not freed, until the outermost registered call has returned.
     ++self.callDepth;
     record->inCall = true;
-    try {
-        answer = record->function(args);
-    } catch (const std::exception& e) {
-        threw = true;
-        thrown = e.what();
-    } catch (...) {
-        threw = true;
-        thrown = "unknown exception";
-    }
+    LuaReturn answer = Invoke(record->function, args);
     --self.callDepth;
     if (outermost)
         record->inCall = false;
 
-    if (threw || answer.IsError()) {
+    if (answer.IsError()) {
         lua_pushfstring(L, "%s: ", record->name.c_str());
         luaL_where(L, 1);
         lua_insert(L, -2);
-        const std::string& text = threw ? thrown : answer.ErrorText();
+        const std::string& text = answer.ErrorText();
         lua_pushlstring(L, text.data(), text.size());
         lua_concat(L, 3);
-        record.reset();
-        thrown = std::string();
         answer = LuaReturn();
+        if (self.callDepth == 0)
+            self.retired.clear();
         return lua_error(L);
     }
     lua::PushValue(L, answer.Value());
+    if (self.callDepth == 0 && !self.retired.empty())
+        self.retired.clear();
     return 1;
 }
 
@@ -505,7 +516,8 @@ bool LuaEnvironment::RegisterFunction(std::string_view name, LuaFunction functio
         return false;
     }
     UnregisterFunction(name);
-    const int id = impl->nextFunctionId++;
+    const int id = static_cast<int>(impl->functions.size());
+    impl->functions.emplace_back(); // the id is taken even if the closure is not made
     bool shadows = false;
     const bool done = impl->Protected("registering a function", [&](lua_State* s) {
         lua_pushglobaltable(s);
@@ -523,8 +535,8 @@ bool LuaEnvironment::RegisterFunction(std::string_view name, LuaFunction functio
     if (shadows)
         Log::Warning("Lua: registered function \"" + std::string(name) +
                      "\" replaces a global of the same name");
-    impl->functions.emplace(id, std::make_shared<Impl::FunctionRecord>(Impl::FunctionRecord{
-                                    std::string(name), std::move(function), {}, false}));
+    impl->functions[static_cast<size_t>(id)] = std::make_unique<Impl::FunctionRecord>(
+        Impl::FunctionRecord{std::string(name), std::move(function), {}, false});
     impl->functionIds.emplace(std::string(name), id);
     return true;
 }
@@ -533,7 +545,11 @@ bool LuaEnvironment::UnregisterFunction(std::string_view name) {
     auto found = impl->functionIds.find(name);
     if (found == impl->functionIds.end())
         return false;
-    impl->functions.erase(found->second);
+    std::unique_ptr<Impl::FunctionRecord>& record =
+        impl->functions[static_cast<size_t>(found->second)];
+    if (record && record->inCall)
+        impl->retired.push_back(std::move(record));
+    record.reset();
     impl->functionIds.erase(found);
     impl->Protected("unregistering a function", [&](lua_State* s) {
         lua_pushglobaltable(s);
@@ -613,6 +629,11 @@ std::string LuaEnvironment::CompileError(LuaConditionHandle handle) const {
     if (!slot)
         return "invalid condition handle";
     return slot->chunk ? slot->chunk->second.error : std::string();
+}
+
+std::string_view LuaEnvironment::ConditionText(LuaConditionHandle handle) const {
+    const Impl::ConditionSlot* slot = impl->Slot(handle);
+    return slot && slot->chunk ? std::string_view(slot->chunk->first) : std::string_view();
 }
 
 LuaScriptResult LuaEnvironment::RunScript(std::string_view text, std::string_view context) {
