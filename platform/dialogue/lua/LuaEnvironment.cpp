@@ -73,15 +73,17 @@ public:
 
     struct Chunk {
         int ref = LUA_NOREF;
-        std::string error;   // compile error; empty when compiled
-        uint32_t users = 0;  // live handles
-        bool pinned = false; // kept for text lookups regardless of handles
+        std::string error;       // compile error; empty when compiled
+        bool expression = false; // compiled as "return (<text>)": no loop of its own
+        uint32_t users = 0;      // live handles
+        bool pinned = false;     // kept for text lookups regardless of handles
     };
     using ChunkEntry = std::pair<const std::string, Chunk>;
 
+    // Small, so that the slots of a walk's conditions share cache lines; the contexts, read
+    // only for the log, are kept apart (slotContexts, by the same index).
     struct ConditionSlot {
         ChunkEntry* chunk = nullptr; // null: empty text, always true
-        std::string context;
         uint32_t generation = 0;
         bool used = false;
     };
@@ -106,6 +108,7 @@ public:
     TextMap<Chunk> conditionChunks;
     TextMap<Chunk> scriptChunks;
     std::vector<ConditionSlot> slots;
+    std::vector<std::string> slotContexts;
     std::vector<uint32_t> freeSlots;
 
     // By id, the closure's upvalue; null once unregistered. Ids are not reused, so a closure
@@ -127,9 +130,11 @@ public:
     template <class Body> bool Protected(const char* what, Body&& body);
 
     ChunkEntry& FindOrCompile(TextMap<Chunk>& cache, std::string_view text, bool condition);
-    int Call(int nargs, int nresults);
+    int Call(int nargs, int nresults, bool countFromFirstCall = false);
     std::string PopError();
-    LuaConditionResult EvaluateChunk(const ChunkEntry& entry, std::string_view context);
+    // `context` (a string or a string_view) is read only when the condition fails.
+    template <class Context>
+    LuaConditionResult EvaluateChunk(const ChunkEntry& entry, const Context& context);
     ConditionSlot* Slot(LuaConditionHandle handle);
     void DropChunkUser(ChunkEntry* entry);
     void ApplyInitialVariables();
@@ -139,16 +144,24 @@ public:
     // one starts the budget afresh; the hook stays installed between entries, so no Lua code
     // ever runs unbounded.
     struct Entry {
-        explicit Entry(Impl& impl) : impl(impl) {
+        explicit Entry(Impl& impl, bool countFromFirstCall = false) : impl(impl) {
             if (impl.evaluationDepth++ == 0)
-                impl.ArmBudget();
+                impl.ArmBudget(countFromFirstCall);
         }
         ~Entry() { --impl.evaluationDepth; }
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
         Impl& impl;
     };
-    void ArmBudget();
+    // countFromFirstCall: for a chunk without loops of its own (a condition compiled as an
+    // expression), whose own instructions are bounded by its length. Any other Lua code it
+    // reaches runs in a call (of a function, a metamethod, or through a C function such as
+    // pcall), so a call hook stands in for counting until the first such call, and the count
+    // starts there. Counting costs a hook check at every instruction; most conditions then
+    // run without one.
+    void ArmBudget(bool countFromFirstCall);
+    void CountInstructions();
+    bool awaitingChunkCall = false; // the first call event is the armed chunk's own
     void MarkExhausted();
 
     static void BudgetHook(lua_State* L, lua_Debug* ar);
@@ -237,6 +250,7 @@ LuaEnvironment::Impl::FindOrCompile(TextMap<Chunk>& cache, std::string_view text
             std::string expression = "return (";
             expression.append(text).append("\n)");
             status = luaL_loadbufferx(s, expression.data(), expression.size(), name, "t");
+            chunk.expression = status == LUA_OK;
             if (status != LUA_OK) {
                 chunk.error = PopError();
                 status = luaL_loadbufferx(s, text.data(), text.size(), name, "t");
@@ -260,16 +274,24 @@ LuaEnvironment::Impl::FindOrCompile(TextMap<Chunk>& cache, std::string_view text
     return *cache.emplace(std::string(text), std::move(chunk)).first;
 }
 
-void LuaEnvironment::Impl::ArmBudget() {
+void LuaEnvironment::Impl::ArmBudget(bool countFromFirstCall) {
     budgetExhausted = false;
     patterns.used = 0;
     patterns.limit = budget;
-    // Setting the hook also restarts its count.
-    if (budget > 0)
-        lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
-                    static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
-    else
+    if (budget == 0) {
         lua_sethook(L, nullptr, 0, 0);
+    } else if (countFromFirstCall) {
+        awaitingChunkCall = true;
+        lua_sethook(L, &BudgetHook, LUA_MASKCALL, 0);
+    } else {
+        CountInstructions();
+    }
+}
+
+void LuaEnvironment::Impl::CountInstructions() {
+    // Setting the hook also restarts its count.
+    lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
+                static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
 }
 
 void LuaEnvironment::Impl::MarkExhausted() {
@@ -280,25 +302,33 @@ void LuaEnvironment::Impl::MarkExhausted() {
     patterns.used = patterns.limit;
 }
 
-void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug*) {
+void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug* ar) {
     Impl& self = From(L);
+    if (ar->event == LUA_HOOKCALL || ar->event == LUA_HOOKTAILCALL) {
+        if (self.awaitingChunkCall)
+            self.awaitingChunkCall = false;
+        else
+            self.CountInstructions();
+        return;
+    }
     self.MarkExhausted();
     luaL_error(L, "instruction budget of %I exhausted", static_cast<lua_Integer>(self.budget));
 }
 
 // lua_pcall under the instruction budget (started afresh for a top-level evaluation).
-int LuaEnvironment::Impl::Call(int nargs, int nresults) {
-    Entry entry(*this);
+int LuaEnvironment::Impl::Call(int nargs, int nresults, bool countFromFirstCall) {
+    Entry entry(*this, countFromFirstCall);
     return lua_pcall(L, nargs, nresults, 0);
 }
 
+template <class Context>
 LuaConditionResult LuaEnvironment::Impl::EvaluateChunk(const ChunkEntry& entry,
-                                                       std::string_view context) {
+                                                       const Context& context) {
     LuaConditionResult result;
     const Chunk& chunk = entry.second;
     if (chunk.error.empty()) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, chunk.ref);
-        if (Call(0, 1) == LUA_OK) {
+        if (Call(0, 1, chunk.expression) == LUA_OK) {
             result.value = lua_toboolean(L, -1) != 0;
             lua_pop(L, 1);
             return result;
@@ -583,10 +613,11 @@ LuaConditionHandle LuaEnvironment::CompileCondition(std::string_view text,
     } else {
         index = static_cast<uint32_t>(impl->slots.size());
         impl->slots.emplace_back();
+        impl->slotContexts.emplace_back();
     }
     Impl::ConditionSlot& slot = impl->slots[index];
     slot.chunk = entry;
-    slot.context = std::string(context);
+    impl->slotContexts[index] = std::string(context);
     slot.used = true;
     return LuaConditionHandle{index, slot.generation};
 }
@@ -600,7 +631,7 @@ LuaConditionResult LuaEnvironment::EvaluateCondition(LuaConditionHandle handle) 
     }
     if (!slot->chunk)
         return LuaConditionResult{true, true, {}};
-    return impl->EvaluateChunk(*slot->chunk, slot->context);
+    return impl->EvaluateChunk(*slot->chunk, impl->slotContexts[handle.index]);
 }
 
 LuaConditionResult LuaEnvironment::EvaluateCondition(std::string_view text,
@@ -618,7 +649,7 @@ void LuaEnvironment::ReleaseCondition(LuaConditionHandle handle) {
         return;
     impl->DropChunkUser(slot->chunk);
     slot->chunk = nullptr;
-    slot->context.clear();
+    impl->slotContexts[handle.index].clear();
     slot->used = false;
     ++slot->generation;
     impl->freeSlots.push_back(handle.index);
