@@ -44,6 +44,12 @@ void DialogSysUtilityConditions::Grow() {
             Slot(c.key) = c;
 }
 
+void DialogSysUtilityConditions::Compile(plat::LuaEnvironment& lua,
+                                         const plat::DialogueEntry& entry, Cached& cached) {
+    cached.handle = lua.CompileCondition(entry.condition, EntryContext(entry));
+    cached.text = lua.ConditionText(cached.handle);
+}
+
 bool DialogSysUtilityConditions::Holds(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry,
                                        std::string& error) {
     if (entry.condition.empty())
@@ -58,11 +64,11 @@ bool DialogSysUtilityConditions::Holds(plat::LuaEnvironment& lua, const plat::Di
     Cached& cached = Slot(key);
     if (!cached.handle.IsValid()) {
         cached.key = key;
-        cached.handle = lua.CompileCondition(entry.condition, EntryContext(entry));
         ++count;
-    } else if (!CompiledFrom(lua.ConditionText(cached.handle), entry.condition)) {
+        Compile(lua, entry, cached);
+    } else if (!CompiledFrom(cached.text, entry.condition)) {
         lua.ReleaseCondition(cached.handle);
-        cached.handle = lua.CompileCondition(entry.condition, EntryContext(entry));
+        Compile(lua, entry, cached);
     }
     plat::LuaConditionResult result = lua.EvaluateCondition(cached.handle);
     if (!result.ok) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ghostline {
@@ -32,11 +33,12 @@ public:
     size_t Size() const { return count; }
 
 private:
-    // The text a handle was compiled from is the environment's (ConditionText), shared by
-    // all entries of the same text: no copy per entry to compare with.
     struct Cached {
         uint64_t key = 0;
         plat::LuaConditionHandle handle; // invalid: a free slot
+        // The text the handle was compiled from, as the environment holds it (ConditionText,
+        // one copy for all entries of the same text) while the handle lives.
+        std::string_view text;
     };
     static uint64_t Key(int conversationId, int entryId) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(conversationId)) << 32) |
@@ -45,6 +47,7 @@ private:
     // The slot of `key`: its own, or the free one where it goes.
     Cached& Slot(uint64_t key);
     void Grow();
+    void Compile(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry, Cached& cached);
 
     plat::LuaEnvironment* environment = nullptr;
     std::vector<Cached> slots; // size is zero or a power of two, at most half used

@@ -162,6 +162,7 @@ public:
     void ArmBudget(bool countFromFirstCall);
     void CountInstructions();
     bool awaitingChunkCall = false; // the first call event is the armed chunk's own
+    bool hookOnCalls = false;       // the hook installed is the call hook
     void MarkExhausted();
 
     static void BudgetHook(lua_State* L, lua_Debug* ar);
@@ -280,9 +281,12 @@ void LuaEnvironment::Impl::ArmBudget(bool countFromFirstCall) {
     patterns.limit = budget;
     if (budget == 0) {
         lua_sethook(L, nullptr, 0, 0);
+        hookOnCalls = false;
     } else if (countFromFirstCall) {
         awaitingChunkCall = true;
-        lua_sethook(L, &BudgetHook, LUA_MASKCALL, 0);
+        if (!hookOnCalls) // a call hook has no count to restart
+            lua_sethook(L, &BudgetHook, LUA_MASKCALL, 0);
+        hookOnCalls = true;
     } else {
         CountInstructions();
     }
@@ -292,6 +296,7 @@ void LuaEnvironment::Impl::CountInstructions() {
     // Setting the hook also restarts its count.
     lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
                 static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
+    hookOnCalls = false;
 }
 
 void LuaEnvironment::Impl::MarkExhausted() {
@@ -299,6 +304,7 @@ void LuaEnvironment::Impl::MarkExhausted() {
     // From now on every instruction (and every matching step) fails until the next entry, so
     // a pcall inside the content cannot swallow the end.
     lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 1);
+    hookOnCalls = false;
     patterns.used = patterns.limit;
 }
 
