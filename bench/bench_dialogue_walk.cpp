@@ -3,6 +3,10 @@
 // same condition texts as precompiled chunks in a bare lua_pcall loop on a plain state. Both run in
 // the same process on the same texts; BM_DialogWalk_Ratio reports walk/bare time and the heap
 // allocations of one walk in steady state (C++ operator new, and Lua allocator calls).
+//
+// The walk must bound every condition (the environment's instruction budget); the bare loop is
+// timed twice: unbounded (walk_over_bare), and bounded the plain way Lua offers, a count hook
+// restarted for each evaluation (walk_over_bare_with_budget).
 #include "narrative/DialogSysUtility.h"
 #include "platform/dialogue/database/ConversationDatabase.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
@@ -142,17 +146,23 @@ struct WalkFixture {
         }
         return steps;
     }
-    // The same conditions in a bare lua_pcall loop; answers how many held.
-    int Bare() {
+    // The same conditions in a bare lua_pcall loop; answers how many held. With `budget`, each
+    // runs under a count hook of the environment's default budget, restarted for it.
+    int Bare(bool budget = false) {
         int held = 0;
         for (int ref : bareRefs) {
+            if (budget)
+                lua_sethook(bare, &BareBudgetHook, LUA_MASKCOUNT, 1'000'000);
             lua_rawgeti(bare, LUA_REGISTRYINDEX, ref);
             if (lua_pcall(bare, 0, 1, 0) == LUA_OK)
                 held += lua_toboolean(bare, -1);
             lua_pop(bare, 1);
         }
+        if (budget)
+            lua_sethook(bare, nullptr, 0, 0);
         return held;
     }
+    static void BareBudgetHook(lua_State* L, lua_Debug*) { luaL_error(L, "budget exhausted"); }
 };
 
 WalkFixture& Fixture() {
@@ -184,23 +194,30 @@ BENCHMARK(BM_DialogWalk_BareLuaConditions);
 void BM_DialogWalk_Ratio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     WalkFixture& f = Fixture();
-    if (f.Walk() != EntryCount - 1 || f.Bare() != EntryCount - 1) {
+    if (f.Walk() != EntryCount - 1 || f.Bare() != EntryCount - 1 ||
+        f.Bare(true) != EntryCount - 1) {
         state.SkipWithError("the walk or the bare loop did not pass every condition");
         return;
     }
     f.Walk(); // warm: compiled handles and buffers in place
-    Clock::duration walkTime{}, bareTime{};
+    Clock::duration walkTime{}, bareTime{}, budgetedTime{};
     for (auto _ : state) {
         auto t0 = Clock::now();
         benchmark::DoNotOptimize(f.Walk());
         auto t1 = Clock::now();
         benchmark::DoNotOptimize(f.Bare());
         auto t2 = Clock::now();
+        benchmark::DoNotOptimize(f.Bare(true));
+        auto t3 = Clock::now();
         walkTime += t1 - t0;
         bareTime += t2 - t1;
+        budgetedTime += t3 - t2;
     }
-    state.counters["walk_over_bare"] =
-        bareTime.count() > 0 ? double(walkTime.count()) / double(bareTime.count()) : 0.0;
+    auto over = [&walkTime](Clock::duration base) {
+        return base.count() > 0 ? double(walkTime.count()) / double(base.count()) : 0.0;
+    };
+    state.counters["walk_over_bare"] = over(bareTime);
+    state.counters["walk_over_bare_with_budget"] = over(budgetedTime);
 
     // Steady-state allocations of one walk.
     constexpr int Walks = 20;

@@ -82,15 +82,44 @@ bool IsAutomatic(const plat::ConversationDatabase& db, const plat::DialogueEntry
     return !actor || !actor->isPlayer || DialogSysUtility::IsPlayerExceptions(entry);
 }
 
-// The walks' common test. A Lua error leaves State().lastError set.
-bool Passes(const DialogEntryValidation& validationFunc, const plat::DialogueEntry* entry) {
-    SharedState& s = State();
-    if (!entry || s.visited.Contains(entry->conversationId, entry->id))
-        return false;
-    if (!DialogSysUtility::ConditionHolds(*entry))
-        return false;
-    return !validationFunc || validationFunc(*entry);
-}
+// The conditions one walk tests, in the environment looked up once for the walk (at its first
+// condition: a walk over entries without conditions needs none).
+class WalkConditions {
+public:
+    explicit WalkConditions(SharedState& s) : s(s) {}
+
+    // Whether the entry's condition holds; a Lua error leaves State().lastError set.
+    bool Hold(const plat::DialogueEntry& entry) {
+        if (entry.condition.empty())
+            return true;
+        if (!resolved) {
+            lua = BoundLua();
+            resolved = true;
+        }
+        if (!lua) {
+            s.lastError = "no Lua environment to test the condition of conversation " +
+                          std::to_string(entry.conversationId) + " entry " +
+                          std::to_string(entry.id);
+            plat::Log::Error(s.lastError);
+            return false;
+        }
+        return s.conditions.Holds(*lua, entry, s.lastError);
+    }
+
+    // The walks' common test.
+    bool Pass(const DialogEntryValidation& validationFunc, const plat::DialogueEntry* entry) {
+        if (!entry || s.visited.Contains(entry->conversationId, entry->id))
+            return false;
+        if (!Hold(*entry))
+            return false;
+        return !validationFunc || validationFunc(*entry);
+    }
+
+private:
+    SharedState& s;
+    plat::LuaEnvironment* lua = nullptr;
+    bool resolved = false;
+};
 
 const plat::DialogueEntry* StartEntry(const plat::ConversationDatabase& db, int conversationID,
                                       int initialDialogEntryID) {
@@ -290,11 +319,12 @@ bool DialogSysUtility::CanPostBeShown(const plat::ConversationDatabase& db, int 
     const plat::DialogueEntry* start = db.FindEntry(conversationID, 0);
     if (!start)
         return false;
+    WalkConditions conditions(s);
     for (const plat::Link& link : start->links) {
         const plat::DialogueEntry* n = db.FindEntry(link);
         if (!n)
             continue;
-        if (ConditionHolds(*n))
+        if (conditions.Hold(*n))
             return true;
         if (!s.lastError.empty())
             return false;
@@ -367,17 +397,7 @@ const std::string& DialogSysUtility::LastConditionError() {
 }
 
 bool DialogSysUtility::ConditionHolds(const plat::DialogueEntry& entry) {
-    if (entry.condition.empty())
-        return true;
-    SharedState& s = State();
-    plat::LuaEnvironment* lua = BoundLua();
-    if (!lua) {
-        s.lastError = "no Lua environment to test the condition of conversation " +
-                      std::to_string(entry.conversationId) + " entry " + std::to_string(entry.id);
-        plat::Log::Error(s.lastError);
-        return false;
-    }
-    return s.conditions.Holds(*lua, entry, s.lastError);
+    return WalkConditions(State()).Hold(entry);
 }
 
 int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& validationFunc,
@@ -388,6 +408,7 @@ int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& valid
     const plat::DialogueEntry* start = StartEntry(db, conversationID, initialDialogEntryID);
     if (!start)
         return -1;
+    WalkConditions conditions(s);
     s.visited.Clear();
     s.stack.clear();
     s.stack.push_back(start);
@@ -398,7 +419,7 @@ int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& valid
             continue;
         for (const plat::Link& link : e->links) {
             const plat::DialogueEntry* n = db.FindEntry(link);
-            if (!Passes(validationFunc, n)) {
+            if (!conditions.Pass(validationFunc, n)) {
                 if (!s.lastError.empty())
                     return -1;
                 continue;
@@ -449,6 +470,7 @@ void DialogSysUtility::DepthFirstSearch(const DialogEntryValidation& validationF
     s.visited.Clear();
     s.stack.clear();
     s.stack.push_back(&start);
+    WalkConditions conditions(s);
     int count = 0;
     while (!s.stack.empty()) {
         const plat::DialogueEntry* e = s.stack.back();
@@ -462,7 +484,7 @@ void DialogSysUtility::DepthFirstSearch(const DialogEntryValidation& validationF
         }
         for (const plat::Link& link : e->links) {
             const plat::DialogueEntry* n = db.FindEntry(link);
-            if (!Passes(validationFunc, n)) {
+            if (!conditions.Pass(validationFunc, n)) {
                 if (!s.lastError.empty()) {
                     path.clear(); // a faulty condition: no path rather than a partial one
                     return;

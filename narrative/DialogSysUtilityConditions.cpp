@@ -1,5 +1,7 @@
 #include "narrative/DialogSysUtilityConditions.h"
 
+#include <utility>
+
 namespace ghostline {
 
 namespace {
@@ -9,7 +11,44 @@ std::string EntryContext(const plat::DialogueEntry& entry) {
            std::to_string(entry.id) + " condition";
 }
 
+size_t Hash(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return static_cast<size_t>(key);
+}
+
+// The environment keeps no text for a blank condition (it always holds).
+bool CompiledFrom(std::string_view compiled, std::string_view text) {
+    return compiled == text ||
+           (compiled.empty() && text.find_first_not_of(" \t\r\n") == std::string_view::npos);
+}
+
 } // namespace
+
+DialogSysUtilityConditions::Cached& DialogSysUtilityConditions::Slot(uint64_t key) {
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+        Cached& c = slots[i];
+        if (!c.handle.IsValid() || c.key == key)
+            return c;
+    }
+}
+
+void DialogSysUtilityConditions::Grow() {
+    std::vector<Cached> old;
+    old.swap(slots);
+    slots.resize(old.empty() ? 64 : old.size() * 2);
+    for (Cached& c : old)
+        if (c.handle.IsValid())
+            Slot(c.key) = c;
+}
+
+void DialogSysUtilityConditions::Compile(plat::LuaEnvironment& lua,
+                                         const plat::DialogueEntry& entry, Cached& cached) {
+    cached.handle = lua.CompileCondition(entry.condition, EntryContext(entry));
+    cached.text = lua.ConditionText(cached.handle);
+}
 
 bool DialogSysUtilityConditions::Holds(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry,
                                        std::string& error) {
@@ -19,13 +58,17 @@ bool DialogSysUtilityConditions::Holds(plat::LuaEnvironment& lua, const plat::Di
         Forget();
         environment = &lua;
     }
-    auto [it, inserted] = handles.try_emplace(Key(entry.conversationId, entry.id));
-    Cached& cached = it->second;
-    if (inserted || cached.text != entry.condition) {
-        if (!inserted)
-            lua.ReleaseCondition(cached.handle);
-        cached.text = entry.condition;
-        cached.handle = lua.CompileCondition(entry.condition, EntryContext(entry));
+    if ((count + 1) * 2 > slots.size())
+        Grow();
+    const uint64_t key = Key(entry.conversationId, entry.id);
+    Cached& cached = Slot(key);
+    if (!cached.handle.IsValid()) {
+        cached.key = key;
+        ++count;
+        Compile(lua, entry, cached);
+    } else if (!CompiledFrom(cached.text, entry.condition)) {
+        lua.ReleaseCondition(cached.handle);
+        Compile(lua, entry, cached);
     }
     plat::LuaConditionResult result = lua.EvaluateCondition(cached.handle);
     if (!result.ok) {
@@ -37,13 +80,15 @@ bool DialogSysUtilityConditions::Holds(plat::LuaEnvironment& lua, const plat::Di
 
 void DialogSysUtilityConditions::Clear() {
     if (environment)
-        for (auto& [key, cached] : handles)
-            environment->ReleaseCondition(cached.handle);
+        for (Cached& c : slots)
+            if (c.handle.IsValid())
+                environment->ReleaseCondition(c.handle);
     Forget();
 }
 
 void DialogSysUtilityConditions::Forget() {
-    handles.clear();
+    slots.clear();
+    count = 0;
     environment = nullptr;
 }
 

@@ -4,6 +4,9 @@
 // A cached handle is used only while the entry's condition text still equals the text it was
 // compiled from (an entry may change when the database is rebuilt); otherwise it is compiled
 // again. The cache belongs to one Lua environment: binding another one empties it.
+//
+// The walks ask for every entry they pass, so the handles sit in a small open-addressed table
+// (one probe in the usual case, no node to follow) rather than a node-based map.
 #pragma once
 
 #include "platform/dialogue/database/DialogueTypes.h"
@@ -11,7 +14,8 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 namespace ghostline {
 
@@ -26,20 +30,28 @@ public:
     void Clear();
     // Forgets every handle without touching the environment (it is gone or being replaced).
     void Forget();
-    size_t Size() const { return handles.size(); }
+    size_t Size() const { return count; }
 
 private:
     struct Cached {
-        plat::LuaConditionHandle handle;
-        std::string text; // the text the handle was compiled from
+        uint64_t key = 0;
+        plat::LuaConditionHandle handle; // invalid: a free slot
+        // The text the handle was compiled from, as the environment holds it (ConditionText,
+        // one copy for all entries of the same text) while the handle lives.
+        std::string_view text;
     };
     static uint64_t Key(int conversationId, int entryId) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(conversationId)) << 32) |
                static_cast<uint32_t>(entryId);
     }
+    // The slot of `key`: its own, or the free one where it goes.
+    Cached& Slot(uint64_t key);
+    void Grow();
+    void Compile(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry, Cached& cached);
 
     plat::LuaEnvironment* environment = nullptr;
-    std::unordered_map<uint64_t, Cached> handles;
+    std::vector<Cached> slots; // size is zero or a power of two, at most half used
+    size_t count = 0;
 };
 
 } // namespace ghostline

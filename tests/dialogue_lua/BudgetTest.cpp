@@ -42,6 +42,42 @@ TEST(LuaBudget, BacktrackingPatternsEndWithinTheBudget) {
         lua.EvaluateCondition("string.find(string.rep('a', 300), 'a-b') == nil", "after").value);
 }
 
+// A condition written as an expression runs no loop of its own; every way it can reach
+// endless Lua code goes through a call, and each must still end within the budget.
+TEST(LuaBudget, ExpressionsReachingLoopsThroughCallsEndWithinTheBudget) {
+    const char* texts[] = {
+        "(function() while true do end end)()",
+        "Variable['endless'] == nil and (function() local n = 0 repeat n = n + 1 until false "
+        "end)()",
+        "pcall(function() while true do end end) or pcall(function() while true do end end)",
+        "load('while true do end')()",
+        "table.sort({3, 2, 1}, function(a, b) while true do end end)",
+        "string.gsub('abc', '%w', function(c) while true do end end)",
+        "spin()",                // a Lua function defined by a script
+        "loopy.field == 1",      // __index metamethod
+        "#loopy > 0",            // __len metamethod
+        "tostring(loopy) ~= ''", // __tostring through a C function
+    };
+    LogCapture log;
+    LuaEnvironment lua;
+    lua.SetInstructionBudget(20000);
+    ASSERT_TRUE(lua.RunScript("function spin() while true do end end\n"
+                              "local endless = function() while true do end end\n"
+                              "loopy = setmetatable({}, {__index = endless, __len = endless,"
+                              " __tostring = endless})",
+                              "set-up")
+                    .ok);
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        LuaConditionHandle h = lua.CompileCondition(text, "conversation 4 entry 3");
+        LuaConditionResult r = lua.EvaluateCondition(h);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(IsBudgetError(r.error)) << r.error;
+        // The next evaluation starts afresh, also after one that counted.
+        EXPECT_TRUE(lua.EvaluateCondition("1 < 2", "after").value);
+    }
+}
+
 TEST(LuaBudget, PatternWorkWithinTheBudgetSucceeds) {
     LuaEnvironment lua;
     EXPECT_TRUE(

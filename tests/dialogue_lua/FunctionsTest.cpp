@@ -194,4 +194,33 @@ TEST_F(FunctionsTest, AFunctionMayUnregisterItselfWhileRunning) {
     EXPECT_FALSE(Run("return once()").ok);
 }
 
+TEST_F(FunctionsTest, AKeptReferenceDoesNotReachTheFunctionRegisteredAgain) {
+    RegisterRecorder("f", LuaReturn(1));
+    ASSERT_TRUE(Run("saved = f").ok);
+    RegisterRecorder("f", LuaReturn(2));
+    EXPECT_EQ(Run("return f()").value, DynValue(2.0));
+    LuaScriptResult stale = Run("return saved()");
+    EXPECT_FALSE(stale.ok);
+    EXPECT_NE(stale.error.find("no longer registered"), std::string::npos) << stale.error;
+}
+
+// A function unregistered by another one it reached runs on to its end with its own state.
+TEST_F(FunctionsTest, AFunctionUnregisteredByANestedCallFinishesItsCall) {
+    const std::string kept = "state of the outer function, long enough to live on the heap";
+    lua.RegisterFunction("outer", [this, kept](const std::vector<DynValue>&) -> LuaReturn {
+        LuaConditionResult inner = lua.EvaluateCondition("dropOuter()", "nested");
+        if (!inner.ok)
+            return LuaReturn::Error(inner.error);
+        return kept;
+    });
+    lua.RegisterFunction("dropOuter", [this](const std::vector<DynValue>&) -> LuaReturn {
+        return lua.UnregisterFunction("outer");
+    });
+    LuaScriptResult r = Run("return outer()");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, DynValue(kept));
+    EXPECT_FALSE(lua.IsFunctionRegistered("outer"));
+    EXPECT_FALSE(Run("return outer()").ok);
+}
+
 } // namespace

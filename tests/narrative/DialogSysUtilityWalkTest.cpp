@@ -237,3 +237,26 @@ TEST(DialogSysUtilityFieldText, NumbersAndBooleans) {
 }
 
 } // namespace
+
+namespace {
+
+// More conditions than the cache's first table holds, and a blank one: after the table grows
+// each entry still answers its own condition, and texts changed since are compiled again.
+TEST_F(DialogSysUtilityWalkRules, ManyCachedConditionsKeepTheirOwnAnswers) {
+    constexpr int N = 300;
+    std::vector<EntryDef> entries;
+    for (int i = 0; i < N; ++i)
+        entries.emplace_back(i, M, std::vector<int>{},
+                             i == 0 ? " " : "Variable['n'] == " + std::to_string(i));
+    plat::ConversationDatabase db = MakeDatabase(entries);
+    lua.SetVariable("n", 7.0);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < N; ++i)
+            EXPECT_EQ(DialogSysUtility::ConditionHolds(*db.FindEntry(1, i)), i == 0 || i == 7)
+                << "pass " << pass << " entry " << i;
+    db.FindEntry(1, 8)->condition = "Variable['n'] == 7"; // the same length as before
+    EXPECT_TRUE(DialogSysUtility::ConditionHolds(*db.FindEntry(1, 8)));
+    EXPECT_TRUE(DialogSysUtility::LastConditionError().empty());
+}
+
+} // namespace

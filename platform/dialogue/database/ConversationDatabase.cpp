@@ -17,9 +17,7 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
 
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& x, const Conversation& y) { return x.id < y.id; });
-    conversationById.clear();
     conversationByTitle.clear();
-    actorById.clear();
     loadedDisplayNames.clear();
     loadedSequences.clear();
     for (size_t i = 0; i < conversations.size(); ++i) {
@@ -31,24 +29,23 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
                 loadedSequences.push_back({uint32_t(i), uint32_t(k), e.sequence});
         }
         conv.IndexEntries();
-        conversationById.try_emplace(conv.id, i);
         conversationByTitle.try_emplace(conv.title, i);
     }
     loadedSequences.shrink_to_fit();
-    for (size_t i = 0; i < actors.size(); ++i) {
-        actorById.try_emplace(actors[i].id, i);
-        loadedDisplayNames.push_back(actors[i].displayName);
-    }
+    conversationById.Build(conversations, [](const Conversation& c) { return c.id; });
+    actorById.Build(actors, [](const Actor& a) { return a.id; });
+    for (const Actor& actor : actors)
+        loadedDisplayNames.push_back(actor.displayName);
 }
 
 const Conversation* ConversationDatabase::FindConversation(int id) const {
-    auto it = conversationById.find(id);
-    return it == conversationById.end() ? nullptr : &conversations[it->second];
+    const size_t at = conversationById.Find(id);
+    return at == IdIndex::kNone ? nullptr : &conversations[at];
 }
 
 Conversation* ConversationDatabase::FindConversation(int id) {
-    auto it = conversationById.find(id);
-    return it == conversationById.end() ? nullptr : &conversations[it->second];
+    const size_t at = conversationById.Find(id);
+    return at == IdIndex::kNone ? nullptr : &conversations[at];
 }
 
 const Conversation* ConversationDatabase::FindConversationByTitle(std::string_view title) const {
@@ -67,13 +64,13 @@ DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int entryId) 
 }
 
 const Actor* ConversationDatabase::FindActor(int id) const {
-    auto it = actorById.find(id);
-    return it == actorById.end() ? nullptr : &actors[it->second];
+    const size_t at = actorById.Find(id);
+    return at == IdIndex::kNone ? nullptr : &actors[at];
 }
 
 Actor* ConversationDatabase::FindActor(int id) {
-    auto it = actorById.find(id);
-    return it == actorById.end() ? nullptr : &actors[it->second];
+    const size_t at = actorById.Find(id);
+    return at == IdIndex::kNone ? nullptr : &actors[at];
 }
 
 std::string ConversationDatabase::EntryTag(int conversationId, int entryId) const {

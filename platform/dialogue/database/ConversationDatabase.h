@@ -13,11 +13,13 @@
 //
 // Conversations are kept in ascending id order (equal ids in file order). Two conversations
 // with the same id are loaded as they stand, with a warning: the game checks that itself.
-// Lookups by conversation id and title are hashed, by entry id a direct table.
+// Lookups by conversation, actor and entry id are direct tables while ids are compact; by title
+// hashed.
 #pragma once
 
 #include "platform/core/LoadError.h"
 #include "platform/dialogue/database/DialogueTypes.h"
+#include "platform/dialogue/database/IdIndex.h"
 
 #include <string>
 #include <string_view>
@@ -91,9 +93,9 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<int, size_t> conversationById;
+    IdIndex conversationById;
     std::unordered_map<std::string, size_t, TitleHash, std::equal_to<>> conversationByTitle;
-    std::unordered_map<int, size_t> actorById;
+    IdIndex actorById;
 };
 
 struct DatabaseLoad {

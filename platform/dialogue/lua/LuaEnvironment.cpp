@@ -73,15 +73,17 @@ public:
 
     struct Chunk {
         int ref = LUA_NOREF;
-        std::string error;   // compile error; empty when compiled
-        uint32_t users = 0;  // live handles
-        bool pinned = false; // kept for text lookups regardless of handles
+        std::string error;       // compile error; empty when compiled
+        bool expression = false; // compiled as "return (<text>)": no loop of its own
+        uint32_t users = 0;      // live handles
+        bool pinned = false;     // kept for text lookups regardless of handles
     };
     using ChunkEntry = std::pair<const std::string, Chunk>;
 
+    // Small, so that the slots of a walk's conditions share cache lines; the contexts, read
+    // only for the log, are kept apart (slotContexts, by the same index).
     struct ConditionSlot {
         ChunkEntry* chunk = nullptr; // null: empty text, always true
-        std::string context;
         uint32_t generation = 0;
         bool used = false;
     };
@@ -106,11 +108,15 @@ public:
     TextMap<Chunk> conditionChunks;
     TextMap<Chunk> scriptChunks;
     std::vector<ConditionSlot> slots;
+    std::vector<std::string> slotContexts;
     std::vector<uint32_t> freeSlots;
 
-    std::unordered_map<int, std::shared_ptr<FunctionRecord>> functions;
+    // By id, the closure's upvalue; null once unregistered. Ids are not reused, so a closure
+    // content kept from before finds null rather than its successor.
+    std::vector<std::unique_ptr<FunctionRecord>> functions;
     TextMap<int> functionIds;
-    int nextFunctionId = 1;
+    // Records unregistered during a call of theirs; freed once no registered call runs.
+    std::vector<std::unique_ptr<FunctionRecord>> retired;
     // One argument list per nesting level of registered calls, reused so calls do not allocate.
     std::deque<std::vector<DynValue>> argLists;
     size_t callDepth = 0;
@@ -124,9 +130,11 @@ public:
     template <class Body> bool Protected(const char* what, Body&& body);
 
     ChunkEntry& FindOrCompile(TextMap<Chunk>& cache, std::string_view text, bool condition);
-    int Call(int nargs, int nresults);
+    int Call(int nargs, int nresults, bool countFromFirstCall = false);
     std::string PopError();
-    LuaConditionResult EvaluateChunk(const ChunkEntry& entry, std::string_view context);
+    // `context` (a string or a string_view) is read only when the condition fails.
+    template <class Context>
+    LuaConditionResult EvaluateChunk(const ChunkEntry& entry, const Context& context);
     ConditionSlot* Slot(LuaConditionHandle handle);
     void DropChunkUser(ChunkEntry* entry);
     void ApplyInitialVariables();
@@ -136,16 +144,25 @@ public:
     // one starts the budget afresh; the hook stays installed between entries, so no Lua code
     // ever runs unbounded.
     struct Entry {
-        explicit Entry(Impl& impl) : impl(impl) {
+        explicit Entry(Impl& impl, bool countFromFirstCall = false) : impl(impl) {
             if (impl.evaluationDepth++ == 0)
-                impl.ArmBudget();
+                impl.ArmBudget(countFromFirstCall);
         }
         ~Entry() { --impl.evaluationDepth; }
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
         Impl& impl;
     };
-    void ArmBudget();
+    // countFromFirstCall: for a chunk without loops of its own (a condition compiled as an
+    // expression), whose own instructions are bounded by its length. Any other Lua code it
+    // reaches runs in a call (of a function, a metamethod, or through a C function such as
+    // pcall), so a call hook stands in for counting until the first such call, and the count
+    // starts there. Counting costs a hook check at every instruction; most conditions then
+    // run without one.
+    void ArmBudget(bool countFromFirstCall);
+    void CountInstructions();
+    bool awaitingChunkCall = false; // the first call event is the armed chunk's own
+    bool hookOnCalls = false;       // the hook installed is the call hook
     void MarkExhausted();
 
     static void BudgetHook(lua_State* L, lua_Debug* ar);
@@ -234,6 +251,7 @@ LuaEnvironment::Impl::FindOrCompile(TextMap<Chunk>& cache, std::string_view text
             std::string expression = "return (";
             expression.append(text).append("\n)");
             status = luaL_loadbufferx(s, expression.data(), expression.size(), name, "t");
+            chunk.expression = status == LUA_OK;
             if (status != LUA_OK) {
                 chunk.error = PopError();
                 status = luaL_loadbufferx(s, text.data(), text.size(), name, "t");
@@ -257,16 +275,28 @@ LuaEnvironment::Impl::FindOrCompile(TextMap<Chunk>& cache, std::string_view text
     return *cache.emplace(std::string(text), std::move(chunk)).first;
 }
 
-void LuaEnvironment::Impl::ArmBudget() {
+void LuaEnvironment::Impl::ArmBudget(bool countFromFirstCall) {
     budgetExhausted = false;
     patterns.used = 0;
     patterns.limit = budget;
-    // Setting the hook also restarts its count.
-    if (budget > 0)
-        lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
-                    static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
-    else
+    if (budget == 0) {
         lua_sethook(L, nullptr, 0, 0);
+        hookOnCalls = false;
+    } else if (countFromFirstCall) {
+        awaitingChunkCall = true;
+        if (!hookOnCalls) // a call hook has no count to restart
+            lua_sethook(L, &BudgetHook, LUA_MASKCALL, 0);
+        hookOnCalls = true;
+    } else {
+        CountInstructions();
+    }
+}
+
+void LuaEnvironment::Impl::CountInstructions() {
+    // Setting the hook also restarts its count.
+    lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
+                static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
+    hookOnCalls = false;
 }
 
 void LuaEnvironment::Impl::MarkExhausted() {
@@ -274,28 +304,37 @@ void LuaEnvironment::Impl::MarkExhausted() {
     // From now on every instruction (and every matching step) fails until the next entry, so
     // a pcall inside the content cannot swallow the end.
     lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 1);
+    hookOnCalls = false;
     patterns.used = patterns.limit;
 }
 
-void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug*) {
+void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug* ar) {
     Impl& self = From(L);
+    if (ar->event == LUA_HOOKCALL || ar->event == LUA_HOOKTAILCALL) {
+        if (self.awaitingChunkCall)
+            self.awaitingChunkCall = false;
+        else
+            self.CountInstructions();
+        return;
+    }
     self.MarkExhausted();
     luaL_error(L, "instruction budget of %I exhausted", static_cast<lua_Integer>(self.budget));
 }
 
 // lua_pcall under the instruction budget (started afresh for a top-level evaluation).
-int LuaEnvironment::Impl::Call(int nargs, int nresults) {
-    Entry entry(*this);
+int LuaEnvironment::Impl::Call(int nargs, int nresults, bool countFromFirstCall) {
+    Entry entry(*this, countFromFirstCall);
     return lua_pcall(L, nargs, nresults, 0);
 }
 
+template <class Context>
 LuaConditionResult LuaEnvironment::Impl::EvaluateChunk(const ChunkEntry& entry,
-                                                       std::string_view context) {
+                                                       const Context& context) {
     LuaConditionResult result;
     const Chunk& chunk = entry.second;
     if (chunk.error.empty()) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, chunk.ref);
-        if (Call(0, 1) == LUA_OK) {
+        if (Call(0, 1, chunk.expression) == LUA_OK) {
             result.value = lua_toboolean(L, -1) != 0;
             lua_pop(L, 1);
             return result;
@@ -334,14 +373,29 @@ void LuaEnvironment::Impl::DropChunkUser(ChunkEntry* entry) {
 
 // --- registered functions ---
 
+namespace {
+
+// The function's answer; an exception it throws becomes an error answer with its text.
+LuaReturn Invoke(const LuaFunction& function, const std::vector<DynValue>& args) {
+    try {
+        return function(args);
+    } catch (const std::exception& e) {
+        return LuaReturn::Error(e.what());
+    } catch (...) {
+        return LuaReturn::Error("unknown exception");
+    }
+}
+
+} // namespace
+
 int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
     Impl& self = From(L);
-    const int id = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
-    auto found = self.functions.find(id);
-    if (found == self.functions.end())
+    const lua_Integer id = lua_tointeger(L, lua_upvalueindex(1));
+    FunctionRecord* record = id >= 0 && static_cast<size_t>(id) < self.functions.size()
+                                 ? self.functions[static_cast<size_t>(id)].get()
+                                 : nullptr;
+    if (!record)
         return luaL_error(L, "the function is no longer registered");
-    // Held for the call: the function may unregister itself.
-    std::shared_ptr<FunctionRecord> record = found->second;
 
     const bool outermost = !record->inCall;
     while (!outermost && self.argLists.size() <= self.callDepth)
@@ -356,37 +410,30 @@ int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
                               i, record->name.c_str(), luaL_typename(L, i));
     }
 
-    LuaReturn answer;
-    std::string thrown;
-    bool threw = false;
+    // The record stays alive for the call even if the function unregisters itself: it is
+    // retired, not freed, until the outermost registered call has returned.
     ++self.callDepth;
     record->inCall = true;
-    try {
-        answer = record->function(args);
-    } catch (const std::exception& e) {
-        threw = true;
-        thrown = e.what();
-    } catch (...) {
-        threw = true;
-        thrown = "unknown exception";
-    }
+    LuaReturn answer = Invoke(record->function, args);
     --self.callDepth;
     if (outermost)
         record->inCall = false;
 
-    if (threw || answer.IsError()) {
+    if (answer.IsError()) {
         lua_pushfstring(L, "%s: ", record->name.c_str());
         luaL_where(L, 1);
         lua_insert(L, -2);
-        const std::string& text = threw ? thrown : answer.ErrorText();
+        const std::string& text = answer.ErrorText();
         lua_pushlstring(L, text.data(), text.size());
         lua_concat(L, 3);
-        record.reset();
-        thrown = std::string();
         answer = LuaReturn();
+        if (self.callDepth == 0)
+            self.retired.clear();
         return lua_error(L);
     }
     lua::PushValue(L, answer.Value());
+    if (self.callDepth == 0 && !self.retired.empty())
+        self.retired.clear();
     return 1;
 }
 
@@ -505,7 +552,8 @@ bool LuaEnvironment::RegisterFunction(std::string_view name, LuaFunction functio
         return false;
     }
     UnregisterFunction(name);
-    const int id = impl->nextFunctionId++;
+    const int id = static_cast<int>(impl->functions.size());
+    impl->functions.emplace_back(); // the id is taken even if the closure is not made
     bool shadows = false;
     const bool done = impl->Protected("registering a function", [&](lua_State* s) {
         lua_pushglobaltable(s);
@@ -523,8 +571,8 @@ bool LuaEnvironment::RegisterFunction(std::string_view name, LuaFunction functio
     if (shadows)
         Log::Warning("Lua: registered function \"" + std::string(name) +
                      "\" replaces a global of the same name");
-    impl->functions.emplace(id, std::make_shared<Impl::FunctionRecord>(Impl::FunctionRecord{
-                                    std::string(name), std::move(function), {}, false}));
+    impl->functions[static_cast<size_t>(id)] = std::make_unique<Impl::FunctionRecord>(
+        Impl::FunctionRecord{std::string(name), std::move(function), {}, false});
     impl->functionIds.emplace(std::string(name), id);
     return true;
 }
@@ -533,7 +581,11 @@ bool LuaEnvironment::UnregisterFunction(std::string_view name) {
     auto found = impl->functionIds.find(name);
     if (found == impl->functionIds.end())
         return false;
-    impl->functions.erase(found->second);
+    std::unique_ptr<Impl::FunctionRecord>& record =
+        impl->functions[static_cast<size_t>(found->second)];
+    if (record && record->inCall)
+        impl->retired.push_back(std::move(record));
+    record.reset();
     impl->functionIds.erase(found);
     impl->Protected("unregistering a function", [&](lua_State* s) {
         lua_pushglobaltable(s);
@@ -567,10 +619,11 @@ LuaConditionHandle LuaEnvironment::CompileCondition(std::string_view text,
     } else {
         index = static_cast<uint32_t>(impl->slots.size());
         impl->slots.emplace_back();
+        impl->slotContexts.emplace_back();
     }
     Impl::ConditionSlot& slot = impl->slots[index];
     slot.chunk = entry;
-    slot.context = std::string(context);
+    impl->slotContexts[index] = std::string(context);
     slot.used = true;
     return LuaConditionHandle{index, slot.generation};
 }
@@ -584,7 +637,7 @@ LuaConditionResult LuaEnvironment::EvaluateCondition(LuaConditionHandle handle) 
     }
     if (!slot->chunk)
         return LuaConditionResult{true, true, {}};
-    return impl->EvaluateChunk(*slot->chunk, slot->context);
+    return impl->EvaluateChunk(*slot->chunk, impl->slotContexts[handle.index]);
 }
 
 LuaConditionResult LuaEnvironment::EvaluateCondition(std::string_view text,
@@ -602,7 +655,7 @@ void LuaEnvironment::ReleaseCondition(LuaConditionHandle handle) {
         return;
     impl->DropChunkUser(slot->chunk);
     slot->chunk = nullptr;
-    slot->context.clear();
+    impl->slotContexts[handle.index].clear();
     slot->used = false;
     ++slot->generation;
     impl->freeSlots.push_back(handle.index);
@@ -613,6 +666,11 @@ std::string LuaEnvironment::CompileError(LuaConditionHandle handle) const {
     if (!slot)
         return "invalid condition handle";
     return slot->chunk ? slot->chunk->second.error : std::string();
+}
+
+std::string_view LuaEnvironment::ConditionText(LuaConditionHandle handle) const {
+    const Impl::ConditionSlot* slot = impl->Slot(handle);
+    return slot && slot->chunk ? std::string_view(slot->chunk->first) : std::string_view();
 }
 
 LuaScriptResult LuaEnvironment::RunScript(std::string_view text, std::string_view context) {

@@ -149,6 +149,10 @@ public:
     void ReleaseCondition(LuaConditionHandle handle);
     // The compile error of a handle's text, empty when it compiled.
     std::string CompileError(LuaConditionHandle handle) const;
+    // The text a handle was compiled from (empty for a blank text or an invalid handle), so
+    // that a caller caching handles can tell whether its text changed without a copy of it.
+    // The view stays valid until the handle is released.
+    std::string_view ConditionText(LuaConditionHandle handle) const;
 
     // Runs a Lua chunk (compiled once, cached by text). An empty text succeeds doing nothing.
     LuaScriptResult RunScript(std::string_view text, std::string_view context);
