@@ -566,6 +566,7 @@ TEST_F(SaveStoreTest, TheFileHoldsTheKnownTextThroughIncrementalSyncs) {
     const std::string f = R"("f":{"kind":"recordList","value":[{"x":1.0,"n":3,"s":"t"},{}]})";
     const std::string g = R"("g":{"kind":"dynamic","value":2.5})";
     const std::string h = R"("h":{"kind":"stringList","value":["","a"]})";
+    const std::string g2 = R"("g":{"kind":"int","value":7})";
     const std::string bb = R"("bb":{"kind":"dynamic","value":null})";
     const std::string z = R"("z\\":{"kind":"int","value":0})";
 
@@ -630,5 +631,50 @@ TEST_F(SaveStoreTest, TheFileHoldsTheKnownTextThroughIncrementalSyncs) {
         const std::string expected = doc(step.lines);
         EXPECT_EQ(ReadText(MainPath()), expected);
         EXPECT_EQ(store->BuildDocument(), expected);
+    }
+}
+
+// After a load, unchanged entries keep the file's text only where the file is laid out as the
+// store writes it; any other valid layout is written anew, so that nothing read from it is lost
+// or repeated.
+TEST_F(SaveStoreTest, AFileInAnotherLayoutIsWrittenAnewOnTheFirstSync) {
+    const std::string head = "{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{\n";
+    const std::string a = R"("a":{"kind":"intList","value":[1,2]})";
+    const std::string b = R"("b":{"kind":"int","value":5})";
+    const std::string c = R"("c":{"kind":"bool","value":true})";
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"the store's own layout", head + a + ",\n" + b + "\n}}\n"},
+        {"pretty-printed",
+         "{\n  \"format\": \"ghostline-save\",\n  \"version\": 1,\n  \"entries\": {\n    \"a\": "
+         "{\"kind\": \"intList\", \"value\": [1, 2]},\n    \"b\": {\"kind\": \"int\", \"value\": "
+         "5}\n  }\n}\n"},
+        {"one entry over two lines",
+         head + R"("a":{"kind":"intList","value":[1,)" + "\n" + R"(2]},)" + "\n" + b + "\n}}\n"},
+        {"keys out of order", head + b + ",\n" + a + "\n}}\n"},
+        {"two entries on one line", head + a + "," + b + "\n}}\n"},
+        {"a key written with an escape",
+         head + R"("\u0061":{"kind":"intList","value":[1,2]})" + ",\n" + b + "\n}}\n"},
+        {"an entry that is not the object's last member",
+         head + a + ",\n" + b + R"(},"extra":{"x":{})" + "\n}}\n"},
+        {"a repeated key",
+         head + a + ",\n" + R"("b":{"kind":"int","value":4})" + ",\n" + b + "\n}}\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteText(MainPath(), k.file);
+        std::filesystem::remove(MainPath() + ".bak");
+        auto store = Open();
+        ASSERT_EQ(store->Size(), 2u);
+        int32_t kept = 0;
+        ASSERT_TRUE(store->Get("b", kept, true));
+        store->Put("c", true);
+        ASSERT_TRUE(store->Sync());
+        // Of a repeated key, the value the parser kept is the one written.
+        const std::string bKept = R"("b":{"kind":"int","value":)" + std::to_string(kept) + "}";
+        EXPECT_EQ(ReadText(MainPath()), head + a + ",\n" + bKept + ",\n" + c + "\n}}\n");
     }
 }
