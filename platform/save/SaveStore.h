@@ -2,7 +2,8 @@
 // on Sync (see SaveFormat.h for its text).
 //
 // Sync is atomic and durable (AtomicFile.h) and keeps the previous file as "<file>.bak". Only
-// entries changed since the last sync are serialized again; the rest reuse their text. A sync
+// entries changed since the last sync are serialized again; the rest are copied from the last
+// text, which after a load is the file as read (when it is laid out as this store writes). A sync
 // with nothing changed since the file was last written or read writes nothing: putting a value
 // equal to the stored one is no change. On
 // open, a file that cannot be read as a save (not JSON, nested too deep, larger than a save
