@@ -154,6 +154,41 @@ void BM_SaveSyncAllChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSyncAllChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The floor under every sync: the crash-safe write alone (temporary file, fsync, backup link,
+// rename, folder fsync) of the same bytes, beside the raw write.
+void BM_SaveAtomicWrite(benchmark::State& state) {
+    plat::Log::SetStderrEnabled(false);
+    BenchDir dir;
+    std::string doc;
+    {
+        auto store = plat::SaveStore::Open(dir.path, "SaveData");
+        Fill(*store);
+        doc = store->BuildDocument();
+    }
+    const std::string path = dir.path + "/atomic.json", rawPath = dir.path + "/raw.bin";
+    double raw = 0, atomic = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        const bool rawFirst = ++turn % 2 == 0;
+        auto t0 = std::chrono::steady_clock::now();
+        if (rawFirst)
+            RawWrite(rawPath, doc);
+        auto t1 = std::chrono::steady_clock::now();
+        if (!plat::WriteFileAtomically(path, doc, path + ".bak"))
+            std::abort();
+        auto t2 = std::chrono::steady_clock::now();
+        if (!rawFirst)
+            RawWrite(rawPath, doc);
+        auto t3 = std::chrono::steady_clock::now();
+        raw += Seconds(t0, t1) + Seconds(t2, t3);
+        atomic += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    state.counters["raw_ms"] = 1e3 * raw / double(state.iterations());
+    state.counters["atomic_over_raw"] = atomic / raw;
+}
+BENCHMARK(BM_SaveAtomicWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The first sync after a load, as a launch makes it: the store opened from the file the last
 // sync wrote, every history saved again (one of them one entry longer), a few small keys
 // changed, then the sync, beside the raw write of the same bytes. The open is not timed.
