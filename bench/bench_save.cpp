@@ -154,6 +154,101 @@ void BM_SaveSyncAllChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSyncAllChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The floor under every sync: the crash-safe write alone (temporary file, fsync, backup link,
+// rename, folder fsync) of the same bytes, beside the raw write.
+void BM_SaveAtomicWrite(benchmark::State& state) {
+    plat::Log::SetStderrEnabled(false);
+    BenchDir dir;
+    std::string doc;
+    {
+        auto store = plat::SaveStore::Open(dir.path, "SaveData");
+        Fill(*store);
+        doc = store->BuildDocument();
+    }
+    const std::string path = dir.path + "/atomic.json", rawPath = dir.path + "/raw.bin";
+    double raw = 0, atomic = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        const bool rawFirst = ++turn % 2 == 0;
+        auto t0 = std::chrono::steady_clock::now();
+        if (rawFirst)
+            RawWrite(rawPath, doc);
+        auto t1 = std::chrono::steady_clock::now();
+        if (!plat::WriteFileAtomically(path, doc, path + ".bak"))
+            std::abort();
+        auto t2 = std::chrono::steady_clock::now();
+        if (!rawFirst)
+            RawWrite(rawPath, doc);
+        auto t3 = std::chrono::steady_clock::now();
+        raw += Seconds(t0, t1) + Seconds(t2, t3);
+        atomic += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    state.counters["raw_ms"] = 1e3 * raw / double(state.iterations());
+    state.counters["atomic_over_raw"] = atomic / raw;
+}
+BENCHMARK(BM_SaveAtomicWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first sync after a load, as a launch makes it: the store opened from the file the last
+// sync wrote, every history saved again (one of them one entry longer), a few small keys
+// changed, then the sync, beside the raw write of the same bytes. The open is not timed.
+void BM_SaveSyncAfterLoad(benchmark::State& state) {
+    plat::Log::SetStderrEnabled(false);
+    BenchDir dir;
+    std::vector<std::string> keys;
+    std::vector<std::vector<int32_t>> histories;
+    {
+        auto store = plat::SaveStore::Open(dir.path, "SaveData");
+        Fill(*store);
+        store->Put("TotalUnreadMsg", int32_t(0));
+        store->Sync();
+    }
+    for (int c = 0; c < Conversations; ++c) {
+        keys.push_back(DialogKey(c));
+        histories.push_back(History(c, HistoryLength));
+    }
+    const std::string rawPath = dir.path + "/raw.bin";
+    double raw = 0, sync = 0;
+    size_t bytes = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        ++turn;
+        // The bytes of the previous sync (one entry shorter): building this sync's bytes here
+        // would do the sync's own work untimed.
+        const std::string doc = plat::ReadWholeFile(dir.path + "/SaveData.json").bytes;
+        auto store = plat::SaveStore::Open(dir.path, "SaveData");
+        if (store->Size() != size_t(Conversations * 3 + SmallKeys + 1)) {
+            state.SkipWithError("the save did not load whole");
+            return;
+        }
+        histories[size_t(turn) % Conversations].push_back(turn);
+        for (int c = 0; c < Conversations; ++c)
+            store->Put(keys[size_t(c)], histories[size_t(c)]);
+        store->Put("actor1_unreadMsgNum", int32_t(turn));
+        store->Put("TotalUnreadMsg", int32_t(turn));
+        const bool rawFirst = turn % 2 == 0;
+        auto t0 = std::chrono::steady_clock::now();
+        if (rawFirst)
+            RawWrite(rawPath, doc);
+        auto t1 = std::chrono::steady_clock::now();
+        if (!store->Sync())
+            std::abort();
+        auto t2 = std::chrono::steady_clock::now();
+        if (!rawFirst)
+            RawWrite(rawPath, doc);
+        auto t3 = std::chrono::steady_clock::now();
+        raw += Seconds(t0, t1) + Seconds(t2, t3);
+        sync += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+        bytes = doc.size();
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["raw_ms"] = 1e3 * raw / double(state.iterations());
+    state.counters["sync_ms"] = 1e3 * sync / double(state.iterations());
+    state.counters["sync_over_raw"] = sync / raw;
+}
+BENCHMARK(BM_SaveSyncAfterLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Opening the save (read and parse) beside reading its bytes.
 void BM_SaveLoad(benchmark::State& state) {
     plat::Log::SetStderrEnabled(false);

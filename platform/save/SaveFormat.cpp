@@ -18,6 +18,49 @@ using Json = nlohmann::ordered_json;
 
 // ---- writing ----
 
+// Decimal digits of a 32-bit integer, as std::to_chars writes them: split by magnitude into
+// two-digit pairs from a table, so that no digit waits on the division for the one before.
+// Histories are most of a save's bytes, and to_chars' digit-by-pair loop was most of a sync.
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                              "25262728293031323334353637383940414243444546474849"
+                              "50515253545556575859606162636465666768697071727374"
+                              "75767778798081828384858687888990919293949596979899";
+
+char* WritePair(char* p, uint32_t v) {
+    std::memcpy(p, DigitPairs + 2 * v, 2);
+    return p + 2;
+}
+char* WriteLead(char* p, uint32_t v) { // v < 100, without a leading zero
+    if (v < 10) {
+        *p = char('0' + v);
+        return p + 1;
+    }
+    return WritePair(p, v);
+}
+char* WriteFour(char* p, uint32_t v) { // v < 10000, all four digits
+    return WritePair(WritePair(p, v / 100), v % 100);
+}
+
+char* WriteInt(char* p, int32_t value) {
+    uint32_t v = uint32_t(value);
+    if (value < 0) {
+        *p++ = '-';
+        v = 0u - v;
+    }
+    if (v < 100)
+        return WriteLead(p, v);
+    if (v < 10000)
+        return WritePair(WriteLead(p, v / 100), v % 100);
+    if (v < 1000000)
+        return WriteFour(WriteLead(p, v / 10000), v % 10000);
+    if (v < 100000000) {
+        uint32_t high = v / 10000;
+        return WriteFour(WritePair(WriteLead(p, high / 100), high % 100), v % 10000);
+    }
+    uint32_t low = v % 100000000;
+    return WriteFour(WriteFour(WriteLead(p, v / 100000000), low / 10000), low % 10000);
+}
+
 void AppendInt(std::string& out, int64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -76,12 +119,11 @@ struct ValueWriter {
         size_t start = out.size();
         out.resize(start + 2 + list.size() * 12);
         char* p = out.data() + start;
-        char* end = out.data() + out.size();
         *p++ = '[';
         for (size_t k = 0; k < list.size(); ++k) {
             if (k)
                 *p++ = ',';
-            p = std::to_chars(p, end, list[k]).ptr;
+            p = WriteInt(p, list[k]);
         }
         *p++ = ']';
         out.resize(size_t(p - out.data()));
@@ -270,15 +312,23 @@ SaveValue ValueOf(const std::string& kind, const Json& v) {
 
 } // namespace
 
-std::string SerializeEntry(std::string_view key, const SaveValue& value, bool* repaired) {
-    std::string out;
-    out.reserve(key.size() + 40 + SizeHint(value));
+void AppendEntry(std::string& out, std::string_view key, const SaveValue& value, bool* repaired) {
     AppendJsonString(out, key, repaired);
     out += ":{\"kind\":\"";
     out += SaveKindName(value);
     out += "\",\"value\":";
     std::visit(ValueWriter{out, repaired}, value);
     out.push_back('}');
+}
+
+size_t EntrySizeHint(std::string_view key, const SaveValue& value) {
+    return key.size() + 40 + SizeHint(value);
+}
+
+std::string SerializeEntry(std::string_view key, const SaveValue& value, bool* repaired) {
+    std::string out;
+    out.reserve(EntrySizeHint(key, value));
+    AppendEntry(out, key, value, repaired);
     return out;
 }
 
@@ -287,7 +337,7 @@ std::string SerializeDocument(const SaveEntries& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i)
             out += EntrySeparator;
-        out += SerializeEntry(entries[i].first, entries[i].second);
+        AppendEntry(out, entries[i].first, entries[i].second);
     }
     out += DocumentTail;
     return out;

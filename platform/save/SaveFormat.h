@@ -33,8 +33,14 @@ inline constexpr std::string_view DocumentTail = "\n}}\n";
 inline constexpr std::string_view EntrySeparator = ",\n";
 
 // `"key":{"kind":...,"value":...}` for one entry. Sets *repaired when text had to be changed
-// to make it valid UTF-8.
+// to make it valid UTF-8. An entry's text never holds a line break (text escapes them), so in
+// a document each entry is one line.
 std::string SerializeEntry(std::string_view key, const SaveValue& value, bool* repaired = nullptr);
+// The same, appended to out.
+void AppendEntry(std::string& out, std::string_view key, const SaveValue& value,
+                 bool* repaired = nullptr);
+// About how many bytes an entry's text takes (no less for an intList).
+size_t EntrySizeHint(std::string_view key, const SaveValue& value);
 
 // A whole document of the entries, in the order given.
 std::string SerializeDocument(const SaveEntries& entries);

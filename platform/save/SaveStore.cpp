@@ -1,11 +1,13 @@
 #include "platform/save/SaveStore.h"
 
 #include "platform/core/JsonLimits.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/fs/FileRead.h"
 #include "platform/fs/Paths.h"
 #include "platform/save/AtomicFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -117,6 +119,8 @@ void SaveStore::LoadFromDisk() {
         Adopt(std::move(*loaded));
         // The file matches the map unless keys were dropped or repeated in it.
         unsynced = dropped || entries.size() != read;
+        if (!unsynced)
+            AdoptText(std::move(main.bytes));
         return;
     }
     std::string aside = MoveAside(path);
@@ -148,7 +152,91 @@ bool SaveStore::LoadBackup(const FileRead& backup) {
 void SaveStore::Adopt(SaveEntries loaded) {
     entries.clear();
     for (auto& [key, value] : loaded)
-        entries.insert_or_assign(std::move(key), Entry{std::move(value), {}, true});
+        entries.insert_or_assign(std::move(key), Entry{std::move(value)});
+}
+
+namespace {
+
+// Whether text, which follows an object's opening brace in valid JSON, ends exactly where that
+// object closes.
+bool ClosesAtEnd(std::string_view text) {
+    int depth = 1;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            if (--depth == 0)
+                return i + 1 == text.size();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Takes the text of the file just read as the text of its entries, so that the first sync
+// after a load copies the unchanged ones instead of writing them again. Only for a file that
+// matches the map (no key dropped or repeated). A file this store wrote has the head, one
+// entry per line in key order, and the tail. Lines are taken in order while each is exactly
+// one entry, with its entry's key and kind as they are written (its value was just read from
+// it); otherwise every entry is written anew.
+void SaveStore::AdoptText(std::string text) {
+    std::string_view all(text);
+    constexpr std::string_view head = savefmt::DocumentHead, tail = savefmt::DocumentTail;
+    if (entries.empty() || all.size() < head.size() + tail.size() || !all.starts_with(head) ||
+        !all.ends_with(tail))
+        return;
+    const size_t end = all.size() - tail.size();
+    std::string prefix;
+    size_t at = head.size();
+    for (auto& [key, entry] : entries) {
+        if (at > end)
+            break;
+        const size_t lineEnd = std::min(all.find('\n', at), end);
+        // Every line but the last ends with the separator's comma.
+        const bool last = lineEnd == end;
+        if (!last && all[lineEnd - 1] != ',')
+            break;
+        std::string_view line = all.substr(at, (last ? end : lineEnd - 1) - at);
+        prefix.clear();
+        AppendJsonString(prefix, key);
+        prefix += ":{\"kind\":\"";
+        prefix += SaveKindName(entry.value);
+        prefix += "\",\"value\":";
+        if (!line.starts_with(prefix) || !ClosesAtEnd(line.substr(prefix.size())))
+            break;
+        entry.offset = at;
+        entry.length = line.size();
+        entry.dirty = false;
+        at = lineEnd + 1;
+    }
+    // Taken only when every line was one entry: a line left over is a key the file repeats,
+    // and which of its values was kept is the parser's choice, not this walk's.
+    if (at != end + 1) {
+        for (auto& [key, entry] : entries)
+            entry.dirty = true;
+        return;
+    }
+    document = std::move(text);
 }
 
 const SaveValue* SaveStore::Find(std::string_view key) const {
@@ -159,7 +247,7 @@ const SaveValue* SaveStore::Find(std::string_view key) const {
 void SaveStore::Put(std::string_view key, SaveValue value) {
     auto it = entries.find(key);
     if (it == entries.end()) {
-        entries.emplace(std::string(key), Entry{std::move(value), {}, true});
+        entries.emplace(std::string(key), Entry{std::move(value)});
         unsynced = true;
         return;
     }
@@ -167,8 +255,7 @@ void SaveStore::Put(std::string_view key, SaveValue value) {
     if (it->second.value == value)
         return;
     it->second.value = std::move(value);
-    it->second.dirty = true;
-    unsynced = true;
+    MarkChanged(it->second);
 }
 
 bool SaveStore::Erase(std::string_view key) {
@@ -221,36 +308,62 @@ template bool SaveStore::Get(std::string_view, std::vector<std::string>&, bool) 
 template bool SaveStore::Get(std::string_view, std::vector<SaveRecord>&, bool) const;
 template bool SaveStore::Get(std::string_view, DynValue&, bool) const;
 
-void SaveStore::BuildDocumentInto(std::string& doc) {
-    size_t total = savefmt::DocumentHead.size() + savefmt::DocumentTail.size();
+void SaveStore::BuildDocumentNow() {
+    // Unchanged entries that were neighbours in the old text are copied as one run.
+    constexpr size_t Sep = savefmt::EntrySeparator.size();
+    std::string& out = spare;
+    size_t need = savefmt::DocumentHead.size() + savefmt::DocumentTail.size();
+    for (const auto& [key, entry] : entries)
+        need += Sep + (entry.dirty ? savefmt::EntrySizeHint(key, entry.value) : entry.length);
+    out.clear();
+    out.reserve(need);
+    out += savefmt::DocumentHead;
+    size_t runBegin = 0, runEnd = 0; // the pending run, in the old text
+    bool inRun = false;
+    auto flushRun = [&] {
+        if (inRun)
+            out.append(document, runBegin, runEnd - runBegin);
+        inRun = false;
+    };
+    size_t runShift = 0; // new offset minus old offset within the pending run
+    bool first = true;
     for (auto& [key, entry] : entries) {
-        if (entry.dirty) {
+        if (!entry.dirty) {
+            if (inRun && entry.offset == runEnd + Sep) {
+                runEnd = entry.offset + entry.length;
+            } else {
+                flushRun();
+                if (!first)
+                    out += savefmt::EntrySeparator;
+                inRun = true;
+                runBegin = entry.offset;
+                runEnd = entry.offset + entry.length;
+                runShift = out.size() - entry.offset; // wraps when it moves back: still exact
+            }
+            entry.offset += runShift;
+        } else {
+            flushRun();
+            if (!first)
+                out += savefmt::EntrySeparator;
             bool repaired = false;
-            entry.text = savefmt::SerializeEntry(key, entry.value, &repaired);
+            entry.offset = out.size();
+            savefmt::AppendEntry(out, key, entry.value, &repaired);
+            entry.length = out.size() - entry.offset;
             entry.dirty = false;
             if (repaired)
                 Log::Warning("save key " + Quoted(key) +
                              ": text that is not valid UTF-8 was saved with U+FFFD in its place");
         }
-        total += entry.text.size() + savefmt::EntrySeparator.size();
-    }
-    doc.clear();
-    doc.reserve(total);
-    doc += savefmt::DocumentHead;
-    bool first = true;
-    for (const auto& [key, entry] : entries) {
-        if (!first)
-            doc += savefmt::EntrySeparator;
         first = false;
-        doc += entry.text;
     }
-    doc += savefmt::DocumentTail;
+    flushRun();
+    out += savefmt::DocumentTail;
+    document.swap(spare);
 }
 
 std::string SaveStore::BuildDocument() {
-    std::string doc;
-    BuildDocumentInto(doc);
-    return doc;
+    BuildDocumentNow();
+    return document;
 }
 
 bool SaveStore::Sync() {
@@ -258,9 +371,9 @@ bool SaveStore::Sync() {
         return true; // the file already holds exactly this map
     Paths::EnsureDir(dir);
     // One contiguous write: many small vectored pieces cost the kernel more than the copy.
-    BuildDocumentInto(syncBuffer);
+    BuildDocumentNow();
     lastSyncErrno = 0;
-    const bool written = WriteFileAtomically(path, syncBuffer, backupPath, &lastSyncErrno);
+    const bool written = WriteFileAtomically(path, document, backupPath, &lastSyncErrno);
     unsynced = !written;
     return written;
 }

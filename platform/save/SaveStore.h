@@ -2,7 +2,8 @@
 // on Sync (see SaveFormat.h for its text).
 //
 // Sync is atomic and durable (AtomicFile.h) and keeps the previous file as "<file>.bak". Only
-// entries changed since the last sync are serialized again; the rest reuse their text. A sync
+// entries changed since the last sync are serialized again; the rest are copied from the last
+// text, which after a load is the file as read (when it is laid out as this store writes). A sync
 // with nothing changed since the file was last written or read writes nothing: putting a value
 // equal to the stored one is no change. On
 // open, a file that cannot be read as a save (not JSON, nested too deep, larger than a save
@@ -46,11 +47,21 @@ public:
     template <class T>
     requires(SaveKindIndex<T>() < std::variant_size_v<SaveValue>) void Put(std::string_view key,
                                                                            const T& value) {
-        if (const SaveValue* old = Find(key)) {
-            if (const T* same = std::get_if<T>(old); same && *same == value)
-                return;
+        auto it = entries.find(key);
+        if (it == entries.end()) {
+            Put(key, SaveValue(value));
+            return;
         }
-        Put(key, SaveValue(value));
+        // One look-up and one comparison; a value of the same kind is assigned in place,
+        // reusing the old one's storage.
+        if (T* held = std::get_if<T>(&it->second.value)) {
+            if (*held == value)
+                return;
+            *held = value;
+        } else {
+            it->second.value.template emplace<T>(value);
+        }
+        MarkChanged(it->second);
     }
     bool Erase(std::string_view key);
     void Clear() {
@@ -80,23 +91,34 @@ public:
     std::string BuildDocument();
 
 private:
+    struct Entry {
+        SaveValue value;
+        // Where the entry's text lies in `document`, valid when !dirty.
+        size_t offset = 0;
+        size_t length = 0;
+        bool dirty = true;
+    };
+
     SaveStore(std::string dir, const std::string& name);
     void LoadFromDisk();
     bool LoadBackup(const FileRead& backup);
-    void BuildDocumentInto(std::string& doc);
     void Adopt(SaveEntries loaded);
-
-    struct Entry {
-        SaveValue value;
-        std::string text; // serialized `"key":{...}`, valid when !dirty
-        bool dirty = true;
-    };
+    void AdoptText(std::string text);
+    void BuildDocumentNow();
+    void MarkChanged(Entry& entry) {
+        entry.dirty = true;
+        unsynced = true;
+    }
 
     std::string dir;
     std::string path;
     std::string backupPath;
     std::map<std::string, Entry, std::less<>> entries;
-    std::string syncBuffer; // reused by every sync, so its pages are not faulted in again
+    // The text last built: what the file holds after a successful sync, or the file as read.
+    // Unchanged entries are copied from it into `spare`, changed ones written there, and the
+    // two swap; both are reused, so their pages are not faulted in again.
+    std::string document;
+    std::string spare;
     int lastSyncErrno = 0;
     bool unsynced = true;
 };

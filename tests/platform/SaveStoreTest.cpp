@@ -544,3 +544,137 @@ TEST_F(SaveStoreTest, ASaveOfThousandsOfEntriesIsWrittenWhole) {
     }
     EXPECT_EQ(ReadText(MainPath()), store->BuildDocument());
 }
+
+// The exact bytes of the file, through a series of syncs that keep some entries' text, change,
+// add and erase others, and one after reopening: saves written by earlier builds must read the
+// same, and a sync that reuses unchanged text must place it exactly where it belongs.
+TEST_F(SaveStoreTest, TheFileHoldsTheKnownTextThroughIncrementalSyncs) {
+    const std::string head = "{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{\n";
+    const std::string tail = "\n}}\n";
+    auto doc = [&](std::vector<std::string> lines) {
+        std::string text = head;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i ? ",\n" : "") + lines[i];
+        return text + tail;
+    };
+    const std::string a = R"("a":{"kind":"bool","value":true})";
+    const std::string b = R"("b":{"kind":"int","value":-5})";
+    const std::string c = R"("c":{"kind":"intList","value":[1,-2,2147483647]})";
+    const std::string c2 = R"("c":{"kind":"intList","value":[1,-2,2147483647,0]})";
+    const std::string d = R"("d":{"kind":"dateTime","value":"2026-12-24T20:00:05.250000"})";
+    const std::string e = "\"e\":{\"kind\":\"string\",\"value\":\"q\\\"\\n\\u0001中\"}";
+    const std::string f = R"("f":{"kind":"recordList","value":[{"x":1.0,"n":3,"s":"t"},{}]})";
+    const std::string g = R"("g":{"kind":"dynamic","value":2.5})";
+    const std::string h = R"("h":{"kind":"stringList","value":["","a"]})";
+    const std::string g2 = R"("g":{"kind":"int","value":7})";
+    const std::string bb = R"("bb":{"kind":"dynamic","value":null})";
+    const std::string z = R"("z\\":{"kind":"int","value":0})";
+
+    struct Step {
+        const char* name;
+        bool reopen;
+        std::function<void(SaveStore&)> change;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Step> steps = {
+        {"every kind",
+         false,
+         [](SaveStore& s) {
+             s.Put("h", std::vector<std::string>{"", "a"});
+             s.Put("a", true);
+             s.Put("b", int32_t(-5));
+             s.Put("c", std::vector<int32_t>{1, -2, 2147483647});
+             s.Put("d", DateTime::FromFields(2026, 12, 24, 20, 0, 5, 250000));
+             s.Put("e", std::string("q\"\n\x01中"));
+             s.Put("f",
+                   std::vector<SaveRecord>{
+                       Rec({{"x", 1.0}, {"n", int64_t(3)}, {"s", std::string("t")}}), Rec({})});
+             s.Put("g", SaveValue(DynValue{2.5}));
+         },
+         {a, b, c, d, e, f, g, h}},
+        {"one in the middle changed",
+         false,
+         [](SaveStore& s) {
+             s.Put("c", std::vector<int32_t>{1, -2, 2147483647, 0});
+         },
+         {a, b, c2, d, e, f, g, h}},
+        {"one erased, one added in its place, one added last",
+         false,
+         [](SaveStore& s) {
+             s.Erase("b");
+             s.Put("bb", SaveValue(DynValue{}));
+             s.Put("z\\", int32_t(0));
+         },
+         {a, bb, c2, d, e, f, g, h, z}},
+        {"first and last erased",
+         false,
+         [](SaveStore& s) {
+             s.Erase("a");
+             s.Erase("z\\");
+         },
+         {bb, c2, d, e, f, g, h}},
+        {"changed after reopening",
+         true,
+         [](SaveStore& s) {
+             s.Put("c", std::vector<int32_t>{1, -2, 2147483647});
+         },
+         {bb, c, d, e, f, g, h}},
+        {"everything erased", false, [](SaveStore& s) { s.Clear(); }, {}},
+    };
+    auto store = Open();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.reopen)
+            store = Open();
+        step.change(*store);
+        ASSERT_TRUE(store->Sync());
+        const std::string expected = doc(step.lines);
+        EXPECT_EQ(ReadText(MainPath()), expected);
+        EXPECT_EQ(store->BuildDocument(), expected);
+    }
+}
+
+// After a load, unchanged entries keep the file's text only where the file is laid out as the
+// store writes it; any other valid layout is written anew, so that nothing read from it is lost
+// or repeated.
+TEST_F(SaveStoreTest, AFileInAnotherLayoutIsWrittenAnewOnTheFirstSync) {
+    const std::string head = "{\"format\":\"ghostline-save\",\"version\":1,\"entries\":{\n";
+    const std::string a = R"("a":{"kind":"intList","value":[1,2]})";
+    const std::string b = R"("b":{"kind":"int","value":5})";
+    const std::string c = R"("c":{"kind":"bool","value":true})";
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"the store's own layout", head + a + ",\n" + b + "\n}}\n"},
+        {"pretty-printed",
+         "{\n  \"format\": \"ghostline-save\",\n  \"version\": 1,\n  \"entries\": {\n    \"a\": "
+         "{\"kind\": \"intList\", \"value\": [1, 2]},\n    \"b\": {\"kind\": \"int\", \"value\": "
+         "5}\n  }\n}\n"},
+        {"one entry over two lines",
+         head + R"("a":{"kind":"intList","value":[1,)" + "\n" + R"(2]},)" + "\n" + b + "\n}}\n"},
+        {"keys out of order", head + b + ",\n" + a + "\n}}\n"},
+        {"two entries on one line", head + a + "," + b + "\n}}\n"},
+        {"a key written with an escape",
+         head + R"("\u0061":{"kind":"intList","value":[1,2]})" + ",\n" + b + "\n}}\n"},
+        {"an entry that is not the object's last member",
+         head + a + ",\n" + b + R"(},"extra":{"x":{})" + "\n}}\n"},
+        {"a repeated key",
+         head + a + ",\n" + R"("b":{"kind":"int","value":4})" + ",\n" + b + "\n}}\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteText(MainPath(), k.file);
+        std::filesystem::remove(MainPath() + ".bak");
+        auto store = Open();
+        ASSERT_EQ(store->Size(), 2u);
+        int32_t kept = 0;
+        ASSERT_TRUE(store->Get("b", kept, true));
+        store->Put("c", true);
+        ASSERT_TRUE(store->Sync());
+        // Of a repeated key, the value the parser kept is the one written.
+        const std::string bKept = R"("b":{"kind":"int","value":)" + std::to_string(kept) + "}";
+        EXPECT_EQ(ReadText(MainPath()), head + a + ",\n" + bKept + ",\n" + c + "\n}}\n");
+    }
+}
