@@ -16,9 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -108,20 +112,48 @@ void BM_ContentMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ContentMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Peak resident kilobytes of the game's run, or -1 when it did not run to its end.
-long PeakRssKb(const std::vector<std::string>& args) {
+// The peak resident size of one process, read while it runs: VmHWM only grows, so the last
+// reading before it ends is its peak (less what it might grow in its last few milliseconds,
+// which are its quit). wait4's ru_maxrss cannot stand in for it: it is the largest of the
+// process and the children it waited for, and the game starts and waits for its local services.
+long VmHwmKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct PeakRss {
+    long gameKb = -1;         // the game's own process
+    long withChildrenKb = -1; // the largest of the game and the services it waited for
+};
+
+// The game's run, or both -1 when it did not run to its end.
+PeakRss RunForPeakRss(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
+        return {};
+    long own = 0;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return {};
+        own = std::max(own, VmHwmKb(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || own <= 0)
+        return {};
+    return {own, usage.ru_maxrss};
 }
 
 void BM_GameMemory_WholeProcess(benchmark::State& state) {
@@ -142,17 +174,18 @@ void BM_GameMemory_WholeProcess(benchmark::State& state) {
                                      "--content",           folder.dir};
     if (!window)
         game.push_back("--headless");
-    long peak = 0;
+    PeakRss peak;
     for (auto _ : state) {
         fs::remove_all(dataDir);
-        peak = PeakRssKb(game);
-        if (peak < 0) {
+        peak = RunForPeakRss(game);
+        if (peak.gameKb < 0) {
             state.SkipWithError("the game did not run to its end");
             break;
         }
     }
     fs::remove_all(dataDir);
-    state.counters["peak_rss_mb"] = double(peak) / 1024.0;
+    state.counters["peak_rss_mb"] = double(peak.gameKb) / 1024.0;
+    state.counters["with_services_mb"] = double(peak.withChildrenKb) / 1024.0;
     state.counters["json_mb"] = folder.JsonBytes() / kMB;
     state.counters["window"] = window ? 1 : 0;
 }
