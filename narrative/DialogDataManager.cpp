@@ -205,6 +205,7 @@ void DialogDataManager::Init() {
 
     postOrder = cache.Load<std::vector<int32_t>>(postOrderKey, {});
     publishedPosts = std::set<int>(postOrder.begin(), postOrder.end());
+    postListsStale = true;
     for (int id : postOrder)
         events.postAdded.Raise(-1, id);
 

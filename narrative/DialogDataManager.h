@@ -122,6 +122,7 @@ public:
 
     // --- forum ---
     void TestUnPublishedPost();
+    void RefreshPostLists();
     void TestAndAddUnpublishedPost(int conversationID);
     void AddNewPost(int conversationID);
     void AddPostTime(int conversationID, int offsetInSecs);
@@ -168,6 +169,11 @@ private:
     std::unordered_map<std::string, int32_t> postTimeMap;
     std::vector<int> allPostIDs;
     std::set<int> publishedPosts;
+    // Flat copies of the post lists every pass walks, rebuilt only after a post is published
+    // or the forum emptied: a pass over hundreds of posts walks vectors, not a tree.
+    std::vector<int> publishedList; // publishedPosts, ascending
+    std::vector<int> waitingPosts;  // allPostIDs not published yet, in their order
+    bool postListsStale = true;
     std::vector<int32_t> postOrder;
     std::vector<CharacterData*> charUpdateBuf;
     NotificationMsgList notificationMsgList;

@@ -147,6 +147,7 @@ private:
     std::vector<NotificationMessage> newNotifications;
     std::vector<CharacterData*> characters; // in friend-list rank, fixed by the content
     std::unordered_map<int, CharacterData*> characterOf; // by conversation
+    std::unordered_map<int, size_t> rankOf;              // conversation → index in characters
     bool rescanUnread = true;          // after the start and a reset; otherwise deliveries say who
     std::map<int, double> firstUnread; // conversation → when its unread messages began
     // Chats left while a reply was still to be given → when; the player comes back to answer.
@@ -425,20 +426,22 @@ void Simulation::PlayerActs() {
             LeaveChat();
         return;
     }
+    // The chat waiting longest; of those waiting as long, the one higher in the friend list.
+    // Only the waiting chats are looked at: a frame costs the same however many friends.
     CharacterData* next = nullptr;
     double nextSince = 0;
-    for (CharacterData* c : characters) {
-        const int conversation = c->dialogData.ConversationID();
-        for (const auto* waiting : {&firstUnread, &replyPending}) {
-            auto it = waiting->find(conversation);
-            if (it == waiting->end() || elapsed + 1e-9 < it->second + options.readAfterSeconds)
+    size_t nextRank = 0;
+    for (const auto* waiting : {&firstUnread, &replyPending})
+        for (const auto& [conversation, since] : *waiting) {
+            auto it = rankOf.find(conversation);
+            if (it == rankOf.end() || elapsed + 1e-9 < since + options.readAfterSeconds)
                 continue;
-            if (!next || it->second < nextSince) {
-                next = c;
-                nextSince = it->second;
+            if (!next || since < nextSince || (since == nextSince && it->second < nextRank)) {
+                next = characters[it->second];
+                nextSince = since;
+                nextRank = it->second;
             }
         }
-    }
     if (next)
         OpenChat(*next);
 }
@@ -668,8 +671,10 @@ bool Simulation::Play(const std::string& dataDir) {
     ConnectPhone();
     runner->AddListener(this);
     characters = Characters();
-    for (CharacterData* c : characters)
-        characterOf[c->dialogData.ConversationID()] = c;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        characterOf[characters[i]->dialogData.ConversationID()] = characters[i];
+        rankOf[characters[i]->dialogData.ConversationID()] = i;
+    }
     SnapshotSavedState();
     Listen();
 
