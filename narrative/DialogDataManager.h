@@ -18,6 +18,7 @@
 #include "narrative/DialogSysUtility.h"
 #include "narrative/NotificationMsgList.h"
 #include "platform/core/Event.h"
+#include "platform/core/IdMap.h"
 #include "platform/dialogue/runner/DialoguePanels.h"
 #include "platform/time/DateTime.h"
 
@@ -164,7 +165,7 @@ private:
     // The histories above by conversation, filled as asked: the passes ask for every
     // conversation every few seconds. The map's nodes stay put, so the pointers hold until
     // the map is cleared (at the start, which clears this too).
-    std::unordered_map<int, std::vector<int32_t>*> historyOf;
+    plat::IdMap<std::vector<int32_t>*> historyOf;
     std::unordered_map<std::string, int32_t> conversationLatestTimeMap;
     std::unordered_map<std::string, int32_t> postTimeMap;
     std::vector<int> allPostIDs;

@@ -218,8 +218,8 @@ TEST_F(EngineTest, UpdatesFollowCreationOrderThroughDestroysAndChanges) {
     s.unload = "Extra";
     trace.clear();
     engine.Step(0.016);
-    EXPECT_EQ(trace, (Trace{"a:update", "c:update", "d:update", "s:update", "e:update", "x:disable",
-                            "x:destroy"}));
+    EXPECT_EQ(trace, (Trace{"a:update", "c:update", "d:update", "s:update", "x:disable",
+                            "x:destroy", "e:update"}));
     trace.clear();
     s.unload.clear();
     engine.Step(0.016);

@@ -17,7 +17,7 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
 
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& x, const Conversation& y) { return x.id < y.id; });
-    conversationById.clear();
+    conversationById.Clear();
     conversationByTitle.clear();
     actorById.clear();
     loadedDisplayNames.clear();
@@ -31,7 +31,7 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
                 loadedSequences.push_back({uint32_t(i), uint32_t(k), e.sequence});
         }
         conv.IndexEntries();
-        conversationById.try_emplace(conv.id, i);
+        conversationById.TryEmplace(conv.id, i);
         conversationByTitle.try_emplace(conv.title, i);
     }
     for (size_t i = 0; i < actors.size(); ++i) {
@@ -41,13 +41,13 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
 }
 
 const Conversation* ConversationDatabase::FindConversation(int id) const {
-    auto it = conversationById.find(id);
-    return it == conversationById.end() ? nullptr : &conversations[it->second];
+    const size_t* i = conversationById.Find(id);
+    return i ? &conversations[*i] : nullptr;
 }
 
 Conversation* ConversationDatabase::FindConversation(int id) {
-    auto it = conversationById.find(id);
-    return it == conversationById.end() ? nullptr : &conversations[it->second];
+    const size_t* i = conversationById.Find(id);
+    return i ? &conversations[*i] : nullptr;
 }
 
 const Conversation* ConversationDatabase::FindConversationByTitle(std::string_view title) const {

@@ -16,6 +16,7 @@
 // Lookups by conversation id and title are hashed, by entry id a direct table.
 #pragma once
 
+#include "platform/core/IdMap.h"
 #include "platform/core/LoadError.h"
 #include "platform/dialogue/database/DialogueTypes.h"
 
@@ -91,7 +92,7 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<int, size_t> conversationById;
+    IdMap<size_t> conversationById; // every pass looks each conversation up
     std::unordered_map<std::string, size_t, TitleHash, std::equal_to<>> conversationByTitle;
     std::unordered_map<int, size_t> actorById;
 };

@@ -152,6 +152,11 @@ private:
     std::map<int, double> firstUnread; // conversation → when its unread messages began
     // Chats left while a reply was still to be given → when; the player comes back to answer.
     std::map<int, double> replyPending;
+    // The one of them the player opens next, once it has waited long enough (PlayerActs).
+    bool waitingChanged = true;
+    CharacterData* longestWaiting = nullptr;
+    double longestSince = 0;
+    size_t longestRank = 0;
 };
 
 std::string Simulation::Title(int conversationID) const {
@@ -260,6 +265,7 @@ void Simulation::SnapshotSavedState(bool atStart) {
     for (CharacterData* c : characters)
         if (cache.Load<int32_t>(c->unreadMsgNumKey, 0) > 0)
             firstUnread[c->dialogData.ConversationID()] = 0;
+    waitingChanged = true;
 }
 
 // The simulator reads the store as the pages do: from its announcements. Subscribed before
@@ -390,9 +396,9 @@ void Simulation::ObserveUnread() {
     auto watch = [this](CharacterData& c) {
         const int conversation = c.dialogData.ConversationID();
         if (c.unreadMsgNum > 0 && conversation != open)
-            firstUnread.try_emplace(conversation, elapsed);
+            waitingChanged |= firstUnread.try_emplace(conversation, elapsed).second;
         else if (c.unreadMsgNum == 0)
-            firstUnread.erase(conversation);
+            waitingChanged |= firstUnread.erase(conversation) > 0;
     };
     if (rescanUnread) {
         for (CharacterData* c : characters)
@@ -426,24 +432,27 @@ void Simulation::PlayerActs() {
             LeaveChat();
         return;
     }
-    // The chat waiting longest; of those waiting as long, the one higher in the friend list.
-    // Only the waiting chats are looked at: a frame costs the same however many friends.
-    CharacterData* next = nullptr;
-    double nextSince = 0;
-    size_t nextRank = 0;
-    for (const auto* waiting : {&firstUnread, &replyPending})
-        for (const auto& [conversation, since] : *waiting) {
-            auto it = rankOf.find(conversation);
-            if (it == rankOf.end() || elapsed + 1e-9 < since + options.readAfterSeconds)
-                continue;
-            if (!next || since < nextSince || (since == nextSince && it->second < nextRank)) {
-                next = characters[it->second];
-                nextSince = since;
-                nextRank = it->second;
+    // The chat waiting longest, of those waiting as long the one higher in the friend list:
+    // if it has not waited long enough, none has. Found again only when the waiting chats
+    // changed, so that a frame costs the same however many chats wait.
+    if (waitingChanged) {
+        waitingChanged = false;
+        longestWaiting = nullptr;
+        for (const auto* waiting : {&firstUnread, &replyPending})
+            for (const auto& [conversation, since] : *waiting) {
+                auto it = rankOf.find(conversation);
+                if (it == rankOf.end())
+                    continue;
+                if (!longestWaiting || since < longestSince ||
+                    (since == longestSince && it->second < longestRank)) {
+                    longestWaiting = characters[it->second];
+                    longestSince = since;
+                    longestRank = it->second;
+                }
             }
-        }
-    if (next)
-        OpenChat(*next);
+    }
+    if (longestWaiting && elapsed + 1e-9 >= longestSince + options.readAfterSeconds)
+        OpenChat(*longestWaiting);
 }
 
 void Simulation::AnswerMenu() {
@@ -484,6 +493,7 @@ void Simulation::OpenChat(CharacterData& character) {
                   : "opens the chat (" + std::to_string(character.unreadMsgNum) + " unread)");
     firstUnread.erase(conversation);
     replyPending.erase(conversation);
+    waitingChanged = true;
     result.actions.push_back({PlayerAction::Kind::OpenChat, elapsed, conversation});
     open = conversation;
     lastActivity = elapsed;
@@ -505,6 +515,7 @@ void Simulation::LeaveChat() {
     // comes back later, as a player does who sees a question waiting.
     if (JudgeWait(*db, open, store->GetDialogHistory(open)).kind == Wait::Kind::Reply)
         replyPending[open] = elapsed;
+    waitingChanged = true;
     result.actions.push_back({PlayerAction::Kind::LeaveChat, elapsed, open});
     // What the chat page does when the player leaves it, whichever way.
     DialogUICtrler* page = DialogSysUtility::IsPostDialog(open) ? ui->postThread : ui->messager;
