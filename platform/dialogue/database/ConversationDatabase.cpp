@@ -19,7 +19,7 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
                      [](const Conversation& x, const Conversation& y) { return x.id < y.id; });
     conversationById.Clear();
     conversationByTitle.clear();
-    actorById.clear();
+    actorById.Clear();
     loadedDisplayNames.clear();
     loadedSequences.clear();
     for (size_t i = 0; i < conversations.size(); ++i) {
@@ -35,7 +35,7 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
         conversationByTitle.try_emplace(conv.title, i);
     }
     for (size_t i = 0; i < actors.size(); ++i) {
-        actorById.try_emplace(actors[i].id, i);
+        actorById.TryEmplace(actors[i].id, i);
         loadedDisplayNames.push_back(actors[i].displayName);
     }
 }
@@ -66,13 +66,13 @@ DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int entryId) 
 }
 
 const Actor* ConversationDatabase::FindActor(int id) const {
-    auto it = actorById.find(id);
-    return it == actorById.end() ? nullptr : &actors[it->second];
+    const size_t* i = actorById.Find(id);
+    return i ? &actors[*i] : nullptr;
 }
 
 Actor* ConversationDatabase::FindActor(int id) {
-    auto it = actorById.find(id);
-    return it == actorById.end() ? nullptr : &actors[it->second];
+    const size_t* i = actorById.Find(id);
+    return i ? &actors[*i] : nullptr;
 }
 
 std::string ConversationDatabase::EntryTag(int conversationId, int entryId) const {

@@ -94,7 +94,7 @@ private:
     };
     IdMap<size_t> conversationById; // every pass looks each conversation up
     std::unordered_map<std::string, size_t, TitleHash, std::equal_to<>> conversationByTitle;
-    std::unordered_map<int, size_t> actorById;
+    IdMap<size_t> actorById; // every walk asks each link's actor
 };
 
 struct DatabaseLoad {
