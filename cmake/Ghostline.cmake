@@ -27,8 +27,10 @@ function(ghostline_test name folder)
         endif()
     endforeach()
     # Every test binary carries the leak checker's list of system libraries that keep their
-    # allocations for the life of the process (fontconfig, the GL driver, X11, SDL).
-    add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/cmake/LeakSuppressions.cpp)
+    # allocations for the life of the process (fontconfig, the GL driver, X11, SDL), and keeps
+    # its settings and saves in a folder of its own.
+    add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/cmake/LeakSuppressions.cpp
+                           ${CMAKE_SOURCE_DIR}/tests/support/PrivateHome.cpp)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE

@@ -68,8 +68,8 @@ const std::string& DialogDataManager::GetConversationKey(int conversationID) con
 
 std::vector<int32_t>& DialogDataManager::GetDialogHistory(int conversationID) {
     static std::vector<int32_t> none;
-    if (auto it = historyOf.find(conversationID); it != historyOf.end())
-        return *it->second;
+    if (std::vector<int32_t>** known = historyOf.Find(conversationID))
+        return **known;
     auto key = conversationESKey.find(conversationID);
     if (key == conversationESKey.end()) {
         none.clear(); // a caller may have appended to it
@@ -165,7 +165,7 @@ void DialogDataManager::Init() {
 
     conversationESKey.clear();
     conversationDialogListMap.clear();
-    historyOf.clear();
+    historyOf.Clear();
     conversationLatestTimeMap.clear();
     postTimeMap.clear();
     allPostIDs.clear();
@@ -205,6 +205,7 @@ void DialogDataManager::Init() {
 
     postOrder = cache.Load<std::vector<int32_t>>(postOrderKey, {});
     publishedPosts = std::set<int>(postOrder.begin(), postOrder.end());
+    postListsStale = true;
     for (int id : postOrder)
         events.postAdded.Raise(-1, id);
 

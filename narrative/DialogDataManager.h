@@ -18,6 +18,7 @@
 #include "narrative/DialogSysUtility.h"
 #include "narrative/NotificationMsgList.h"
 #include "platform/core/Event.h"
+#include "platform/core/IdMap.h"
 #include "platform/dialogue/runner/DialoguePanels.h"
 #include "platform/time/DateTime.h"
 
@@ -122,6 +123,7 @@ public:
 
     // --- forum ---
     void TestUnPublishedPost();
+    void RefreshPostLists();
     void TestAndAddUnpublishedPost(int conversationID);
     void AddNewPost(int conversationID);
     void AddPostTime(int conversationID, int offsetInSecs);
@@ -163,11 +165,16 @@ private:
     // The histories above by conversation, filled as asked: the passes ask for every
     // conversation every few seconds. The map's nodes stay put, so the pointers hold until
     // the map is cleared (at the start, which clears this too).
-    std::unordered_map<int, std::vector<int32_t>*> historyOf;
+    plat::IdMap<std::vector<int32_t>*> historyOf;
     std::unordered_map<std::string, int32_t> conversationLatestTimeMap;
     std::unordered_map<std::string, int32_t> postTimeMap;
     std::vector<int> allPostIDs;
     std::set<int> publishedPosts;
+    // Flat copies of the post lists every pass walks, rebuilt only after a post is published
+    // or the forum emptied: a pass over hundreds of posts walks vectors, not a tree.
+    std::vector<int> publishedList; // publishedPosts, ascending
+    std::vector<int> waitingPosts;  // allPostIDs not published yet, in their order
+    bool postListsStale = true;
     std::vector<int32_t> postOrder;
     std::vector<CharacterData*> charUpdateBuf;
     NotificationMsgList notificationMsgList;

@@ -27,9 +27,24 @@ bool BoolField(const plat::Conversation& c, std::string_view title) {
 
 } // namespace
 
+void DialogDataManager::RefreshPostLists() {
+    if (!postListsStale)
+        return;
+    postListsStale = false;
+    publishedList.assign(publishedPosts.begin(), publishedPosts.end());
+    waitingPosts.clear();
+    for (int id : allPostIDs)
+        if (!publishedPosts.count(id))
+            waitingPosts.push_back(id);
+}
+
 void DialogDataManager::TestUnPublishedPost() {
     const plat::ConversationDatabase& db = Db();
-    for (int id : allPostIDs) {
+    RefreshPostLists();
+    // By index, and checked again: a post published in this loop marks the lists stale and
+    // leaves this one as it is until the next call.
+    for (size_t i = 0; i < waitingPosts.size(); ++i) {
+        const int id = waitingPosts[i];
         if (publishedPosts.count(id) || !DialogSysUtility::CanPostBeShown(db, id))
             continue;
         const plat::Conversation* c = db.FindConversation(id);
@@ -55,6 +70,7 @@ void DialogDataManager::AddNewPost(int id) {
     AddPostTime(id, c ? IntField(*c, "TimeOffset") : 0);
     UpdateConversationTimeInfo(id);
     publishedPosts.insert(id);
+    postListsStale = true;
     postOrder.insert(postOrder.begin(), id);
     events.postAdded.Raise(0, id);
     if (!DialogSysUtility::IsPlayerPost(id)) {

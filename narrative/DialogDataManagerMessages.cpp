@@ -22,7 +22,8 @@ plat::Routine DialogDataManager::UpdateAllDialogsRoutine() {
 plat::Routine DialogDataManager::UpdateAllDialogs() {
     TestUnPublishedPost();
     // Copies: a step may publish posts or reorder characters under the loop.
-    std::vector<int> posts(publishedPosts.begin(), publishedPosts.end());
+    RefreshPostLists();
+    std::vector<int> posts = publishedList;
     int n = 0;
     for (int id : posts) {
         UpdatePostDialog(id);

@@ -52,6 +52,7 @@ void DialogDataManager::ResetRoutinePart1() {
     postTimeMap.clear();
     postOrder.clear();
     publishedPosts.clear();
+    postListsStale = true;
     notificationMsgList.ResetAndClear();
     for (CharacterData* c : charUpdateBuf)
         c->unreadMsgNum = 0;

@@ -319,6 +319,10 @@ void DialogUICtrler::CheckTriggerPositions() {
 }
 
 void DialogUICtrler::SyncView() {
+    // Bubbles get nodes only under the message area (TakeBubble): without a screen there is
+    // nothing to sync, and a long chat's bubbles are not walked at every frame.
+    if (!messagesRootNode)
+        return;
     for (MessageBoxCtrler* b : msgBoxGOs)
         b->SyncView();
 }

@@ -188,8 +188,8 @@ std::string ForumUICtrler::PostTitle(int conversationID) {
 }
 
 PostEntryCtrler* ForumUICtrler::Find(int conversationID) const {
-    auto it = byConversation.find(conversationID);
-    return it == byConversation.end() ? nullptr : it->second;
+    PostEntryCtrler* const* entry = byConversation.Find(conversationID);
+    return entry ? *entry : nullptr;
 }
 
 void ForumUICtrler::BindEntry(PostEntryCtrler& entry) {
@@ -206,8 +206,8 @@ void ForumUICtrler::UpdateNewMark(PostEntryCtrler& entry) {
     // The thread in front of the player: what arrives there is read as it comes.
     if (store && store->CurrentConversationID() == id)
         seenCount[id] = entry.commentNum;
-    auto seen = seenCount.find(id);
-    entry.isNew = seen == seenCount.end() || entry.commentNum > seen->second;
+    const int* seen = seenCount.Find(id);
+    entry.isNew = !seen || entry.commentNum > *seen;
 }
 
 void ForumUICtrler::MarkRead(int conversationID) {
@@ -253,10 +253,10 @@ void ForumUICtrler::AddPost(int index, int conversationID) {
     DialogDataManager& store = DialogDataManager::Instance();
     entry.timeLabel = TimeLabel(store.GetPostTime(store.GetConversationKey(conversationID)));
     postInstances.push_back(&entry);
-    byConversation.try_emplace(conversationID, &entry);
+    byConversation.TryEmplace(conversationID, &entry);
     entry.commentNum = int(store.GetDialogHistory(conversationID).size());
     // Posts loaded with the save were there before: only what comes later is new.
-    if (index < 0 && !seenCount.count(conversationID))
+    if (index < 0 && !seenCount.Find(conversationID))
         seenCount[conversationID] = entry.commentNum;
     UpdateNewMark(entry);
     SyncView();
@@ -288,7 +288,7 @@ void ForumUICtrler::DespawnAll() {
     for (PostEntryCtrler* p : postInstances)
         pool.Return(*p);
     postInstances.clear();
-    byConversation.clear();
+    byConversation.Clear();
     postRoot.clear();
     SyncView();
 }

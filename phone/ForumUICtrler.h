@@ -8,6 +8,7 @@
 #pragma once
 
 #include "phone/EntryPool.h"
+#include "platform/core/IdMap.h"
 #include "platform/engine/Component.h"
 #include "platform/time/DateTime.h"
 
@@ -120,10 +121,10 @@ private:
     void BindEntry(PostEntryCtrler& entry);
     void UpdateNewMark(PostEntryCtrler& entry);
     // History sizes the player has seen, per post.
-    std::unordered_map<int, int> seenCount;
+    plat::IdMap<int> seenCount;
     EntryPool<PostEntryCtrler> pool;
     // postInstances by conversation (the first added of each): every pass asks for each post.
-    std::unordered_map<int, PostEntryCtrler*> byConversation;
+    plat::IdMap<PostEntryCtrler*> byConversation;
 };
 
 } // namespace ghostline

@@ -12,6 +12,7 @@
 
 #include "platform/routine/Scheduler.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace plat {
@@ -44,8 +45,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The defaults mark themselves on their first call: the frame loop then passes the
+    // component by, so a scene of thousands of widgets costs only what its few updaters do.
+    virtual void Update() { updates = false; }
+    virtual void LateUpdate() { lateUpdates = false; }
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     virtual void OnDisable() {}
@@ -63,6 +66,10 @@ private:
     bool destroyPending = false;
     bool destroyed = false;
     size_t registryIndex = 0;
+    bool updates = true;                // overrides Update, as far as the engine knows
+    bool lateUpdates = true;            // overrides LateUpdate, as far as the engine knows
+    size_t updaterIndex = SIZE_MAX;     // its place in the engine's list of updaters
+    size_t lateUpdaterIndex = SIZE_MAX; // and of late updaters
 };
 
 } // namespace plat

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 namespace plat {
 
@@ -67,6 +68,7 @@ GameObject& Engine::CreateObject(std::string name) {
 void Engine::Register(Component& c) {
     c.registryIndex = registry.size();
     registry.push_back(&c);
+    updatersStale = true;
 }
 
 void Engine::ComponentBecameLive(Component& c) {
@@ -116,6 +118,13 @@ void Engine::DestroyNow(Component& c) {
         c.OnDestroy();
     c.destroyed = true;
     registry[c.registryIndex] = nullptr;
+    registryHoles = true;
+    // A list being walked in this frame must not reach it again.
+    if (c.updaterIndex < updaters.size() && updaters[c.updaterIndex] == &c)
+        updaters[c.updaterIndex] = nullptr;
+    if (c.lateUpdaterIndex < lateUpdaters.size() && lateUpdaters[c.lateUpdaterIndex] == &c)
+        lateUpdaters[c.lateUpdaterIndex] = nullptr;
+    updatersStale = true;
     std::erase(pendingStart, &c);
     GameObject& o = *c.gameObject;
     auto it = std::find_if(o.components.begin(), o.components.end(),
@@ -151,6 +160,9 @@ void Engine::FlushDestroyed() {
             DestroyNow(*o);
         }
     }
+    if (!registryHoles)
+        return; // nothing was destroyed: a steady frame does not walk the registry
+    registryHoles = false;
     std::erase(registry, nullptr);
     for (size_t i = 0; i < registry.size(); ++i)
         registry[i]->registryIndex = i;
@@ -341,6 +353,58 @@ template <class F> void Engine::ForEachLive(F&& f) {
     }
 }
 
+void Engine::RebuildUpdaters() {
+    for (Component* c : updaters)
+        if (c)
+            c->updaterIndex = SIZE_MAX;
+    for (Component* c : lateUpdaters)
+        if (c)
+            c->lateUpdaterIndex = SIZE_MAX;
+    updaters.clear();
+    lateUpdaters.clear();
+    for (Component* c : registry) {
+        if (!c)
+            continue;
+        if (c->updates) {
+            c->updaterIndex = updaters.size();
+            updaters.push_back(c);
+        }
+        if (c->lateUpdates) {
+            c->lateUpdaterIndex = lateUpdaters.size();
+            lateUpdaters.push_back(c);
+        }
+    }
+    updatersStale = false;
+}
+
+// Components added during the walk are not started yet, so they wait for the next frame's
+// list; those destroyed during it are taken out of the list at once (DestroyNow).
+void Engine::RunUpdates() {
+    if (updatersStale)
+        RebuildUpdaters();
+    for (size_t i = 0; i < updaters.size(); ++i) {
+        Component* c = updaters[i];
+        if (!c || !c->live || c->destroyPending || !c->started)
+            continue;
+        c->Update();
+        if (updaters[i] == c && !c->updates)
+            updatersStale = true; // only the default: left out from now on
+    }
+}
+
+void Engine::RunLateUpdates() {
+    if (updatersStale)
+        RebuildUpdaters();
+    for (size_t i = 0; i < lateUpdaters.size(); ++i) {
+        Component* c = lateUpdaters[i];
+        if (!c || !c->live || c->destroyPending || !c->started)
+            continue;
+        c->LateUpdate();
+        if (lateUpdaters[i] == c && !c->lateUpdates)
+            updatersStale = true;
+    }
+}
+
 void Engine::Step(double dt) {
     if (quitDone)
         return;
@@ -360,15 +424,9 @@ void Engine::Step(double dt) {
             c->started = true;
             c->Start();
         }
-    ForEachLive([](Component& c) {
-        if (c.started)
-            c.Update();
-    });
+    RunUpdates();
     scheduler.Tick(frameTime.frameCount, frameTime.time, frameTime.unscaledTime);
-    ForEachLive([](Component& c) {
-        if (c.started)
-            c.LateUpdate();
-    });
+    RunLateUpdates();
     inFrame = false;
 
     FlushDestroyed();

@@ -127,10 +127,20 @@ private:
     void MoveToScene(GameObject& object, Scene& target);
     Scene& NewScene(const std::string& name);
     template <class F> void ForEachLive(F&& f);
+    void RunUpdates();
+    void RunLateUpdates();
+    void RebuildUpdaters();
 
     FrameTime frameTime;
     Scheduler scheduler;
     std::vector<Component*> registry; // creation order; nullptr where destroyed
+    bool registryHoles = false;       // a component was destroyed since the last compaction
+    // The components whose Update or LateUpdate may do something, in registry order (nullptr
+    // where destroyed); rebuilt when a component is added or destroyed or turns out to have
+    // only the default.
+    std::vector<Component*> updaters;
+    std::vector<Component*> lateUpdaters;
+    bool updatersStale = true;
     std::vector<Component*> pendingStart;
     std::vector<GameObject*> destroyObjects;
     std::vector<Component*> destroyComponents;

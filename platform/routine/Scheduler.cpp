@@ -195,6 +195,7 @@ size_t Scheduler::RunningCount() const {
 
 void Scheduler::Finish(RoutineTask& t) {
     t.finished = true;
+    anyFinished = true;
     t.predicate = nullptr;
     if (t.running)
         return; // stopped from its own code: the frame is freed when it next suspends
@@ -259,6 +260,9 @@ void Scheduler::Tick(uint64_t f, double scaled, double real) {
 }
 
 void Scheduler::Collect() {
+    if (!anyFinished)
+        return; // a frame in which no routine ended looks no task up again
+    anyFinished = false;
     std::erase_if(order, [this](uint64_t id) {
         auto it = tasks.find(id);
         if (it == tasks.end())

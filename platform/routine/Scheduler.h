@@ -98,6 +98,7 @@ private:
     double scaledTime = 0;
     double realTime = 0;
     bool ticking = false;
+    bool anyFinished = false; // a task finished since the last Collect
 };
 
 } // namespace plat

@@ -161,3 +161,67 @@ TEST(EngineScenes, ALoadAskedForWhileASceneLoadsComesAfterIt) {
     EXPECT_EQ(announced, (std::vector<std::string>{"Home>Broken", "Broken>Home"}));
     EXPECT_EQ(engine.ActiveScene()->Name(), "Home");
 }
+
+// The frame loop keeps its own list of the components that update. It must follow the
+// registry: creation order after destroys and additions, a component turned on during the
+// frame still updated in it, one destroyed during the frame never reached again, and a
+// component without an Update of its own never standing in the way of those with one.
+TEST_F(EngineTest, UpdatesFollowCreationOrderThroughDestroysAndChanges) {
+    struct Idle : Component {}; // the default Update
+    struct Switcher : Component {
+        Probe* target = nullptr;
+        std::string unload;
+        void Update() override {
+            gTrace->push_back("s:update");
+            if (target)
+                target->SetEnabled(true);
+            if (!unload.empty())
+                GetEngine().UnloadScene(unload);
+        }
+    };
+    Engine engine;
+    GameObject& first = engine.CreateObject("a");
+    first.AddComponent<Idle>();
+    first.AddComponent<Probe>("a");
+    engine.CreateObject("idle").AddComponent<Idle>();
+    GameObject& b = engine.CreateObject("b");
+    b.AddComponent<Probe>("b");
+    engine.CreateObject("c").AddComponent<Probe>("c");
+    engine.Step(0.016);
+    engine.Step(0.016);
+    trace.clear();
+
+    engine.Destroy(b);
+    engine.CreateObject("d").AddComponent<Probe>("d");
+    engine.Step(0.016); // d starts; b is destroyed at the frame's end
+    trace.clear();
+    engine.Step(0.016);
+    EXPECT_EQ(trace, (Trace{"a:update", "c:update", "d:update"}));
+
+    // Switched on by a component before it in the same frame: updated in that frame.
+    Switcher& s = engine.CreateObject("s").AddComponent<Switcher>();
+    Probe& e = engine.CreateObject("e").AddComponent<Probe>("e");
+    engine.Step(0.016);
+    e.SetEnabled(false);
+    s.target = &e;
+    trace.clear();
+    engine.Step(0.016);
+    EXPECT_EQ(trace,
+              (Trace{"a:update", "c:update", "d:update", "s:update", "e:enable", "e:update"}));
+
+    // A scene unloaded during the frame: its later components are not updated again.
+    engine.RegisterScene("Extra",
+                         [](Engine& en, Scene&) { en.CreateObject("x").AddComponent<Probe>("x"); });
+    engine.LoadScene("Extra", LoadSceneMode::Additive);
+    engine.Step(0.016);
+    s.target = nullptr;
+    s.unload = "Extra";
+    trace.clear();
+    engine.Step(0.016);
+    EXPECT_EQ(trace, (Trace{"a:update", "c:update", "d:update", "s:update", "x:disable",
+                            "x:destroy", "e:update"}));
+    trace.clear();
+    s.unload.clear();
+    engine.Step(0.016);
+    EXPECT_EQ(trace, (Trace{"a:update", "c:update", "d:update", "s:update", "e:update"}));
+}

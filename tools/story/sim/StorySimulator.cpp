@@ -147,10 +147,16 @@ private:
     std::vector<NotificationMessage> newNotifications;
     std::vector<CharacterData*> characters; // in friend-list rank, fixed by the content
     std::unordered_map<int, CharacterData*> characterOf; // by conversation
+    std::unordered_map<int, size_t> rankOf;              // conversation → index in characters
     bool rescanUnread = true;          // after the start and a reset; otherwise deliveries say who
     std::map<int, double> firstUnread; // conversation → when its unread messages began
     // Chats left while a reply was still to be given → when; the player comes back to answer.
     std::map<int, double> replyPending;
+    // The one of them the player opens next, once it has waited long enough (PlayerActs).
+    bool waitingChanged = true;
+    CharacterData* longestWaiting = nullptr;
+    double longestSince = 0;
+    size_t longestRank = 0;
 };
 
 std::string Simulation::Title(int conversationID) const {
@@ -259,6 +265,7 @@ void Simulation::SnapshotSavedState(bool atStart) {
     for (CharacterData* c : characters)
         if (cache.Load<int32_t>(c->unreadMsgNumKey, 0) > 0)
             firstUnread[c->dialogData.ConversationID()] = 0;
+    waitingChanged = true;
 }
 
 // The simulator reads the store as the pages do: from its announcements. Subscribed before
@@ -389,9 +396,9 @@ void Simulation::ObserveUnread() {
     auto watch = [this](CharacterData& c) {
         const int conversation = c.dialogData.ConversationID();
         if (c.unreadMsgNum > 0 && conversation != open)
-            firstUnread.try_emplace(conversation, elapsed);
+            waitingChanged |= firstUnread.try_emplace(conversation, elapsed).second;
         else if (c.unreadMsgNum == 0)
-            firstUnread.erase(conversation);
+            waitingChanged |= firstUnread.erase(conversation) > 0;
     };
     if (rescanUnread) {
         for (CharacterData* c : characters)
@@ -425,22 +432,27 @@ void Simulation::PlayerActs() {
             LeaveChat();
         return;
     }
-    CharacterData* next = nullptr;
-    double nextSince = 0;
-    for (CharacterData* c : characters) {
-        const int conversation = c->dialogData.ConversationID();
-        for (const auto* waiting : {&firstUnread, &replyPending}) {
-            auto it = waiting->find(conversation);
-            if (it == waiting->end() || elapsed + 1e-9 < it->second + options.readAfterSeconds)
-                continue;
-            if (!next || it->second < nextSince) {
-                next = c;
-                nextSince = it->second;
+    // The chat waiting longest, of those waiting as long the one higher in the friend list:
+    // if it has not waited long enough, none has. Found again only when the waiting chats
+    // changed, so that a frame costs the same however many chats wait.
+    if (waitingChanged) {
+        waitingChanged = false;
+        longestWaiting = nullptr;
+        for (const auto* waiting : {&firstUnread, &replyPending})
+            for (const auto& [conversation, since] : *waiting) {
+                auto it = rankOf.find(conversation);
+                if (it == rankOf.end())
+                    continue;
+                if (!longestWaiting || since < longestSince ||
+                    (since == longestSince && it->second < longestRank)) {
+                    longestWaiting = characters[it->second];
+                    longestSince = since;
+                    longestRank = it->second;
+                }
             }
-        }
     }
-    if (next)
-        OpenChat(*next);
+    if (longestWaiting && elapsed + 1e-9 >= longestSince + options.readAfterSeconds)
+        OpenChat(*longestWaiting);
 }
 
 void Simulation::AnswerMenu() {
@@ -481,6 +493,7 @@ void Simulation::OpenChat(CharacterData& character) {
                   : "opens the chat (" + std::to_string(character.unreadMsgNum) + " unread)");
     firstUnread.erase(conversation);
     replyPending.erase(conversation);
+    waitingChanged = true;
     result.actions.push_back({PlayerAction::Kind::OpenChat, elapsed, conversation});
     open = conversation;
     lastActivity = elapsed;
@@ -502,6 +515,7 @@ void Simulation::LeaveChat() {
     // comes back later, as a player does who sees a question waiting.
     if (JudgeWait(*db, open, store->GetDialogHistory(open)).kind == Wait::Kind::Reply)
         replyPending[open] = elapsed;
+    waitingChanged = true;
     result.actions.push_back({PlayerAction::Kind::LeaveChat, elapsed, open});
     // What the chat page does when the player leaves it, whichever way.
     DialogUICtrler* page = DialogSysUtility::IsPostDialog(open) ? ui->postThread : ui->messager;
@@ -668,8 +682,10 @@ bool Simulation::Play(const std::string& dataDir) {
     ConnectPhone();
     runner->AddListener(this);
     characters = Characters();
-    for (CharacterData* c : characters)
-        characterOf[c->dialogData.ConversationID()] = c;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        characterOf[characters[i]->dialogData.ConversationID()] = characters[i];
+        rankOf[characters[i]->dialogData.ConversationID()] = i;
+    }
     SnapshotSavedState();
     Listen();
 
