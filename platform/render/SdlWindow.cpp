@@ -78,8 +78,10 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        // The window's own framebuffer only receives the finished frame's colour (the renderer
+        // draws into an off-screen frame with its own depth buffer), so it needs none.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         Uint32 flags = SDL_WINDOW_OPENGL;
         flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
         flags |= options.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
