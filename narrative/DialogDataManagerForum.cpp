@@ -12,7 +12,7 @@ namespace {
 
 // A conversation field read as an integer: 0 when missing or unreadable.
 int IntField(const plat::Conversation& c, std::string_view title) {
-    const std::string* text = plat::FindField(c.fields, title);
+    auto text = plat::FindField(c.fields, title);
     if (!text)
         return 0;
     int v = 0;
@@ -21,7 +21,7 @@ int IntField(const plat::Conversation& c, std::string_view title) {
 }
 
 bool BoolField(const plat::Conversation& c, std::string_view title) {
-    const std::string* text = plat::FindField(c.fields, title);
+    auto text = plat::FindField(c.fields, title);
     return text && (*text == "true" || *text == "True" || *text == "TRUE");
 }
 

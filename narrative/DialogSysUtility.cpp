@@ -194,21 +194,21 @@ plat::ConversationRunner* DialogSysUtility::Runner() {
 bool DialogSysUtility::CanDialogBeShown(const plat::DialogueEntry& dialogEntry) {
     if (dialogEntry.id == 0 || dialogEntry.actorId < 0)
         return false;
-    const std::string* display = plat::FindField(dialogEntry.fields, DisplayField);
+    auto display = plat::FindField(dialogEntry.fields, DisplayField);
     if (!display)
         return true;
     return DialogSysUtilityFields::ParseBool(*display).value_or(false);
 }
 
 float DialogSysUtility::GetVerticalTriggerPos(const plat::DialogueEntry& dialogEntry) {
-    const std::string* pos = plat::FindField(dialogEntry.fields, TriggerPosField);
+    auto pos = plat::FindField(dialogEntry.fields, TriggerPosField);
     if (!pos)
         return -1.0f;
     return DialogSysUtilityFields::ParseFloat(*pos).value_or(0.0f);
 }
 
 bool DialogSysUtility::IsImageFromImageStore(const plat::DialogueEntry& dialogueEntry) {
-    const std::string* f = plat::FindField(dialogueEntry.fields, PicFromImageStoreField);
+    auto f = plat::FindField(dialogueEntry.fields, PicFromImageStoreField);
     return f && DialogSysUtilityFields::ParseBool(*f).value_or(false);
 }
 
@@ -216,7 +216,7 @@ const std::vector<std::string>&
 DialogSysUtility::GetAttachedImagePath(const plat::DialogueEntry& dialogueEntry) {
     std::vector<std::string>& pictures = State().pictures;
     pictures.clear();
-    const std::string* f = plat::FindField(dialogueEntry.fields, PicturesField);
+    auto f = plat::FindField(dialogueEntry.fields, PicturesField);
     if (!f)
         return pictures;
     std::string_view value = *f;
@@ -240,15 +240,15 @@ DialogSysUtility::GetAttachedImagePath(const plat::DialogueEntry& dialogueEntry)
 }
 
 bool DialogSysUtility::IsPlayerExceptions(const plat::DialogueEntry& entry) {
-    const std::string* f = plat::FindField(entry.fields, PlayerAutoField);
+    auto f = plat::FindField(entry.fields, PlayerAutoField);
     return f && DialogSysUtilityFields::ParseBool(*f).value_or(false);
 }
 
 std::optional<std::string> DialogSysUtility::GetReopenSequence(const plat::DialogueEntry& entry) {
-    const std::string* reopen = plat::FindField(entry.fields, ReopenSequenceField);
+    auto reopen = plat::FindField(entry.fields, ReopenSequenceField);
     if (!reopen)
         return std::nullopt;
-    if (const std::string* until = plat::FindField(entry.fields, ReopenSequenceUntilField);
+    if (auto until = plat::FindField(entry.fields, ReopenSequenceUntilField);
         until && !until->empty()) {
         plat::LuaEnvironment* lua = BoundLua();
         if (lua && lua->GetVariable(*until) == plat::DynValue(true))
@@ -256,7 +256,7 @@ std::optional<std::string> DialogSysUtility::GetReopenSequence(const plat::Dialo
     }
     if (*reopen == KeepSequence)
         return entry.sequence.str();
-    return *reopen;
+    return std::string(*reopen);
 }
 
 int DialogSysUtility::GetFetchDepth(int conversationID, int dialogEntryID) {
@@ -267,7 +267,7 @@ int DialogSysUtility::GetFetchDepth(int conversationID, int dialogEntryID) {
                          " in conversation " + std::to_string(conversationID));
         return 1;
     }
-    const std::string* f = plat::FindField(entry->fields, FetchDepthField);
+    auto f = plat::FindField(entry->fields, FetchDepthField);
     if (!f)
         return 1;
     return DialogSysUtilityFields::ParseInt(*f).value_or(0);

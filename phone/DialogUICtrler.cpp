@@ -346,7 +346,7 @@ bool IsEncoded(const plat::DialogueEntry& entry) {
     plat::LuaEnvironment* lua = DialogSysUtility::Lua();
     if (!lua)
         return false;
-    for (const plat::CustomField& f : entry.fields) {
+    for (const plat::CustomField f : entry.fields) {
         if (f.title != "EncodeFlag" || f.value.empty())
             continue;
         plat::DynValue v = lua->GetVariable(f.value);

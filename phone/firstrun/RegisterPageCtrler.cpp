@@ -56,7 +56,7 @@ bool RegisterPageCtrler::isNameValid(const std::string& name) const {
         if (DialogSysUtility::GetActorNameByActorID(db, c->actor.ID()) == name)
             return false;
         if (const plat::Actor* actor = db.FindActor(c->actor.ID()))
-            if (const std::string* field = plat::FindField(actor->fields, kDisplayNameField);
+            if (auto field = plat::FindField(actor->fields, kDisplayNameField);
                 field && *field == name)
                 return false;
     }

@@ -218,8 +218,7 @@ TEST_F(RunnerTest, TimeLimitCallsTheNamedHandler) {
     runner->RegisterHandler("OnConversationTimeout", [&] {
         ++calls;
         for (const Response& r : runner->CurrentState()->pcResponses)
-            if (const std::string* f = FindField(r.destinationEntry->fields, "PlayerAuto");
-                f && *f == "true") {
+            if (auto f = FindField(r.destinationEntry->fields, "PlayerAuto"); f && *f == "true") {
                 runner->ChooseResponse(r);
                 return;
             }

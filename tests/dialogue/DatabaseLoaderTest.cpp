@@ -13,8 +13,8 @@ namespace {
 const std::string kFixtures = std::string(GHOSTLINE_TEST_DIR) + "/fixtures";
 
 std::string Field(const CustomFields& fields, const char* title) {
-    const std::string* v = FindField(fields, title);
-    return v ? *v : "<missing>";
+    auto v = FindField(fields, title);
+    return v ? std::string(*v) : "<missing>";
 }
 
 } // namespace

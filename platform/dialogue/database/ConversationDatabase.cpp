@@ -87,8 +87,8 @@ std::string ConversationDatabase::EntryTag(int conversationId, int entryId) cons
     case EntryTagFormat::ActorName_ConversationTitle_EntryID:
         return actorName + "_" + conv->title + "_" + id;
     case EntryTagFormat::VoiceOverFile:
-        if (const std::string* f = FindField(entry->fields, "VoiceOverFile"); f && !f->empty())
-            return *f;
+        if (auto f = FindField(entry->fields, "VoiceOverFile"); f && !f->empty())
+            return std::string(*f);
         [[fallthrough]];
     case EntryTagFormat::ActorName_ConversationID_EntryID:
         break;

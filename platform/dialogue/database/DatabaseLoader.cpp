@@ -72,7 +72,7 @@ CustomFields Fields(const JsonNode& obj) {
             v.Fail(std::string("expected text, a number or true/false, found ") + v.Found());
             continue;
         }
-        out.push_back({v.Key(), std::move(value)});
+        out.push_back({v.Key(), value});
     }
     return out;
 }

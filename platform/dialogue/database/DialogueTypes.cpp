@@ -9,11 +9,11 @@
 
 namespace plat {
 
-const std::string* FindField(const CustomFields& fields, std::string_view title) {
-    for (const CustomField& f : fields)
+std::optional<std::string_view> FindField(const CustomFields& fields, std::string_view title) {
+    for (const CustomField f : fields)
         if (f.title == title)
-            return &f.value;
-    return nullptr;
+            return f.value;
+    return std::nullopt;
 }
 
 const std::string& InternedText::Empty() {
@@ -58,6 +58,90 @@ char* Copy(char* p, std::string_view s) {
 }
 
 } // namespace
+
+CustomField CustomFields::const_iterator::operator*() const {
+    const uint32_t titleSize = ReadU32(at);
+    const char* title = at + sizeof(uint32_t);
+    const char* valueAt = title + titleSize;
+    return {{title, titleSize}, {valueAt + sizeof(uint32_t), ReadU32(valueAt)}};
+}
+
+CustomFields::const_iterator& CustomFields::const_iterator::operator++() {
+    const char* valueAt = at + sizeof(uint32_t) + ReadU32(at);
+    at = valueAt + sizeof(uint32_t) + ReadU32(valueAt);
+    return *this;
+}
+
+CustomFields::CustomFields(std::initializer_list<CustomField> fields) {
+    for (const CustomField& f : fields)
+        push_back(f);
+}
+
+CustomFields::CustomFields(const CustomFields& other) {
+    *this = other;
+}
+
+CustomFields& CustomFields::operator=(const CustomFields& other) {
+    if (this == &other)
+        return *this;
+    if (!other.data) {
+        data.reset();
+        return *this;
+    }
+    const size_t bytes = sizeof(uint32_t) + other.Bytes();
+    data = std::make_unique_for_overwrite<char[]>(bytes);
+    std::memcpy(data.get(), other.data.get(), bytes);
+    return *this;
+}
+
+uint32_t CustomFields::Bytes() const {
+    return data ? ReadU32(data.get()) : 0;
+}
+
+void CustomFields::push_back(const CustomField& field) {
+    const uint32_t old = Bytes();
+    const auto added = uint32_t(2 * sizeof(uint32_t) + field.title.size() + field.value.size());
+    auto fresh = std::make_unique_for_overwrite<char[]>(sizeof(uint32_t) + old + added);
+    WriteU32(fresh.get(), old + added);
+    char* p = fresh.get() + sizeof(uint32_t);
+    if (old)
+        std::memcpy(p, data.get() + sizeof(uint32_t), old);
+    p += old;
+    WriteU32(p, uint32_t(field.title.size()));
+    p = Copy(p + sizeof(uint32_t), field.title);
+    WriteU32(p, uint32_t(field.value.size()));
+    Copy(p + sizeof(uint32_t), field.value);
+    data = std::move(fresh);
+}
+
+CustomFields::const_iterator CustomFields::begin() const {
+    return const_iterator(data ? data.get() + sizeof(uint32_t) : nullptr);
+}
+
+CustomFields::const_iterator CustomFields::end() const {
+    return const_iterator(data ? data.get() + sizeof(uint32_t) + Bytes() : nullptr);
+}
+
+size_t CustomFields::size() const {
+    size_t n = 0;
+    for (auto it = begin(); it != end(); ++it)
+        ++n;
+    return n;
+}
+
+CustomField CustomFields::operator[](size_t i) const {
+    auto it = begin();
+    while (i--)
+        ++it;
+    return *it;
+}
+
+bool CustomFields::operator==(const CustomFields& other) const {
+    const uint32_t bytes = Bytes();
+    return bytes == other.Bytes() &&
+           (bytes == 0 || std::memcmp(data.get() + sizeof(uint32_t),
+                                      other.data.get() + sizeof(uint32_t), bytes) == 0);
+}
 
 LocalizedText::LocalizedText(const LocalizedText& other) {
     *this = other;

@@ -10,6 +10,7 @@
 #include "platform/core/DynValue.h"
 #include "platform/core/PackedString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -22,16 +23,66 @@
 
 namespace plat {
 
-// A custom field: a title and its text, in the order the file gives them.
+// A custom field: a title and its text, as views into the list that holds them.
 struct CustomField {
-    std::string title;
-    std::string value;
+    std::string_view title;
+    std::string_view value;
     bool operator==(const CustomField&) const = default;
 };
-using CustomFields = std::vector<CustomField>;
 
-// The first field with this title, or nullptr.
-const std::string* FindField(const CustomFields& fields, std::string_view title);
+// A record's custom fields, in the order the file gives them.
+//
+// Most entries have none and the rest one or two short ones: the list is one pointer, and its
+// titles and texts are packed into one heap block (none when empty), where a vector of string
+// pairs is 24 bytes on every record and 64 for each field.
+class CustomFields {
+public:
+    class const_iterator {
+    public:
+        using value_type = CustomField;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        explicit const_iterator(const char* at) : at(at) {}
+        CustomField operator*() const;
+        const_iterator& operator++();
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        const char* at = nullptr;
+    };
+
+    CustomFields() = default;
+    CustomFields(std::initializer_list<CustomField> fields);
+    CustomFields(const CustomFields& other);
+    CustomFields& operator=(const CustomFields& other);
+    CustomFields(CustomFields&&) noexcept = default;
+    CustomFields& operator=(CustomFields&&) noexcept = default;
+
+    // Copies the title and the text.
+    void push_back(const CustomField& field);
+    bool empty() const { return !data; }
+    size_t size() const;
+    // The i-th field (i < size()); a walk from the first.
+    CustomField operator[](size_t i) const;
+    const_iterator begin() const;
+    const_iterator end() const;
+    bool operator==(const CustomFields& other) const;
+
+private:
+    // A 32-bit size of the items, then per field: a 32-bit title length, the title, a 32-bit
+    // text length, the text.
+    uint32_t Bytes() const;
+
+    std::unique_ptr<char[]> data;
+};
+
+// The text of the first field with this title, or nullopt. Valid until the fields change.
+std::optional<std::string_view> FindField(const CustomFields& fields, std::string_view title);
 
 // A text given per language code ("zh-TW", "en"), or once for every language.
 //
