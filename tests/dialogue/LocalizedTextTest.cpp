@@ -5,6 +5,8 @@
 #include <malloc.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace plat;
 
@@ -78,6 +80,45 @@ TEST(LocalizedText, CopiesAreIndependentAndCompareByContent) {
     EXPECT_EQ(moved, a);
     EXPECT_NE(a, Bilingual("你好", "Hello!"));
     EXPECT_NE(LocalizedText("Hello"), Bilingual("Hello", "Hello"));
+}
+
+// A conversation's equal texts (its many "Okay." replies) are kept once: one block, whose
+// holders still change apart, across copies of the database and from any thread's release.
+TEST(LocalizedText, EqualTextsOfAConversationAreKeptOnce) {
+    DatabaseLoad load = ConversationDatabase::LoadText(
+        R"({"actors": [{"id": 1, "name": "P", "isPlayer": true}],
+            "conversations": [{"id": 1, "title": "A", "actor": 1, "conversant": 1,
+              "entries": [{"id": 0, "actor": null, "links": [1]},
+                          {"id": 1, "actor": 1, "text": {"zh-TW": "好。", "en": "Okay."}},
+                          {"id": 2, "actor": 1, "text": {"zh-TW": "好。", "en": "Okay."}},
+                          {"id": 3, "actor": 1, "text": {"zh-TW": "好。", "en": "Okay!"}},
+                          {"id": 4, "actor": 1, "text": "Okay.", "menuText": "Okay."}]}]})",
+        "pool.json");
+    ASSERT_TRUE(load.Ok()) << testing::PrintToString(load.ErrorLines());
+    std::vector<DialogueEntry> e = load.database.Conversations().front().entries;
+    auto block = [](const LocalizedText& t) { return t.Get("en", "en").data(); };
+    EXPECT_EQ(block(e[1].text), block(e[2].text));
+    EXPECT_NE(block(e[1].text), block(e[3].text));
+    EXPECT_NE(block(e[1].text), block(e[4].text)) << "one text for all languages is another";
+    EXPECT_EQ(block(e[4].text), block(e[4].menuText));
+    EXPECT_EQ(e[1].text, e[2].text);
+
+    e[2].text.Set("en", "Fine.");
+    EXPECT_EQ(e[1].text.Get("en", "en"), "Okay.");
+    EXPECT_EQ(e[2].text.Get("en", "en"), "Fine.");
+    EXPECT_EQ(e[2].text.Get("zh-TW", "en"), "好。");
+    e[4].menuText.SetAll("");
+    EXPECT_EQ(e[4].text.Get("en", "en"), "Okay.");
+    EXPECT_EQ(load.database.Conversations().front().entries[2].text.Get("en", "en"), "Okay.")
+        << "the loaded database keeps its own";
+
+    // Copies released on other threads leave the block to the last holder.
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([copies = std::vector<LocalizedText>(100, e[1].text)] {});
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(e[1].text.Get("zh-TW", "en"), "好。");
 }
 
 TEST(LocalizedText, EmptyOnlyWhenEveryTextIsEmpty) {

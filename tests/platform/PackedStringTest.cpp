@@ -4,6 +4,8 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,41 @@ TEST(PackedString, CopiesAreIndependentAndAssignmentMayReadItself) {
     EXPECT_EQ(moved.size(), 0u);
     b = std::string();
     EXPECT_TRUE(b.empty());
+}
+
+// Equal texts given to a pool end up in one block; each holder still changes on its own, and
+// the block outlives whichever holder goes first, on any thread.
+TEST(PackedString, APoolKeepsEqualTextsOnce) {
+    std::vector<PackedString> texts = {"Delay(1)", "Delay(1)", "Delay(2)", "", "Delay(1)"};
+    plat::PackedStringPool pool;
+    for (PackedString& t : texts)
+        pool.Share(t);
+    EXPECT_EQ(texts[0].c_str(), texts[1].c_str());
+    EXPECT_EQ(texts[0].c_str(), texts[4].c_str());
+    EXPECT_NE(texts[0].c_str(), texts[2].c_str());
+    EXPECT_TRUE(texts[3].empty());
+
+    texts[1] = "SendMessage(Done)";
+    texts[4].clear();
+    EXPECT_EQ(texts[0], "Delay(1)");
+    EXPECT_EQ(texts[1], "SendMessage(Done)");
+    texts[2] = texts[0];
+    texts[0] = texts[0].view().substr(0, 5); // a view into a shared block
+    EXPECT_EQ(texts[0], "Delay");
+    EXPECT_EQ(texts[2], "Delay(1)");
+
+    {
+        plat::PackedStringPool dropped;
+        PackedString kept = "Delay(3)";
+        dropped.Share(kept);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([copies = std::vector<PackedString>(100, kept)] {});
+        for (std::thread& t : threads)
+            t.join();
+        texts[3] = kept;
+    }
+    EXPECT_EQ(texts[3], "Delay(3)") << "the pool and the threads are gone, the text stays";
 }
 
 } // namespace

@@ -244,7 +244,8 @@ void ReadLinks(const JsonNode& entry, int conversationId, LinkList& out) {
     }
 }
 
-void ReadEntry(const JsonNode& j, Conversation& conv) {
+void ReadEntry(const JsonNode& j, Conversation& conv, LocalizedTextPool& texts,
+               PackedStringPool& code) {
     if (!j.ExpectObject("a dialogue entry"))
         return;
     j.CheckKeys({"id", "title", "description", "actor", "conversant", "text", "menuText",
@@ -266,12 +267,17 @@ void ReadEntry(const JsonNode& j, Conversation& conv) {
     e.title = j.Text("title", false).value_or("");
     e.text = Localized(j, "text").value_or(LocalizedText());
     e.menuText = Localized(j, "menuText").value_or(LocalizedText());
+    texts.Share(e.text);
+    texts.Share(e.menuText);
     e.condition = j.Text("condition", false).value_or("");
     e.script = j.Text("script", false).value_or("");
     e.sequence = j.Text("sequence", false).value_or("");
     e.responseMenuSequence = j.Text("responseMenuSequence", false).value_or("");
     CheckSequence(j.Get("sequence"), e.sequence);
     CheckSequence(j.Get("responseMenuSequence"), e.responseMenuSequence);
+    for (PackedString* s :
+         {&e.title, &e.condition, &e.script, &e.sequence, &e.responseMenuSequence})
+        code.Share(*s);
     e.fields = Fields(j);
     ReadLinks(j, conv.id, e.links);
     e.source = {j.File(), j.Path()};
@@ -298,8 +304,12 @@ void ReadConversation(const JsonNode& j, Parts& out) {
     c.source = {j.File(), j.Path()};
     if (entries.ExpectList("dialogue entries")) {
         c.entries.reserve(entries.Size());
+        // A conversation repeats its replies, short lines, sequences and conditions: each is kept
+        // once.
+        LocalizedTextPool texts;
+        PackedStringPool code;
         for (size_t i = 0; i < entries.Size(); ++i)
-            ReadEntry(entries.At(i), c);
+            ReadEntry(entries.At(i), c, texts, code);
     }
     out.conversations.push_back(std::move(c));
 }

@@ -3,8 +3,10 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 namespace plat {
@@ -143,31 +145,59 @@ bool CustomFields::operator==(const CustomFields& other) const {
                                       other.data.get() + sizeof(uint32_t), bytes) == 0);
 }
 
-LocalizedText::LocalizedText(const LocalizedText& other) {
-    *this = other;
+LocalizedText::LocalizedText(const LocalizedText& other) : data(other.data) {
+    if (data)
+        reinterpret_cast<std::atomic<uint32_t>*>(data)->fetch_add(1, std::memory_order_relaxed);
 }
 
 LocalizedText& LocalizedText::operator=(const LocalizedText& other) {
-    if (this == &other)
+    if (data == other.data)
         return *this;
-    if (!other.data) {
-        data.reset();
-        return *this;
+    LocalizedText copy(other);
+    return *this = std::move(copy);
+}
+
+LocalizedText& LocalizedText::operator=(LocalizedText&& other) noexcept {
+    if (this != &other) {
+        Release();
+        data = std::exchange(other.data, nullptr);
     }
-    const size_t bytes = sizeof(uint32_t) + other.Size();
-    data = std::make_unique_for_overwrite<char[]>(bytes);
-    std::memcpy(data.get(), other.data.get(), bytes);
     return *this;
 }
 
+// Texts are shared across the loader's threads and the game's: the count is atomic.
+void LocalizedText::Release() {
+    if (!data)
+        return;
+    auto* refs = reinterpret_cast<std::atomic<uint32_t>*>(data);
+    if (refs->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        refs->~atomic();
+        delete[] data;
+    }
+    data = nullptr;
+}
+
 uint32_t LocalizedText::Size() const {
-    return data ? ReadU32(data.get()) : 0;
+    return data ? ReadU32(data + sizeof(uint32_t)) : 0;
+}
+
+size_t LocalizedTextPool::Hash::operator()(const LocalizedText& t) const {
+    return std::hash<std::string_view>{}(t.data ? std::string_view(t.Items(), t.Size())
+                                                : std::string_view());
+}
+
+void LocalizedTextPool::Share(LocalizedText& text) {
+    if (!text.data)
+        return;
+    auto [it, added] = texts.insert(text);
+    if (!added)
+        text = *it;
 }
 
 template <typename F> void LocalizedText::ForEach(F&& f) const {
     if (!data)
         return;
-    const char* p = data.get() + sizeof(uint32_t);
+    const char* p = Items();
     const char* end = p + Size();
     while (p < end) {
         const uint8_t codeLength = uint8_t(*p++);
@@ -187,14 +217,14 @@ void LocalizedText::Rebuild(const std::vector<Item>& items) {
     for (const Item& item : items)
         bytes += 1 + item.code.size() + sizeof(uint32_t) + item.text.size();
     if (bytes == 0) {
-        data.reset();
+        Release();
         return;
     }
     // The views in `items` may point into the old block: build the new one beside it.
-    auto block = std::make_unique_for_overwrite<char[]>(sizeof(uint32_t) + bytes);
-    char* p = block.get();
-    WriteU32(p, uint32_t(bytes));
-    p += sizeof(uint32_t);
+    char* block = new char[kHeader + bytes];
+    new (block) std::atomic<uint32_t>(1);
+    WriteU32(block + sizeof(uint32_t), uint32_t(bytes));
+    char* p = block + kHeader;
     for (const Item& item : items) {
         *p++ = char(item.common ? kCommonCode : uint8_t(item.code.size()));
         p = Copy(p, item.code);
@@ -202,12 +232,13 @@ void LocalizedText::Rebuild(const std::vector<Item>& items) {
         p += sizeof(uint32_t);
         p = Copy(p, item.text);
     }
-    data = std::move(block);
+    Release();
+    data = block;
 }
 
 void LocalizedText::SetAll(std::string_view text) {
     if (text.empty())
-        data.reset();
+        Release();
     else
         Rebuild({Item{true, {}, text}});
 }
@@ -293,8 +324,7 @@ bool LocalizedText::Empty() const {
 bool LocalizedText::operator==(const LocalizedText& other) const {
     const uint32_t size = Size();
     return size == other.Size() &&
-           (size == 0 || std::memcmp(data.get() + sizeof(uint32_t),
-                                     other.data.get() + sizeof(uint32_t), size) == 0);
+           (size == 0 || data == other.data || std::memcmp(Items(), other.Items(), size) == 0);
 }
 
 const DialogueEntry* Conversation::FindEntry(int entryId) const {

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -88,14 +89,17 @@ std::optional<std::string_view> FindField(const CustomFields& fields, std::strin
 //
 // A story holds one of these per line and per reply, so the texts and their codes are packed
 // into one heap block (none when empty) instead of a string and a list of string pairs each.
+// Copies share the block (a change builds a new one), so a story's many identical replies
+// ("Okay.") can be kept once: see LocalizedTextPool.
 class LocalizedText {
 public:
     LocalizedText() = default;
     explicit LocalizedText(std::string_view common) { SetAll(common); }
     LocalizedText(const LocalizedText& other);
     LocalizedText& operator=(const LocalizedText& other);
-    LocalizedText(LocalizedText&&) noexcept = default;
-    LocalizedText& operator=(LocalizedText&&) noexcept = default;
+    LocalizedText(LocalizedText&& other) noexcept : data(std::exchange(other.data, nullptr)) {}
+    LocalizedText& operator=(LocalizedText&& other) noexcept;
+    ~LocalizedText() { Release(); }
 
     // The same text in every language; drops the per-language texts.
     void SetAll(std::string_view text);
@@ -116,7 +120,8 @@ public:
 
 private:
     // One item per text: a code length byte (kCommonCode for the common text), the code, a
-    // 32-bit text length, the text. `data` starts with the 32-bit size of the items.
+    // 32-bit text length, the text. `data` starts with the count of the texts sharing it and
+    // the 32-bit size of the items.
     static constexpr uint8_t kCommonCode = 0xFF;
     struct Item {
         bool common;
@@ -124,10 +129,27 @@ private:
         std::string_view text;
     };
     template <typename F> void ForEach(F&& f) const;
+    static constexpr size_t kHeader = 2 * sizeof(uint32_t);
     uint32_t Size() const;
+    const char* Items() const { return data + kHeader; }
     void Rebuild(const std::vector<Item>& items);
+    void Release();
+    friend class LocalizedTextPool;
 
-    std::unique_ptr<char[]> data;
+    char* data = nullptr;
+};
+
+// Makes equal texts share one block: a loader keeps one for the records it reads.
+class LocalizedTextPool {
+public:
+    // Gives `text` the block of an equal text given before, else remembers it.
+    void Share(LocalizedText& text);
+
+private:
+    struct Hash {
+        size_t operator()(const LocalizedText& t) const;
+    };
+    std::unordered_set<LocalizedText, Hash> texts;
 };
 
 // A text kept once for the process and shared by every record that holds it: a pointer.
