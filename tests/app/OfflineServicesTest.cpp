@@ -122,13 +122,23 @@ TEST_F(OfflineServicesTest, AskedToStopTheServicesEndBeforeStopWaitsForThem) {
         if (size_t at = line.text.find("ghostline-places: started at "); at != std::string::npos)
             pid = std::stoi(line.text.substr(line.text.find("(pid ", at) + 5));
     ASSERT_GT(pid, 0);
-    // Ended: gone, or a zombie that only waits to be reaped.
-    auto ended = [pid] {
+    // The service's line in /proc, or "" once it is gone or its number went to another program
+    // (process numbers are reused quickly on a busy machine).
+    auto state = [pid]() -> std::string {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string text;
         std::getline(stat, text);
+        const size_t open = text.find('(');
         const size_t close = text.rfind(')');
-        return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
+        if (open == std::string::npos || close == std::string::npos ||
+            text.compare(open + 1, close - open - 1, "ghostline-place") != 0)
+            return "";
+        return text.substr(close + 2, 1);
+    };
+    // Ended: gone, or a zombie that only waits to be reaped.
+    auto ended = [&state] {
+        const std::string s = state();
+        return s.empty() || s == "Z";
     };
     EXPECT_FALSE(ended());
 
@@ -138,7 +148,7 @@ TEST_F(OfflineServicesTest, AskedToStopTheServicesEndBeforeStopWaitsForThem) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(ended());
     services.Stop();
-    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
+    EXPECT_EQ(state(), "") << "reaped";
     EXPECT_EQ(BackendAPI::DefaultServerDomain(), "");
 }
 

@@ -32,20 +32,22 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
         conversationByTitle.try_emplace(conv.title, i);
     }
     loadedSequences.shrink_to_fit();
-    conversationById.Build(conversations, [](const Conversation& c) { return c.id; });
-    actorById.Build(actors, [](const Actor& a) { return a.id; });
-    for (const Actor& actor : actors)
-        loadedDisplayNames.push_back(actor.displayName);
+    for (size_t i = 0; i < conversations.size(); ++i)
+        conversationById.TryEmplace(conversations[i].id, i); // the first of an id wins
+    for (size_t i = 0; i < actors.size(); ++i) {
+        actorById.TryEmplace(actors[i].id, i);
+        loadedDisplayNames.push_back(actors[i].displayName);
+    }
 }
 
 const Conversation* ConversationDatabase::FindConversation(int id) const {
-    const size_t at = conversationById.Find(id);
-    return at == IdIndex::kNone ? nullptr : &conversations[at];
+    const size_t* at = conversationById.Find(id);
+    return at ? &conversations[*at] : nullptr;
 }
 
 Conversation* ConversationDatabase::FindConversation(int id) {
-    const size_t at = conversationById.Find(id);
-    return at == IdIndex::kNone ? nullptr : &conversations[at];
+    const size_t* at = conversationById.Find(id);
+    return at ? &conversations[*at] : nullptr;
 }
 
 const Conversation* ConversationDatabase::FindConversationByTitle(std::string_view title) const {
@@ -64,13 +66,13 @@ DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int entryId) 
 }
 
 const Actor* ConversationDatabase::FindActor(int id) const {
-    const size_t at = actorById.Find(id);
-    return at == IdIndex::kNone ? nullptr : &actors[at];
+    const size_t* at = actorById.Find(id);
+    return at ? &actors[*at] : nullptr;
 }
 
 Actor* ConversationDatabase::FindActor(int id) {
-    const size_t at = actorById.Find(id);
-    return at == IdIndex::kNone ? nullptr : &actors[at];
+    const size_t* at = actorById.Find(id);
+    return at ? &actors[*at] : nullptr;
 }
 
 std::string ConversationDatabase::EntryTag(int conversationId, int entryId) const {

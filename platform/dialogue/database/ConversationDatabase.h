@@ -13,13 +13,13 @@
 //
 // Conversations are kept in ascending id order (equal ids in file order). Two conversations
 // with the same id are loaded as they stand, with a warning: the game checks that itself.
-// Lookups by conversation, actor and entry id are direct tables while ids are compact; by title
-// hashed.
+// Lookups by conversation and actor id go through paged flat tables (ids run in a few long
+// runs: the friends from 1, the posts from 100000), by entry id a direct table, by title hashed.
 #pragma once
 
+#include "platform/core/IdMap.h"
 #include "platform/core/LoadError.h"
 #include "platform/dialogue/database/DialogueTypes.h"
-#include "platform/dialogue/database/IdIndex.h"
 
 #include <string>
 #include <string_view>
@@ -93,9 +93,9 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    IdIndex conversationById;
+    IdMap<size_t> conversationById; // every pass and walk step looks conversations up
     std::unordered_map<std::string, size_t, TitleHash, std::equal_to<>> conversationByTitle;
-    IdIndex actorById;
+    IdMap<size_t> actorById; // every walk asks each link's actor
 };
 
 struct DatabaseLoad {
