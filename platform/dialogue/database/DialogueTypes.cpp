@@ -364,7 +364,23 @@ LinkList& LinkList::operator=(const LinkList& other) {
     return *this;
 }
 
-LinkList::LinkList(LinkList&& other) noexcept : count(other.count), capacity(other.capacity) {
+LinkList::LinkList(LinkList&& other) noexcept {
+    TakeFrom(other);
+}
+
+LinkList& LinkList::operator=(LinkList&& other) noexcept {
+    if (this != &other) {
+        Free();
+        TakeFrom(other);
+    }
+    return *this;
+}
+
+// Takes `other`'s links (its block or its link in place) and leaves it empty; this list holds
+// nothing of its own when called.
+void LinkList::TakeFrom(LinkList& other) noexcept {
+    count = other.count;
+    capacity = other.capacity;
     if (capacity > 1)
         many = other.many;
     else
@@ -372,22 +388,6 @@ LinkList::LinkList(LinkList&& other) noexcept : count(other.count), capacity(oth
     other.count = 0;
     other.capacity = 1;
     other.one = Link{};
-}
-
-LinkList& LinkList::operator=(LinkList&& other) noexcept {
-    if (this != &other) {
-        Free();
-        count = other.count;
-        capacity = other.capacity;
-        if (capacity > 1)
-            many = other.many;
-        else
-            one = other.one;
-        other.count = 0;
-        other.capacity = 1;
-        other.one = Link{};
-    }
-    return *this;
 }
 
 void LinkList::Free() {

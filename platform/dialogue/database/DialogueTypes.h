@@ -245,6 +245,7 @@ private:
     Link* Data() { return capacity > 1 ? many : &one; }
     const Link* Data() const { return capacity > 1 ? many : &one; }
     void Free();
+    void TakeFrom(LinkList& other) noexcept;
 
     uint32_t count = 0;
     uint32_t capacity = 1; // 1: the link in place; more: `many` holds that many

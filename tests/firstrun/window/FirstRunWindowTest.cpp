@@ -3,6 +3,7 @@
 // through the text input, a portrait from the gallery), the quiz, then the phone's home.
 // Captures of each page; GHOSTLINE_PHONE_SHOTS names the folder that keeps them.
 #include "FirstRunHarness.h"
+#include "WindowShots.h"
 #include "XvfbDisplay.h"
 
 #include "foundation/AppDataManager.h"
@@ -38,11 +39,8 @@ namespace {
 
 namespace E = FirstRunElements;
 
-std::string ShotPath(const std::string& name) {
-    const char* keep = std::getenv("GHOSTLINE_PHONE_SHOTS");
-    return std::string(keep && *keep ? keep : ::testing::TempDir().c_str()) + "/" + name;
-}
-
+// The player's hands: taps and typed text through the window system, each followed by the
+// frames the game needs to answer, and captures of what the canvases show.
 class Player {
 public:
     explicit Player(plat::Window& window) : window(window) {}
@@ -50,17 +48,7 @@ public:
     void Tap(FirstRunHarness& h, plat::ui::Node& n) { Tap(h, h.Canvas(), n); }
     // A node on another canvas (the native pages' over the phone's).
     void Tap(FirstRunHarness& h, plat::ui::Canvas& canvas, plat::ui::Node& n) {
-        canvas.EnsureLayout();
-        plat::Vec2 at = canvas.CanvasToScreen(n.WorldRect().Center());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = int(at.x);
-            e.button.y = int(at.y);
-            EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-            h.Run(FirstRunHarness::kFrame);
-        }
+        TapThroughWindow(canvas, n, [&] { h.Run(FirstRunHarness::kFrame); });
         h.Run(1);
     }
     void Type(FirstRunHarness& h, const std::string& text) {
@@ -70,17 +58,7 @@ public:
         EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         h.Run(0.3);
     }
-    void Shot(FirstRunHarness&, const std::string& name) {
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(window.PollEvents());
-            window.GetRenderer().BeginFrame(plat::Colour{0, 0, 0, 1});
-            plat::ui::Canvas::DrawAll(window.GetRenderer()); // the phone and the pages over it
-            window.Present();
-        }
-        auto shot = window.GetRenderer().CaptureFrame();
-        ASSERT_TRUE(shot);
-        EXPECT_TRUE(plat::WritePng(*shot, ShotPath(name)));
-    }
+    void Shot(FirstRunHarness&, const std::string& name) { WriteShot(window, name); }
 
     plat::Window& window;
 };
