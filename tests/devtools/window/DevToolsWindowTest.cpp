@@ -1,7 +1,7 @@
 // The developer tools over the demo story in a real window under Xvfb: the DEV button opens
 // the debug menu, a jump typed into it moves a conversation on, and the log console shows the
 // log's lines. GHOSTLINE_PHONE_SHOTS names the folder that keeps the captures.
-#include "XvfbDisplay.h"
+#include "PhoneShapedWindowTest.h"
 
 #include "app/scene/GameContent.h"
 #include "app/scene/MainUIScene.h"
@@ -19,7 +19,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
-#include "tests/phone/window/WindowShots.h"
+#include "tests/phone/window/PhoneAtWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -35,47 +35,32 @@ extern "C" const char* __asan_default_options() {
 namespace ghostline {
 namespace {
 
-constexpr double kFrame = 0.1;
+// What the developer tools add to the phone, made before it: the console keeps the start-up's
+// lines.
+struct DevParts {
+    LogConsole console;
+    DebugMenuCtrler* menu = nullptr;
+    DevToolsView dev;
+};
 
-class DevWindow {
+// The tools are built into the phone's scene, and updated after its view each frame.
+testing::PhoneAtWindowSetup WithDevTools(DevParts& parts) {
+    testing::PhoneAtWindowSetup setup;
+    setup.alsoBuild = [&parts](plat::Engine& e, plat::ui::Canvas& on) {
+        parts.menu = &e.CreateObject("DebugMenu").AddComponent<DebugMenuCtrler>();
+        parts.menu->keepEntry = true;
+        parts.dev = BuildDevToolsView(on, *parts.menu, parts.console);
+    };
+    setup.eachFrame = [&parts] { parts.dev.Update(); };
+    setup.settleAfterTap = 0.5;
+    return setup;
+}
+
+class DevWindow : DevParts, public testing::PhoneAtWindow {
 public:
     DevWindow(plat::Window& window, const std::string& dataDir)
-        : window(window), clock(std::make_shared<plat::ManualClock>(
-                              plat::DateTime::FromFields(2026, 12, 24, 20, 0, 0))),
-          scoped(clock) {
-        content = GameContent::Load(std::string(GHOSTLINE_SOURCE_DIR) + "/content");
-        for (const std::string& e : content.errors)
-            ADD_FAILURE() << e;
-        plat::Localization::Shared().SetCurrentLanguage("zh-TW");
-        engine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
-            MainUIOptions options;
-            options.dataDir = dataDir;
-            ui = BuildMainUI(e, content, options);
-            canvas = &e.CreateObject("Canvas").AddComponent<plat::ui::Canvas>();
-            canvas->SetScreenSize(window.Size(), window.PixelScale());
-            view = BuildMainUIView(*canvas, *ui);
-            menu = &e.CreateObject("DebugMenu").AddComponent<DebugMenuCtrler>();
-            menu->keepEntry = true;
-            dev = BuildDevToolsView(*canvas, *menu, console);
-        });
-        engine.LoadScene("MainUI");
-    }
-    ~DevWindow() { engine.Quit(); }
+        : PhoneAtWindow(window, dataDir, WithDevTools(*this)) {}
 
-    void Run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += kFrame) {
-            EXPECT_TRUE(window.PollEvents());
-            plat::ui::Canvas::ProcessInputAll(window.GetInput());
-            clock->Advance(kFrame);
-            engine.Step(kFrame);
-            view->Update();
-            dev.Update();
-        }
-    }
-    void Tap(plat::ui::Node& n) {
-        testing::TapThroughWindow(*canvas, n, [this] { Run(kFrame); });
-        Run(0.5);
-    }
     void Type(const std::string& text) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
@@ -83,40 +68,19 @@ public:
         EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         Run(0.3);
     }
-    void Shot(const std::string& name) { testing::WriteShot(window, name); }
     plat::ui::Node& Find(const char* name) {
         plat::ui::Node* n = canvas->Root().FindDeep(name);
         EXPECT_NE(n, nullptr) << name;
         return *n;
     }
-
-    plat::Window& window;
-    std::shared_ptr<plat::ManualClock> clock;
-    plat::ScopedClock scoped;
-    LogConsole console; // before the scene: it keeps the start-up's lines
-    GameContent content;
-    plat::Engine engine;
-    std::unique_ptr<MainUI> ui;
-    plat::ui::Canvas* canvas = nullptr;
-    std::unique_ptr<MainUIView> view;
-    DebugMenuCtrler* menu = nullptr;
-    DevToolsView dev;
 };
+
+using DevToolsWindow = testsupport::PhoneShapedWindowTest;
 
 } // namespace
 
-TEST(DevToolsWindow, TheMenuJumpsTheStoryAndTheConsoleShowsTheLog) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
-    std::string dataDir = (std::filesystem::temp_directory_path() /
-                           ("ghostline-devtools-window-" + std::to_string(::getpid())))
-                              .string();
-    std::filesystem::remove_all(dataDir);
+TEST_F(DevToolsWindow, TheMenuJumpsTheStoryAndTheConsoleShowsTheLog) {
+    const std::string dataDir = DataDir().string();
     {
         DevWindow w(*window, dataDir);
         w.Run(2);
@@ -147,7 +111,6 @@ TEST(DevToolsWindow, TheMenuJumpsTheStoryAndTheConsoleShowsTheLog) {
         EXPECT_NE(lines->GetText().find("[info]"), std::string::npos) << lines->GetText();
         w.Shot("screen-devtools-log.png");
     }
-    std::filesystem::remove_all(dataDir);
 }
 
 } // namespace ghostline

@@ -3,8 +3,8 @@
 // through the text input, a portrait from the gallery), the quiz, then the phone's home.
 // Captures of each page; GHOSTLINE_PHONE_SHOTS names the folder that keeps them.
 #include "FirstRunHarness.h"
+#include "PhoneShapedWindowTest.h"
 #include "WindowShots.h"
-#include "XvfbDisplay.h"
 
 #include "foundation/AppDataManager.h"
 #include "foundation/ESCacheMgr.h"
@@ -63,14 +63,9 @@ public:
     plat::Window& window;
 };
 
-TEST(FirstRunWindow, ANewPlayerGoesFromTheIntroToTheHomePage) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
+using FirstRunWindow = testsupport::PhoneShapedWindowTest;
+
+TEST_F(FirstRunWindow, ANewPlayerGoesFromTheIntroToTheHomePage) {
     Player p(*window);
 
     MainUIOptions options;

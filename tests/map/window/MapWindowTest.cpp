@@ -1,7 +1,7 @@
 // The map page in a real window under Xvfb and Mesa: pins on the schematic background, then the
 // same pins on tiles from a loopback tile server that draws them. GHOSTLINE_PHONE_SHOTS names
 // the folder that keeps the captures (docs/ for the README).
-#include "XvfbDisplay.h"
+#include "PhoneShapedWindowTest.h"
 
 #include "phone/MapPageCtrler.h"
 #include "phone/MapPageView.h"
@@ -61,18 +61,10 @@ std::string StreetTile(int x, int y) {
     return std::string(png.begin(), png.end());
 }
 
-TEST(MapWindow, PinsOnTheSchematicThenOnTilesFromATileServer) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
+using MapWindow = testsupport::PhoneShapedWindowTest;
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("ghostline_map_window_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+TEST_F(MapWindow, PinsOnTheSchematicThenOnTilesFromATileServer) {
+    const std::filesystem::path dir = DataDir();
     plat::Paths::SetDataDirOverride(dir.string());
     HttpSettings http;
     http.networkReachable = true;
@@ -189,8 +181,6 @@ TEST(MapWindow, PinsOnTheSchematicThenOnTilesFromATileServer) {
     HttpUtility::SetSettings(HttpSettings{});
     plat::NetworkReachability::SetOverride(std::nullopt);
     plat::Paths::SetDataDirOverride("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // camera: two printed cards move in front of it; the first gets its picture hint faded in,
 // the second its video drawn on it, following it as it moves. GHOSTLINE_PHONE_SHOTS names the
 // folder that keeps the captures.
+#include "PhoneShapedWindowTest.h"
 #include "WindowShots.h"
-#include "XvfbDisplay.h"
 
 #include "media/ARCameraManager.h"
 #include "media/ARCameraView.h"
@@ -56,14 +56,9 @@ long DifferenceInside(const plat::Image& a, const plat::Image& b,
     return sum / std::max(1, (xb - xa) * (yb - ya));
 }
 
-TEST(ARWindow, CardsFoundHintFadedInAndTheVideoOnTheMovingCard) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
+using ARWindow = testsupport::PhoneShapedWindowTest;
+
+TEST_F(ARWindow, CardsFoundHintFadedInAndTheVideoOnTheMovingCard) {
     plat::Paths::SetContentDir(std::string(GHOSTLINE_SOURCE_DIR) + "/content");
 
     plat::Engine engine;

@@ -2,7 +2,7 @@
 // game's own window host (so the glitch pass over the screen is in the capture): the warning,
 // the black screen with the glitch, the map with the target, and the hunted countdown.
 // GHOSTLINE_PHONE_SHOTS names the folder that keeps the captures.
-#include "XvfbDisplay.h"
+#include "PhoneShapedWindowTest.h"
 
 #include "app/WindowHost.h"
 #include "app/scene/GameContent.h"
@@ -40,9 +40,9 @@ namespace {
 
 constexpr double kFrame = 0.1;
 
-class ModesWindow {
+class ModesPlayer {
 public:
-    ModesWindow(std::unique_ptr<plat::Window> window, const std::string& dataDir)
+    ModesPlayer(std::unique_ptr<plat::Window> window, const std::string& dataDir)
         : host(std::move(window)), clock(std::make_shared<plat::ManualClock>(
                                        plat::DateTime::FromFields(2026, 12, 24, 22, 0, 0))),
           scoped(clock) {
@@ -60,7 +60,7 @@ public:
         });
         engine.LoadScene("MainUI");
     }
-    ~ModesWindow() { engine.Quit(); }
+    ~ModesPlayer() { engine.Quit(); }
 
     void Run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) {
@@ -90,24 +90,16 @@ public:
     std::unique_ptr<MainUIView> view;
 };
 
+using ModesWindow = testsupport::PhoneShapedWindowTest;
+
 } // namespace
 
-TEST(ModesWindow, BlackScreenWithTheGlitchThenTheHuntedCountdown) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
-    std::string dataDir = (std::filesystem::temp_directory_path() /
-                           ("ghostline-modes-window-" + std::to_string(::getpid())))
-                              .string();
-    std::filesystem::remove_all(dataDir);
+TEST_F(ModesWindow, BlackScreenWithTheGlitchThenTheHuntedCountdown) {
+    const std::string dataDir = DataDir().string();
     // The player stands 1.1 km south of the target the mode had.
     plat::LocationProvider::Install(std::make_shared<plat::FixedLocationProvider>(25.04, 121.5));
     {
-        ModesWindow w(std::move(window), dataDir);
+        ModesPlayer w(std::move(window), dataDir);
         w.Run(2);
         ESCacheMgr::Instance().Save(LocationServiceMgr::BlackScreenTargetInfoKey,
                                     std::string("25.05,121.5"));
@@ -149,7 +141,6 @@ TEST(ModesWindow, BlackScreenWithTheGlitchThenTheHuntedCountdown) {
         w.Shot("screen-hunted.png");
     }
     plat::LocationProvider::Install(nullptr);
-    std::filesystem::remove_all(dataDir);
 }
 
 } // namespace ghostline

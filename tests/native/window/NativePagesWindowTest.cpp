@@ -2,7 +2,7 @@
 // with a video file as the camera, the camera without one, the gallery with the game's sample
 // pictures, the crop view's oval portrait frame, the date-and-time and the date picker. Each
 // is captured; GHOSTLINE_PHONE_SHOTS names the folder that keeps the captures (docs/).
-#include "XvfbDisplay.h"
+#include "PhoneShapedWindowTest.h"
 
 #include "phone/native/CameraPageCtrler.h"
 #include "phone/native/CropViewCtrler.h"
@@ -45,15 +45,9 @@ int Distance(const uint8_t* px, int r, int g, int b) {
     return std::abs(px[0] - r) + std::abs(px[1] - g) + std::abs(px[2] - b);
 }
 
-TEST(NativePagesWindow, EachPageDrawsOverThePhone) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
+using NativePagesWindow = testsupport::PhoneShapedWindowTest;
 
+TEST_F(NativePagesWindow, EachPageDrawsOverThePhone) {
     plat::Paths::SetContentDir(std::string(GHOSTLINE_SOURCE_DIR) + "/content");
     auto& loc = plat::Localization::Shared();
     loc.LoadFolder(plat::Paths::ContentDir() + "/localization");

@@ -2,8 +2,8 @@
 // through the window system: each tab, the forum with a post thread, the map explanation,
 // settings switched to English and back. Captures of each (GHOSTLINE_PHONE_SHOTS names the
 // folder that keeps them; docs/ for the README's screenshots).
-#include "WindowShots.h"
-#include "XvfbDisplay.h"
+#include "PhoneAtWindow.h"
+#include "PhoneShapedWindowTest.h"
 
 #include "app/scene/GameContent.h"
 #include "app/scene/MainUIScene.h"
@@ -39,49 +39,14 @@ extern "C" const char* __asan_default_options() {
 namespace ghostline {
 namespace {
 
-constexpr double kFrame = 0.1;
 using plat::ui::Node;
 
-class HomeWindow {
+// The phone with the home page's tabs and a check of its labels.
+class HomePlayer : public testing::PhoneAtWindow {
 public:
-    HomeWindow(plat::Window& window, const std::string& dataDir)
-        : window(window), clock(std::make_shared<plat::ManualClock>(
-                              plat::DateTime::FromFields(2026, 12, 24, 20, 0, 0))),
-          scoped(clock) {
-        content = GameContent::Load(std::string(GHOSTLINE_SOURCE_DIR) + "/content");
-        for (const std::string& e : content.errors)
-            ADD_FAILURE() << e;
-        plat::Localization::Shared().SetCurrentLanguage("zh-TW");
-        engine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
-            MainUIOptions options;
-            options.dataDir = dataDir;
-            ui = BuildMainUI(e, content, options);
-            canvas = &e.CreateObject("Canvas").AddComponent<plat::ui::Canvas>();
-            canvas->SetScreenSize(window.Size(), window.PixelScale());
-            view = BuildMainUIView(*canvas, *ui);
-        });
-        engine.LoadScene("MainUI");
-    }
-    ~HomeWindow() { engine.Quit(); }
+    using PhoneAtWindow::PhoneAtWindow;
 
-    void Run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += kFrame) {
-            EXPECT_TRUE(window.PollEvents());
-            plat::ui::Canvas::ProcessInputAll(window.GetInput());
-            clock->Advance(kFrame);
-            engine.Step(kFrame);
-            view->Update();
-        }
-    }
-    void Tap(Node& n) {
-        ghostline::testing::TapThroughWindow(*canvas, n, [this] { Run(kFrame); });
-        Run(1);
-    }
     void TapTab(HomeTab t) { Tap(view->homeTabs->tabButtons[size_t(t)]->GetNode()); }
-    void Shot(const std::string& name) {
-        canvas->EnsureLayout();
-        ghostline::testing::WriteShot(window, name);
-    }
     // Every label of the tab bar and the settings rows shown fits its box in one line.
     void ExpectLabelsFit(const char* language) {
         canvas->EnsureLayout();
@@ -99,33 +64,16 @@ public:
                 << t->GetText() << " in " << language;
         }
     }
-
-    plat::Window& window;
-    std::shared_ptr<plat::ManualClock> clock;
-    plat::ScopedClock scoped;
-    GameContent content;
-    plat::Engine engine;
-    std::unique_ptr<MainUI> ui;
-    plat::ui::Canvas* canvas = nullptr;
-    std::unique_ptr<MainUIView> view;
 };
+
+using HomeWindow = testsupport::PhoneShapedWindowTest;
 
 } // namespace
 
-TEST(HomeWindow, TabsForumThreadMapAndSettingsInBothLanguages) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
-    std::string dataDir = (std::filesystem::temp_directory_path() /
-                           ("ghostline-home-window-" + std::to_string(::getpid())))
-                              .string();
-    std::filesystem::remove_all(dataDir);
+TEST_F(HomeWindow, TabsForumThreadMapAndSettingsInBothLanguages) {
+    const std::string dataDir = DataDir().string();
     {
-        HomeWindow p(*window, dataDir);
+        HomePlayer p(*window, dataDir);
         p.Run(180); // the first messages arrive
         HomePageCtrler& home = *p.ui->home;
         HomeView& tabs = *p.view->homeTabs;
@@ -204,7 +152,6 @@ TEST(HomeWindow, TabsForumThreadMapAndSettingsInBothLanguages) {
         p.TapTab(HomeTab::Messenger);
         EXPECT_EQ(p.view->homeTitle->GetText(), "好友");
     }
-    std::filesystem::remove_all(dataDir);
 }
 
 } // namespace ghostline

@@ -1,8 +1,8 @@
 // The memories page and a full-page video with its subtitles in a real window under Xvfb and
 // Mesa: the covers with a lock, then the first memory playing turned on its side with a
 // subtitle line. GHOSTLINE_PHONE_SHOTS names the folder that keeps the captures.
+#include "PhoneShapedWindowTest.h"
 #include "WindowShots.h"
-#include "XvfbDisplay.h"
 
 #include "media/SubtitleDisplayer.h"
 #include "media/SubtitleFileManager.h"
@@ -44,15 +44,9 @@ int Brightness(const plat::Image& img, plat::Vec2 p) {
     return px[0] + px[1] + px[2];
 }
 
-TEST(MemoriesWindow, CoversWithALockThenAVideoWithSubtitles) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
+using MemoriesWindow = testsupport::PhoneShapedWindowTest;
 
+TEST_F(MemoriesWindow, CoversWithALockThenAVideoWithSubtitles) {
     plat::Paths::SetContentDir(std::string(GHOSTLINE_SOURCE_DIR) + "/content");
     auto& loc = plat::Localization::Shared();
     loc.LoadFolder(plat::Paths::ContentDir() + "/localization");

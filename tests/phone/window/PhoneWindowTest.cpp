@@ -3,8 +3,8 @@
 // and left, what arrives while it is closed (badges, notifications), the chat again with
 // both sides and its next menu, and Escape as the back key. Captures of each. GHOSTLINE_PHONE_SHOTS
 // names the folder that keeps the captures (docs/ for the screenshots there).
-#include "WindowShots.h"
-#include "XvfbDisplay.h"
+#include "PhoneAtWindow.h"
+#include "PhoneShapedWindowTest.h"
 
 #include "app/scene/GameContent.h"
 #include "app/scene/MainUIScene.h"
@@ -42,45 +42,11 @@ extern "C" const char* __asan_default_options() {
 namespace ghostline {
 namespace {
 
-constexpr double kFrame = 0.1;
-
-class PhoneWindow {
+// The phone with the keys and clicks this test uses beside taps.
+class PhonePlayer : public testing::PhoneAtWindow {
 public:
-    PhoneWindow(plat::Window& window, const std::string& dataDir)
-        : window(window), clock(std::make_shared<plat::ManualClock>(
-                              plat::DateTime::FromFields(2026, 12, 24, 20, 0, 0))),
-          scoped(clock) {
-        content = GameContent::Load(std::string(GHOSTLINE_SOURCE_DIR) + "/content");
-        for (const std::string& e : content.errors)
-            ADD_FAILURE() << e;
-        plat::Localization::Shared().SetCurrentLanguage("zh-TW");
-        engine.RegisterScene("MainUI", [&](plat::Engine& e, plat::Scene&) {
-            MainUIOptions options;
-            options.dataDir = dataDir;
-            ui = BuildMainUI(e, content, options);
-            canvas = &e.CreateObject("Canvas").AddComponent<plat::ui::Canvas>();
-            canvas->SetScreenSize(window.Size(), window.PixelScale());
-            view = BuildMainUIView(*canvas, *ui);
-        });
-        engine.LoadScene("MainUI");
-    }
-    ~PhoneWindow() { engine.Quit(); }
+    using PhoneAtWindow::PhoneAtWindow;
 
-    // The game's frame: the window's events (taps, keys) first, then the engine's frame.
-    void Run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += kFrame) {
-            EXPECT_TRUE(window.PollEvents());
-            plat::ui::Canvas::ProcessInputAll(window.GetInput());
-            clock->Advance(kFrame);
-            engine.Step(kFrame);
-            view->Update();
-        }
-    }
-    // A tap with the mouse, through the window system.
-    void Tap(plat::ui::Node& n) {
-        ghostline::testing::TapThroughWindow(*canvas, n, [this] { Run(kFrame); });
-        Run(1);
-    }
     void PressEscape() {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -88,39 +54,20 @@ public:
         EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         Run(1);
     }
-    void Shot(const std::string& name) { ghostline::testing::WriteShot(window, name); }
     void Click(plat::ui::Node& n) {
         canvas->ClickAt(n.WorldRect().Center());
         Run(1);
     }
-
-    plat::Window& window;
-    std::shared_ptr<plat::ManualClock> clock;
-    plat::ScopedClock scoped;
-    GameContent content;
-    plat::Engine engine;
-    std::unique_ptr<MainUI> ui;
-    plat::ui::Canvas* canvas = nullptr;
-    std::unique_ptr<MainUIView> view;
 };
+
+using PhoneWindow = testsupport::PhoneShapedWindowTest;
 
 } // namespace
 
-TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
-
-    std::string dataDir = (std::filesystem::temp_directory_path() /
-                           ("ghostline-phone-window-" + std::to_string(::getpid())))
-                              .string();
-    std::filesystem::remove_all(dataDir);
+TEST_F(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
+    const std::string dataDir = DataDir().string();
     {
-        PhoneWindow p(*window, dataDir);
+        PhonePlayer p(*window, dataDir);
         p.Run(180); // three minutes of the evening: the first messages arrive
         FriendListUICtrler& friends = *p.ui->friendList;
         ASSERT_FALSE(friends.listViewRoot.empty()) << "nobody wrote in three minutes";
@@ -212,7 +159,6 @@ TEST(PhoneWindow, DemoStoryFriendsChatAndNotifications) {
         EXPECT_EQ(p.ui->store->CurrentConversationID(), -1);
         p.Shot("screen-after-back.png");
     }
-    std::filesystem::remove_all(dataDir);
 }
 
 } // namespace ghostline

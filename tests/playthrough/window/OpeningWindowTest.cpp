@@ -5,8 +5,8 @@
 // confirms each message window and takes the picture the camera page shows, until the
 // library meeting and its shelf photo are done. Everything goes through taps on the real
 // pages, on the manual clock. GHOSTLINE_PHONE_SHOTS keeps the captures (docs/ for the README).
-#include "WindowShots.h"
-#include "XvfbDisplay.h"
+#include "PhoneAtWindow.h"
+#include "PhoneShapedWindowTest.h"
 
 #include "app/scene/GameContent.h"
 #include "app/scene/MainUIScene.h"
@@ -55,58 +55,28 @@ extern "C" const char* __asan_default_options() {
 namespace ghostline {
 namespace {
 
-constexpr double kFrame = 0.1;
-using ghostline::testing::TapThroughWindow;
-using ghostline::testing::WriteShot;
-
 bool IsTrue(const plat::DynValue& v) {
     return std::holds_alternative<bool>(v) && std::get<bool>(v);
 }
 
-class PlayerAtTheWindow {
+// As the game starts a registered player, with the player's patience: a task waiting for a
+// service holds the button lock, and its answer comes in real time, so the story waits a
+// little too, as it would on the phone.
+testing::PhoneAtWindowSetup AsARegisteredPlayer() {
+    testing::PhoneAtWindowSetup setup;
+    setup.options.pageSequence = true;
+    setup.eachFrame = [] {
+        if (plat::ui::UIAnimation::ButtonsLocked())
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    };
+    setup.settleAfterTap = 0;
+    return setup;
+}
+
+class PlayerAtTheWindow : public testing::PhoneAtWindow {
 public:
     PlayerAtTheWindow(plat::Window& window, const std::string& dataDir)
-        : window(window), clock(std::make_shared<plat::ManualClock>(
-                              plat::DateTime::FromFields(2026, 12, 24, 20, 0, 0))),
-          scoped(clock) {
-        content = GameContent::Load(plat::Paths::ContentDir());
-        for (const std::string& e : content.errors)
-            ADD_FAILURE() << e;
-        plat::Localization::Shared().SetCurrentLanguage("zh-TW");
-        engine.RegisterScene("MainUI", [&, dataDir](plat::Engine& e, plat::Scene&) {
-            MainUIOptions options;
-            options.dataDir = dataDir;
-            options.pageSequence = true; // as the game starts a registered player
-            ui = BuildMainUI(e, content, options);
-            canvas = &e.CreateObject("Canvas").AddComponent<plat::ui::Canvas>();
-            canvas->SetScreenSize(window.Size(), window.PixelScale());
-            view = BuildMainUIView(*canvas, *ui);
-        });
-        engine.LoadScene("MainUI");
-    }
-    ~PlayerAtTheWindow() { engine.Quit(); }
-
-    void Run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += kFrame) {
-            EXPECT_TRUE(window.PollEvents());
-            plat::ui::Canvas::ProcessInputAll(window.GetInput());
-            clock->Advance(kFrame);
-            engine.Step(kFrame);
-            view->Update();
-            // A task waiting for a service holds the button lock; its answer comes in real
-            // time, so the story waits a little too, as it would on the phone.
-            if (plat::ui::UIAnimation::ButtonsLocked())
-                std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-    }
-    void Tap(plat::ui::Canvas& on, plat::ui::Node& n) {
-        TapThroughWindow(on, n, [this] { Run(kFrame); });
-    }
-    void Tap(plat::ui::Node& n) { Tap(*canvas, n); }
-    void Shot(const std::string& name) {
-        canvas->EnsureLayout();
-        WriteShot(window, name);
-    }
+        : PhoneAtWindow(window, dataDir, AsARegisteredPlayer()) {}
 
     bool ChatOpen() const { return view->messager.element->IsVisible(); }
     plat::DynValue Variable(const std::string& name) {
@@ -211,14 +181,6 @@ public:
         return done();
     }
 
-    plat::Window& window;
-    std::shared_ptr<plat::ManualClock> clock;
-    plat::ScopedClock scoped;
-    GameContent content;
-    plat::Engine engine;
-    std::unique_ptr<MainUI> ui;
-    plat::ui::Canvas* canvas = nullptr;
-    std::unique_ptr<MainUIView> view;
     std::vector<std::string> log;
     int idle = 0;
     bool cameraShot = false, cropShot = false;
@@ -231,21 +193,12 @@ std::string Joined(const std::vector<std::string>& lines) {
     return all;
 }
 
+using OpeningWindow = testsupport::PhoneShapedWindowTest;
+
 } // namespace
 
-TEST(OpeningWindow, TheLibraryMeetingAndItsShelfPhotoCompleteOffline) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
-
-    const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() /
-        ("ghostline-opening-window-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dataDir);
+TEST_F(OpeningWindow, TheLibraryMeetingAndItsShelfPhotoCompleteOffline) {
+    const std::filesystem::path dataDir = DataDir();
     plat::Paths::SetDataDirOverride(dataDir.string());
     plat::Paths::SetContentDir(std::string(GHOSTLINE_SOURCE_DIR) + "/content");
     // What a fresh install has: no backend and no vision key in the settings, so the game
@@ -282,7 +235,6 @@ TEST(OpeningWindow, TheLibraryMeetingAndItsShelfPhotoCompleteOffline) {
     }
     plat::SetCameraStandIn("");
     services.Stop();
-    std::filesystem::remove_all(dataDir);
 }
 
 } // namespace ghostline

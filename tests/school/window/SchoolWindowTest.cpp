@@ -3,8 +3,8 @@
 // the corridor into a classroom, a book is looked at in 3D over the blurred room, the locked
 // room's code lock is opened, the school is left for the phone, and the living room is
 // entered. Captures of each; GHOSTLINE_PHONE_SHOTS names the folder that keeps them.
+#include "PhoneShapedWindowTest.h"
 #include "WindowShots.h"
-#include "XvfbDisplay.h"
 
 #include "app/WindowHost.h"
 #include "app/scene/GameContent.h"
@@ -55,9 +55,9 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 constexpr float kRad = 180 / 3.14159265f;
 
-class SchoolWindow {
+class SchoolPlayer {
 public:
-    SchoolWindow(std::unique_ptr<plat::Window> w, const std::string& dataDir)
+    SchoolPlayer(std::unique_ptr<plat::Window> w, const std::string& dataDir)
         : clock(std::make_shared<plat::ManualClock>(
               plat::DateTime::FromFields(2026, 12, 24, 20, 0, 0))),
           scoped(clock), host(std::move(w)) {
@@ -82,7 +82,7 @@ public:
         SchoolEntry::RegisterScenes(engine, school);
         engine.LoadScene(SceneNames::MainUI);
     }
-    ~SchoolWindow() {
+    ~SchoolPlayer() {
         engine.Quit();
         plat::Paths::SetDataDirOverride({});
     }
@@ -199,22 +199,14 @@ float Distance(plat::Vec3 a, plat::Vec3 b) {
     return std::sqrt(plat::Dot(d, d));
 }
 
+using SchoolWindow = testsupport::PhoneShapedWindowTest;
+
 } // namespace
 
-TEST(SchoolWindow, WalkThroughTheSchoolAndTheLivingRoom) {
-    testsupport::XvfbDisplay display;
-    if (display.XvfbMissing())
-        GTEST_SKIP() << display.Problem();
-    ASSERT_TRUE(display.Ready()) << display.Problem();
-    auto window = plat::Window::Create(
-        plat::WindowOptions{.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(window) << "no window on the display";
-    std::string dataDir = (std::filesystem::temp_directory_path() /
-                           ("ghostline-school-window-" + std::to_string(::getpid())))
-                              .string();
-    std::filesystem::remove_all(dataDir);
+TEST_F(SchoolWindow, WalkThroughTheSchoolAndTheLivingRoom) {
+    const std::string dataDir = DataDir().string();
     {
-        SchoolWindow s(std::move(window), dataDir);
+        SchoolPlayer s(std::move(window), dataDir);
         s.Run(2);
         // The story's operation takes the player in.
         ASSERT_TRUE(FunctionsManager::Instance().SendToManager(StoryOperations::GoToMetaSchool));
@@ -336,7 +328,6 @@ TEST(SchoolWindow, WalkThroughTheSchoolAndTheLivingRoom) {
         s.Look({0, 0.6f, -4.5f});
         s.Shot("screen-school-livingroom.png");
     }
-    std::filesystem::remove_all(dataDir);
 }
 
 } // namespace ghostline
