@@ -1,6 +1,8 @@
 #include "phone/LocalizedText.h"
 
 #include "platform/localization/Localization.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
 
@@ -43,6 +45,21 @@ plat::ui::Text& Localize(plat::ui::Text& text, const char* term) {
     loc.attached = true;
     loc.Refresh();
     return text;
+}
+
+plat::ui::Text& StretchedLabel(plat::ui::Node& parent, const std::string& name, float size,
+                               const plat::Colour& colour, plat::ui::TextAnchor align,
+                               const char* term) {
+    plat::ui::Node& n = parent.CreateChild(name);
+    n.StretchToParent();
+    plat::ui::Text& t = n.AddWidget<plat::ui::Text>("", size);
+    t.color = colour;
+    t.alignment = align;
+    t.richText = false;
+    t.raycastTarget = false;
+    if (term)
+        Localize(t, term);
+    return t;
 }
 
 } // namespace ghostline

@@ -8,9 +8,14 @@
 #include <memory>
 #include <string>
 
-namespace plat::ui {
-class Text;
+namespace plat {
+struct Colour;
 }
+namespace plat::ui {
+class Node;
+class Text;
+enum class TextAnchor;
+} // namespace plat::ui
 
 namespace ghostline {
 
@@ -33,6 +38,12 @@ inline constexpr std::array All = {
 
 // Adds a LocalizedText for `term` to the node of `text` and shows the translation.
 plat::ui::Text& Localize(plat::ui::Text& text, const char* term);
+
+// A plain label (no rich text, not a tap target) filling a new child `name` of `parent`;
+// localized when `term` is given, else empty for the caller to fill.
+plat::ui::Text& StretchedLabel(plat::ui::Node& parent, const std::string& name, float size,
+                               const plat::Colour& colour, plat::ui::TextAnchor align,
+                               const char* term = nullptr);
 
 class LocalizedText : public plat::ui::Widget {
 public:

@@ -1,6 +1,7 @@
 #include "app/scene/DownloadOBBView.h"
 
 #include "media/DownloadOBB.h"
+#include "phone/LocalizedText.h"
 #include "phone/native/NativePages.h"
 #include "phone/theme/Theme.h"
 #include "platform/engine/Engine.h"
@@ -24,18 +25,6 @@ namespace {
 constexpr float kWidth = 600;
 constexpr Colour kTrack = Colour::Rgba8(214, 218, 228);
 
-Text& Label(Node& parent, const std::string& name, float size, const Colour& color,
-            TextAnchor align) {
-    Node& n = parent.CreateChild(name);
-    n.StretchToParent();
-    Text& t = n.AddWidget<Text>("", size);
-    t.color = color;
-    t.alignment = align;
-    t.richText = false;
-    t.raycastTarget = false;
-    return t;
-}
-
 // Texts of this screen are the gate's own, in English, and not localised.
 UIButton& Button(Node& page, const std::string& name, const std::string& text, float y,
                  const Colour& background, const Colour& ink) {
@@ -44,7 +33,7 @@ UIButton& Button(Node& page, const std::string& name, const std::string& text, f
     Image& bg = n.AddWidget<Image>(background);
     UIButton& b = n.AddWidget<UIButton>();
     b.targetGraphic = &bg;
-    Text& label = Label(n, "Text", theme::kBodyFont, ink, TextAnchor::MiddleCenter);
+    Text& label = StretchedLabel(n, "Text", theme::kBodyFont, ink, TextAnchor::MiddleCenter);
     label.SetText(text);
     label.bold = true;
     return b;
@@ -69,15 +58,16 @@ DownloadOBBView BuildDownloadOBBView(plat::Engine& engine, DownloadOBB& obb) {
     header.AddWidget<Image>(theme::kHeader);
     Node& title = header.CreateChild("Title");
     title.StretchToParent(0, 0, theme::kStatusBarHeight, 0);
-    Text& titleText =
-        Label(title, "Text", theme::kTitleFont, theme::kHeaderText, TextAnchor::MiddleCenter);
+    Text& titleText = StretchedLabel(title, "Text", theme::kTitleFont, theme::kHeaderText,
+                                     TextAnchor::MiddleCenter);
     titleText.SetText("Game Content");
     titleText.bold = true;
 
     const float top = -(theme::kStatusBarHeight + theme::kHeaderHeight);
     Node& status = page.CreateChild("Status");
     status.Place({0.5f, 1}, {0, top - 40}, {kWidth, 220});
-    obb.label = &Label(status, "Text", theme::kBodyFont, theme::kInk, TextAnchor::MiddleCenter);
+    obb.label =
+        &StretchedLabel(status, "Text", theme::kBodyFont, theme::kInk, TextAnchor::MiddleCenter);
 
     Node& field = page.CreateChild("Folder");
     field.Place({0.5f, 1}, {0, top - 290}, {kWidth, 80});
@@ -86,7 +76,7 @@ DownloadOBBView BuildDownloadOBBView(plat::Engine& engine, DownloadOBB& obb) {
     Node& area = field.CreateChild("Text Area");
     area.StretchToParent(20, 20, 0, 0);
     input.textComponent =
-        &Label(area, "Text", theme::kNameFont, theme::kInk, TextAnchor::MiddleLeft);
+        &StretchedLabel(area, "Text", theme::kNameFont, theme::kInk, TextAnchor::MiddleLeft);
     input.textComponent->wrap = false;
     obb.inputField = &input;
 
@@ -106,8 +96,8 @@ DownloadOBBView BuildDownloadOBBView(plat::Engine& engine, DownloadOBB& obb) {
 
     Node& speed = page.CreateChild("Speed");
     speed.Place({0.5f, 1}, {0, top - 430}, {kWidth, 48});
-    obb.speedLabel =
-        &Label(speed, "Text", theme::kNameFont, theme::kSubtleInk, TextAnchor::MiddleCenter);
+    obb.speedLabel = &StretchedLabel(speed, "Text", theme::kNameFont, theme::kSubtleInk,
+                                     TextAnchor::MiddleCenter);
 
     v.downloadButton =
         &Button(page, "Download", "Download", top - 520, theme::kAccent, Colour::White());

@@ -56,20 +56,6 @@ constexpr Colour kPlaceholderInk = Colour::Rgba8(160, 164, 178);
 constexpr Colour kBadEndBackground = Colour::Rgba8(12, 6, 8);
 constexpr Colour kBadEndInk = Colour::Rgba8(210, 40, 48);
 
-Text& Label(Node& parent, const std::string& name, float size, const Colour& color,
-            TextAnchor align, const char* term = nullptr) {
-    Node& n = parent.CreateChild(name);
-    n.StretchToParent();
-    Text& t = n.AddWidget<Text>("", size);
-    t.color = color;
-    t.alignment = align;
-    t.richText = false;
-    t.raycastTarget = false;
-    if (term)
-        Localize(t, term);
-    return t;
-}
-
 // A full-screen page below the status bar, fading in and out.
 UIElement& Page(Node& parent, const char* name, const Colour& background) {
     Node& page = parent.CreateChild(std::string(name) + " Page");
@@ -89,7 +75,8 @@ void Header(Node& page, const char* term) {
     header.SetSizeDelta({0, theme::kHeaderHeight});
     header.SetAnchoredPosition({0, 0});
     header.AddWidget<Image>(theme::kHeader);
-    Label(header, "Title", theme::kTitleFont, theme::kHeaderText, TextAnchor::MiddleCenter, term)
+    StretchedLabel(header, "Title", theme::kTitleFont, theme::kHeaderText, TextAnchor::MiddleCenter,
+                   term)
         .bold = true;
 }
 
@@ -100,8 +87,8 @@ UIButton& BigButton(Node& page, const std::string& name, const char* term, float
     Image& bg = n.AddWidget<Image>(theme::kAccent);
     UIButton& b = n.AddWidget<UIButton>();
     b.targetGraphic = &bg;
-    Label(n, "Text", theme::kBodyFont + 2, Colour::White(), TextAnchor::MiddleCenter, term).bold =
-        true;
+    StretchedLabel(n, "Text", theme::kBodyFont + 2, Colour::White(), TextAnchor::MiddleCenter, term)
+        .bold = true;
     return b;
 }
 
@@ -110,7 +97,7 @@ Text& TextAt(Node& page, const std::string& name, Vec2 position, Vec2 size, floa
              const Colour& color, TextAnchor align, const char* term = nullptr) {
     Node& n = page.CreateChild(name);
     n.Place({0.5f, 1}, position, size);
-    Text& t = Label(n, "Text", fontSize, color, align, term);
+    Text& t = StretchedLabel(n, "Text", fontSize, color, align, term);
     return t;
 }
 
@@ -124,10 +111,11 @@ InputField& Field(Node& page, const std::string& name, float y, const char* hint
     f.characterLimit = 40;
     Node& area = n.CreateChild("Text Area");
     area.StretchToParent(24, 24, 0, 0);
-    f.textComponent = &Label(area, "Text", theme::kBodyFont, theme::kInk, TextAnchor::MiddleLeft);
+    f.textComponent =
+        &StretchedLabel(area, "Text", theme::kBodyFont, theme::kInk, TextAnchor::MiddleLeft);
     f.textComponent->wrap = false;
-    f.placeholder = &Label(area, "Placeholder", theme::kBodyFont, kPlaceholderInk,
-                           TextAnchor::MiddleLeft, hint);
+    f.placeholder = &StretchedLabel(area, "Placeholder", theme::kBodyFont, kPlaceholderInk,
+                                    TextAnchor::MiddleLeft, hint);
     Node& line = n.CreateChild("Underline");
     line.SetAnchors({0, 0}, {1, 0});
     line.SetPivot({0.5f, 0});
@@ -173,7 +161,8 @@ void BuildPermission(Node& parent, PermissionPageCtrler& permission, FirstRunVie
         icon.raycastTarget = false;
         Node& text = row.CreateChild("Text");
         text.StretchToParent(120, 20, 10, 10);
-        Label(text, "Label", theme::kSmallFont + 2, theme::kInk, TextAnchor::MiddleLeft, term);
+        StretchedLabel(text, "Label", theme::kSmallFont + 2, theme::kInk, TextAnchor::MiddleLeft,
+                       term);
         y -= 170;
     }
     v.agreeButton = &BigButton(page, "Agree", Terms::AgreeBtnLabel, 90);
@@ -249,7 +238,7 @@ void BuildQuiz(Node& parent, const char* name, QuizPageCtrler& quiz, FirstRunVie
     slot.selectedColor = theme::kReplyCard;
     Node& text = option.CreateChild("Text");
     text.StretchToParent(28, 28, 0, 0);
-    Label(text, "Label", theme::kBodyFont, theme::kInk, TextAnchor::MiddleLeft);
+    StretchedLabel(text, "Label", theme::kBodyFont, theme::kInk, TextAnchor::MiddleLeft);
 
     v.optionsRoot = &options;
     v.nextButton = &BigButton(page, "Next", Terms::NextBtnLabel, 90);

@@ -46,20 +46,6 @@ constexpr float kCoverHeight = 96;     // the forum's cover strip
 constexpr float kSettingRowHeight = 116;
 constexpr int kTabCount = 5;
 
-Text& Label(Node& parent, const std::string& name, float size, const Colour& color,
-            TextAnchor align, const char* term = nullptr) {
-    Node& n = parent.CreateChild(name);
-    n.StretchToParent();
-    Text& t = n.AddWidget<Text>("", size);
-    t.color = color;
-    t.alignment = align;
-    t.richText = false;
-    t.raycastTarget = false;
-    if (term)
-        Localize(t, term);
-    return t;
-}
-
 Node& EdgeBar(Node& parent, const std::string& name, bool top, float height, const Colour& c) {
     Node& n = parent.CreateChild(name);
     n.SetAnchors({0, top ? 1.f : 0.f}, {1, top ? 1.f : 0.f});
@@ -98,7 +84,8 @@ Node& Portrait(Node& parent, float size) {
     Node& portrait = parent.CreateChild("Portrait");
     portrait.Place({0, 0.5f}, {0, 0}, {size, size});
     portrait.AddWidget<Image>().raycastTarget = false;
-    Label(portrait, "Initial", size * 0.45f, Colour::White(), TextAnchor::MiddleCenter).bold = true;
+    StretchedLabel(portrait, "Initial", size * 0.45f, Colour::White(), TextAnchor::MiddleCenter)
+        .bold = true;
     return portrait;
 }
 
@@ -164,8 +151,8 @@ Node& PostTemplate(Node& parent, const std::string& name, bool clickable) {
     Node& mark = foot.CreateChild("New");
     mark.Place({1, 0.5f}, {0, 0}, {84, 36});
     mark.AddWidget<Image>(theme::kBadge).raycastTarget = false;
-    Label(mark, "Text", theme::kBadgeFont, Colour::White(), TextAnchor::MiddleCenter,
-          HomeTerms::PostNewMark)
+    StretchedLabel(mark, "Text", theme::kBadgeFont, Colour::White(), TextAnchor::MiddleCenter,
+                   HomeTerms::PostNewMark)
         .bold = true;
     mark.SetActive(false);
 
@@ -187,8 +174,8 @@ ForumPageView BuildForumPage(Node& viewNode, Node& templates, ForumUICtrler& for
     logo.Place({0, 0.5f}, {28, 0}, {60, 60});
     logo.AddWidget<Image>().SetSprite(
         Sprite{theme::IconTexture(theme::Icon::Forum, Colour::White(), 96)});
-    Text& headline = Label(cover, "Headline", theme::kTitleFont - 4, Colour::White(),
-                           TextAnchor::MiddleLeft, HomeTerms::ForumHeadline);
+    Text& headline = StretchedLabel(cover, "Headline", theme::kTitleFont - 4, Colour::White(),
+                                    TextAnchor::MiddleLeft, HomeTerms::ForumHeadline);
     headline.GetNode().StretchToParent(104, 20, 0, 0);
     headline.bold = true;
 
@@ -202,8 +189,8 @@ ForumPageView BuildForumPage(Node& viewNode, Node& templates, ForumUICtrler& for
     panel.GetWidget<Image>()->SetColor(theme::kReplyCard);
     Node& hint = panel.CreateChild("Hint");
     hint.AddWidget<LayoutElement>().SetPreferredHeight(34);
-    Label(hint, "Text", theme::kSmallFont - 2, theme::kAccent, TextAnchor::MiddleLeft,
-          HomeTerms::PlayerPostHint)
+    StretchedLabel(hint, "Text", theme::kSmallFont - 2, theme::kAccent, TextAnchor::MiddleLeft,
+                   HomeTerms::PlayerPostHint)
         .bold = true;
     hint.SetAsFirstSibling();
     if (Node* foot = panel.Find("Foot"))
@@ -213,8 +200,8 @@ ForumPageView BuildForumPage(Node& viewNode, Node& templates, ForumUICtrler& for
     Image& postBg = post.AddWidget<Image>(theme::kAccent);
     v.postButton = &post.AddWidget<UIButton>();
     v.postButton->targetGraphic = &postBg;
-    Label(post, "Text", theme::kBodyFont, Colour::White(), TextAnchor::MiddleCenter,
-          HomeTerms::PlayerPostBtnLabel)
+    StretchedLabel(post, "Text", theme::kBodyFont, Colour::White(), TextAnchor::MiddleCenter,
+                   HomeTerms::PlayerPostBtnLabel)
         .bold = true;
     panel.SetActive(false);
     v.panel = &panel;
@@ -253,7 +240,8 @@ Node& SettingRow(Node& list, const std::string& name, const char* term) {
     Node& row = list.CreateChild(name);
     row.AddWidget<LayoutElement>().SetPreferredHeight(kSettingRowHeight);
     row.AddWidget<Image>(Colour::White());
-    Text& label = Label(row, "Label", theme::kBodyFont, theme::kInk, TextAnchor::MiddleLeft, term);
+    Text& label =
+        StretchedLabel(row, "Label", theme::kBodyFont, theme::kInk, TextAnchor::MiddleLeft, term);
     label.GetNode().StretchToParent(32, 300, 0, 0);
     Node& divider = EdgeBar(row, "Divider", false, 2, theme::kDivider);
     divider.SetOffsetMin({32, 0});
@@ -275,7 +263,8 @@ SettingPageView BuildSettingsPage(Node& viewNode, SettingUICtrler& settings, Mai
     v.language = &drop.AddWidget<Dropdown>();
     v.language->itemHeight = 80;
     v.language->itemTextColor = theme::kInk;
-    Text& caption = Label(drop, "Caption", theme::kBodyFont, theme::kInk, TextAnchor::MiddleCenter);
+    Text& caption =
+        StretchedLabel(drop, "Caption", theme::kBodyFont, theme::kInk, TextAnchor::MiddleCenter);
     caption.GetNode().StretchToParent(12, 12, 0, 0);
     v.language->captionText = &caption;
 
@@ -314,8 +303,8 @@ SettingPageView BuildSettingsPage(Node& viewNode, SettingUICtrler& settings, Mai
         Image& bg = b.AddWidget<Image>(theme::kAccent);
         button = &b.AddWidget<UIButton>();
         button->targetGraphic = &bg;
-        Label(b, "Text", theme::kBodyFont - 2, Colour::White(), TextAnchor::MiddleCenter,
-              HomeTerms::SettingUpdateBtnLabel)
+        StretchedLabel(b, "Text", theme::kBodyFont - 2, Colour::White(), TextAnchor::MiddleCenter,
+                       HomeTerms::SettingUpdateBtnLabel)
             .bold = true;
         row.SetActive(false);
         return row;
@@ -355,8 +344,8 @@ void Placeholder(Node& viewNode, theme::Icon icon, const char* term, const Colou
     Node& pic = viewNode.CreateChild("Placeholder Icon");
     pic.Place({0.5f, 0.5f}, {0, 80}, {200, 200});
     pic.AddWidget<Image>().SetSprite(Sprite{theme::IconTexture(icon, ink.WithAlpha(0.35f), 200)});
-    Text& line =
-        Label(viewNode, "Placeholder", theme::kBodyFont, ink, TextAnchor::MiddleCenter, term);
+    Text& line = StretchedLabel(viewNode, "Placeholder", theme::kBodyFont, ink,
+                                TextAnchor::MiddleCenter, term);
     line.GetNode().Place({0.5f, 0.5f}, {0, -70}, {600, 60});
 }
 
@@ -555,8 +544,8 @@ std::unique_ptr<HomeView> BuildHomeView(MainUIView& view, MainUI& ui) {
         Image& img = ic.AddWidget<Image>();
         img.SetSprite(Sprite{theme::IconTexture(icon, theme::kTabIdle)});
         img.raycastTarget = false;
-        Text& label =
-            Label(n, "Text", theme::kTabFont - 4, theme::kTabIdle, TextAnchor::MiddleCenter, term);
+        Text& label = StretchedLabel(n, "Text", theme::kTabFont - 4, theme::kTabIdle,
+                                     TextAnchor::MiddleCenter, term);
         label.GetNode().Place({0.5f, 0}, {0, 10}, {kTabButtonWidth, 34});
         label.wrap = false;
         label.bold = true;

@@ -15,16 +15,7 @@ using namespace plat::ui;
 
 Text& Label(Node& parent, const std::string& name, const char* term, float fontSize,
             plat::Colour colour, TextAnchor anchor) {
-    Node& n = parent.CreateChild(name);
-    n.StretchToParent();
-    Text& t = n.AddWidget<Text>("", fontSize);
-    t.color = colour;
-    t.alignment = anchor;
-    t.richText = false;
-    t.raycastTarget = false;
-    if (term)
-        Localize(t, term);
-    return t;
+    return StretchedLabel(parent, name, fontSize, colour, anchor, term);
 }
 
 UIButton& TextButton(Node& parent, const std::string& name, const char* term,
