@@ -83,10 +83,12 @@ bool IsAutomatic(const plat::ConversationDatabase& db, const plat::DialogueEntry
 }
 
 // The conditions one walk tests, in the environment looked up once for the walk (at its first
-// condition: a walk over entries without conditions needs none).
+// condition: a walk over entries without conditions needs none). The cache's table of the
+// conversation the walk starts in is looked up once too.
 class WalkConditions {
 public:
-    explicit WalkConditions(SharedState& s) : s(s) {}
+    explicit WalkConditions(SharedState& s, int homeConversationId = -1)
+        : s(s), home(homeConversationId) {}
 
     // Whether the entry's condition holds; a Lua error leaves State().lastError set.
     bool Hold(const plat::DialogueEntry& entry) {
@@ -95,6 +97,8 @@ public:
         if (!resolved) {
             lua = BoundLua();
             resolved = true;
+            if (lua && home >= 0)
+                homeTable = &s.conditions.TableOf(*lua, home);
         }
         if (!lua) {
             s.lastError = "no Lua environment to test the condition of conversation " +
@@ -103,7 +107,8 @@ public:
             plat::Log::Error(s.lastError);
             return false;
         }
-        return s.conditions.Holds(*lua, entry, s.lastError);
+        return s.conditions.Holds(*lua, entry, s.lastError,
+                                  entry.conversationId == home ? homeTable : nullptr);
     }
 
     // The walks' common test.
@@ -117,9 +122,27 @@ public:
 
 private:
     SharedState& s;
+    int home;
     plat::LuaEnvironment* lua = nullptr;
+    DialogSysUtilityConditions::Table* homeTable = nullptr;
     bool resolved = false;
 };
+
+// The entry a link leads to; links inside the walk's own conversation skip the database's
+// conversation lookup.
+const plat::DialogueEntry* Linked(const plat::ConversationDatabase& db,
+                                  const plat::Conversation* home, const plat::Link& link) {
+    return home && link.conversationId == home->id ? home->FindEntry(link.entryId)
+                                                   : db.FindEntry(link);
+}
+
+// Empties the visited set for a walk in `home` (entry ids are about its entry count).
+void StartVisits(SharedState& s, const plat::Conversation* home) {
+    if (home)
+        s.visited.Clear(home->id, home->entries.size() + 1);
+    else
+        s.visited.Clear();
+}
 
 const plat::DialogueEntry* StartEntry(const plat::ConversationDatabase& db, int conversationID,
                                       int initialDialogEntryID) {
@@ -405,11 +428,13 @@ int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& valid
                                               int conversationID, int initialDialogEntryID) {
     SharedState& s = State();
     s.lastError.clear();
-    const plat::DialogueEntry* start = StartEntry(db, conversationID, initialDialogEntryID);
+    const plat::Conversation* home = db.FindConversation(conversationID);
+    const plat::DialogueEntry* start =
+        home ? home->FindEntry(initialDialogEntryID < 0 ? 0 : initialDialogEntryID) : nullptr;
     if (!start)
         return -1;
-    WalkConditions conditions(s);
-    s.visited.Clear();
+    WalkConditions conditions(s, home->id);
+    StartVisits(s, home);
     s.stack.clear();
     s.stack.push_back(start);
     while (!s.stack.empty()) {
@@ -418,7 +443,7 @@ int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& valid
         if (!s.visited.Insert(e->conversationId, e->id))
             continue;
         for (const plat::Link& link : e->links) {
-            const plat::DialogueEntry* n = db.FindEntry(link);
+            const plat::DialogueEntry* n = Linked(db, home, link);
             if (!conditions.Pass(validationFunc, n)) {
                 if (!s.lastError.empty())
                     return -1;
@@ -467,10 +492,11 @@ void DialogSysUtility::DepthFirstSearch(const DialogEntryValidation& validationF
                                         int depth) {
     SharedState& s = State();
     s.lastError.clear();
-    s.visited.Clear();
+    const plat::Conversation* home = db.FindConversation(start.conversationId);
+    StartVisits(s, home);
     s.stack.clear();
     s.stack.push_back(&start);
-    WalkConditions conditions(s);
+    WalkConditions conditions(s, start.conversationId);
     int count = 0;
     while (!s.stack.empty()) {
         const plat::DialogueEntry* e = s.stack.back();
@@ -483,7 +509,7 @@ void DialogSysUtility::DepthFirstSearch(const DialogEntryValidation& validationF
                 return;
         }
         for (const plat::Link& link : e->links) {
-            const plat::DialogueEntry* n = db.FindEntry(link);
+            const plat::DialogueEntry* n = Linked(db, home, link);
             if (!conditions.Pass(validationFunc, n)) {
                 if (!s.lastError.empty()) {
                     path.clear(); // a faulty condition: no path rather than a partial one

@@ -18,57 +18,77 @@ size_t Hash(uint64_t key) {
     return static_cast<size_t>(key);
 }
 
-// The environment keeps no text for a blank condition (it always holds).
-bool CompiledFrom(std::string_view compiled, std::string_view text) {
-    return compiled == text ||
-           (compiled.empty() && text.find_first_not_of(" \t\r\n") == std::string_view::npos);
-}
-
 } // namespace
 
-DialogSysUtilityConditions::Cached& DialogSysUtilityConditions::Slot(uint64_t key) {
-    const size_t mask = slots.size() - 1;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-        Cached& c = slots[i];
-        if (!c.handle.IsValid() || c.key == key)
-            return c;
-    }
-}
-
-void DialogSysUtilityConditions::Grow() {
-    std::vector<Cached> old;
-    old.swap(slots);
-    slots.resize(old.empty() ? 64 : old.size() * 2);
-    for (Cached& c : old)
-        if (c.handle.IsValid())
-            Slot(c.key) = c;
-}
-
-void DialogSysUtilityConditions::Compile(plat::LuaEnvironment& lua,
-                                         const plat::DialogueEntry& entry, Cached& cached) {
-    cached.handle = lua.CompileCondition(entry.condition, EntryContext(entry));
-    cached.text = lua.ConditionText(cached.handle);
-}
-
-bool DialogSysUtilityConditions::Holds(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry,
-                                       std::string& error) {
-    if (entry.condition.empty())
-        return true;
+void DialogSysUtilityConditions::Bind(plat::LuaEnvironment& lua) {
     if (environment != &lua) {
         Forget();
         environment = &lua;
     }
-    if ((count + 1) * 2 > slots.size())
+}
+
+DialogSysUtilityConditions::Table& DialogSysUtilityConditions::TableOf(plat::LuaEnvironment& lua,
+                                                                       int conversationId) {
+    Bind(lua);
+    if (const size_t* at = tableOf.Find(conversationId))
+        return *tables[*at];
+    tableOf[conversationId] = tables.size();
+    return *tables.emplace_back(std::make_unique<Table>());
+}
+
+DialogSysUtilityConditions::Keyed& DialogSysUtilityConditions::Slot(uint64_t key) {
+    const size_t mask = others.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+        Keyed& k = others[i];
+        if (!k.cached.handle.IsValid() || k.key == key)
+            return k;
+    }
+}
+
+void DialogSysUtilityConditions::Grow() {
+    std::vector<Keyed> old;
+    old.swap(others);
+    others.resize(old.empty() ? 64 : old.size() * 2);
+    for (Keyed& k : old)
+        if (k.cached.handle.IsValid())
+            Slot(k.key) = std::move(k);
+}
+
+DialogSysUtilityConditions::Cached&
+DialogSysUtilityConditions::Find(Table* table, const plat::DialogueEntry& entry) {
+    if (entry.id >= 0 && entry.id < kFlatLimit) {
+        Table& t = table ? *table : TableOf(*environment, entry.conversationId);
+        if (static_cast<size_t>(entry.id) >= t.size())
+            t.resize(static_cast<size_t>(entry.id) + 1);
+        return t[static_cast<size_t>(entry.id)];
+    }
+    if ((othersCount + 1) * 2 > others.size())
         Grow();
     const uint64_t key = Key(entry.conversationId, entry.id);
-    Cached& cached = Slot(key);
-    if (!cached.handle.IsValid()) {
-        cached.key = key;
-        ++count;
-        Compile(lua, entry, cached);
-    } else if (!CompiledFrom(cached.text, entry.condition)) {
-        lua.ReleaseCondition(cached.handle);
-        Compile(lua, entry, cached);
+    Keyed& k = Slot(key);
+    if (!k.cached.handle.IsValid()) {
+        k.key = key;
+        ++othersCount;
+    }
+    return k.cached;
+}
+
+bool DialogSysUtilityConditions::Holds(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry,
+                                       std::string& error, Table* table) {
+    if (entry.condition.empty())
+        return true;
+    Bind(lua);
+    Cached& cached = Find(table, entry);
+    if (cached.source.data() != entry.condition.data()) { // not known to be the same text
+        const bool compiled = cached.handle.IsValid();
+        if (!compiled || cached.source.view() != entry.condition.view()) {
+            if (compiled)
+                lua.ReleaseCondition(cached.handle);
+            else
+                ++count;
+            cached.handle = lua.CompileCondition(entry.condition, EntryContext(entry));
+        }
+        cached.source = entry.condition; // share the entry's block from now on
     }
     plat::LuaConditionResult result = lua.EvaluateCondition(cached.handle);
     if (!result.ok) {
@@ -79,15 +99,24 @@ bool DialogSysUtilityConditions::Holds(plat::LuaEnvironment& lua, const plat::Di
 }
 
 void DialogSysUtilityConditions::Clear() {
-    if (environment)
-        for (Cached& c : slots)
-            if (c.handle.IsValid())
-                environment->ReleaseCondition(c.handle);
+    if (environment) {
+        for (const auto& t : tables)
+            for (const Cached& c : *t)
+                if (c.handle.IsValid())
+                    environment->ReleaseCondition(c.handle);
+        for (const Keyed& k : others)
+            if (k.cached.handle.IsValid())
+                environment->ReleaseCondition(k.cached.handle);
+    }
     Forget();
 }
 
 void DialogSysUtilityConditions::Forget() {
-    slots.clear();
+    // The tables themselves stay (a walk may hold one while a nested call rebinds); emptied.
+    for (auto& t : tables)
+        Table().swap(*t);
+    others.clear();
+    othersCount = 0;
     count = 0;
     environment = nullptr;
 }

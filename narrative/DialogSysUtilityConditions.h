@@ -3,28 +3,45 @@
 //
 // A cached handle is used only while the entry's condition text still equals the text it was
 // compiled from (an entry may change when the database is rebuilt); otherwise it is compiled
-// again. The cache belongs to one Lua environment: binding another one empties it.
+// again. The cache keeps a share of the entry's text block, so the usual check is one pointer
+// compare: a block that is held cannot be freed and reused for another text. The cache belongs
+// to one Lua environment: binding another one empties it.
 //
-// The walks ask for every entry they pass, so the handles sit in a small open-addressed table
-// (one probe in the usual case, no node to follow) rather than a node-based map.
+// The walks ask for every entry they pass, so each conversation has a flat table indexed by
+// entry id (ids are small and dense in practice), found once per conversation by a walk; ids
+// beyond the table's reach go to one open-addressed table.
 #pragma once
 
+#include "platform/core/IdMap.h"
+#include "platform/core/PackedString.h"
 #include "platform/dialogue/database/DialogueTypes.h"
 #include "platform/dialogue/lua/LuaEnvironment.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ghostline {
 
 class DialogSysUtilityConditions {
 public:
+    struct Cached {
+        plat::LuaConditionHandle handle; // invalid: not compiled yet
+        plat::PackedString source;       // the text the handle was compiled from (shared)
+    };
+    // The entries of one conversation, by entry id.
+    using Table = std::vector<Cached>;
+
     // Whether the entry's condition holds; an empty condition holds without asking Lua. On a
     // Lua error (already logged by the environment with the entry as context) answers false
-    // and sets `error` to the environment's text.
-    bool Holds(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry, std::string& error);
+    // and sets `error` to the environment's text. `table` is the entry's conversation's, from
+    // TableOf (or null: looked up here).
+    bool Holds(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry, std::string& error,
+               Table* table = nullptr);
+    // The table of a conversation's entries in `lua`'s cache (made on first use). The table
+    // lives as long as the cache (emptied, not freed, when the cache is).
+    Table& TableOf(plat::LuaEnvironment& lua, int conversationId);
 
     // Forgets every handle (releasing them in the bound environment, when it is still bound).
     void Clear();
@@ -33,24 +50,29 @@ public:
     size_t Size() const { return count; }
 
 private:
-    struct Cached {
+    // Entry ids at or beyond this go to `others` (a story's stray large id should not make
+    // its conversation's table that long).
+    static constexpr int kFlatLimit = 1 << 16;
+
+    struct Keyed {
         uint64_t key = 0;
-        plat::LuaConditionHandle handle; // invalid: a free slot
-        // The text the handle was compiled from, as the environment holds it (ConditionText,
-        // one copy for all entries of the same text) while the handle lives.
-        std::string_view text;
+        Cached cached; // handle invalid: a free slot
     };
     static uint64_t Key(int conversationId, int entryId) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(conversationId)) << 32) |
                static_cast<uint32_t>(entryId);
     }
-    // The slot of `key`: its own, or the free one where it goes.
-    Cached& Slot(uint64_t key);
+    void Bind(plat::LuaEnvironment& lua);
+    Cached& Find(Table* table, const plat::DialogueEntry& entry);
+    // The slot of `key` in `others`: its own, or the free one where it goes.
+    Keyed& Slot(uint64_t key);
     void Grow();
-    void Compile(plat::LuaEnvironment& lua, const plat::DialogueEntry& entry, Cached& cached);
 
     plat::LuaEnvironment* environment = nullptr;
-    std::vector<Cached> slots; // size is zero or a power of two, at most half used
+    plat::IdMap<size_t> tableOf; // conversation id -> index in `tables`
+    std::vector<std::unique_ptr<Table>> tables;
+    std::vector<Keyed> others; // size is zero or a power of two, at most half used
+    size_t othersCount = 0;
     size_t count = 0;
 };
 

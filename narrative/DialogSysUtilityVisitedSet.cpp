@@ -1,14 +1,30 @@
 #include "narrative/DialogSysUtilityVisitedSet.h"
 
+#include <algorithm>
+
 namespace ghostline {
 
-void DialogSysUtilityVisitedSet::Clear() {
+namespace {
+
+// Flat stamps for ids up to here (a conversation with a stray large id keeps the rest hashed).
+constexpr size_t kHomeIdLimit = size_t(1) << 16;
+
+} // namespace
+
+void DialogSysUtilityVisitedSet::Clear(int homeConversationId, size_t homeIdLimit) {
     count = 0;
+    otherCount = 0;
     if (++stamp == 0) { // wrapped: old stamps could read as filled again
         for (Slot& s : slots)
             s.stamp = 0;
+        std::fill(homeStamps.begin(), homeStamps.end(), 0u);
         stamp = 1;
     }
+    home = homeConversationId;
+    homeIdLimit = std::min(homeIdLimit, kHomeIdLimit);
+    if (homeStamps.size() < homeIdLimit)
+        homeStamps.resize(homeIdLimit, 0u); // new stamps are 0: never the set's
+    homeLimit = static_cast<uint32_t>(homeIdLimit);
 }
 
 size_t DialogSysUtilityVisitedSet::Hash(uint64_t key) {
@@ -18,7 +34,7 @@ size_t DialogSysUtilityVisitedSet::Hash(uint64_t key) {
     return static_cast<size_t>(key);
 }
 
-bool DialogSysUtilityVisitedSet::Contains(int conversationId, int entryId) const {
+bool DialogSysUtilityVisitedSet::ContainsOther(int conversationId, int entryId) const {
     if (slots.empty())
         return false;
     const uint64_t key = Key(conversationId, entryId);
@@ -32,8 +48,8 @@ bool DialogSysUtilityVisitedSet::Contains(int conversationId, int entryId) const
     }
 }
 
-bool DialogSysUtilityVisitedSet::Insert(int conversationId, int entryId) {
-    if ((count + 1) * 2 > slots.size())
+bool DialogSysUtilityVisitedSet::InsertOther(int conversationId, int entryId) {
+    if ((otherCount + 1) * 2 > slots.size())
         Grow();
     const uint64_t key = Key(conversationId, entryId);
     const size_t mask = slots.size() - 1;
@@ -43,6 +59,7 @@ bool DialogSysUtilityVisitedSet::Insert(int conversationId, int entryId) {
             s.key = key;
             s.stamp = stamp;
             ++count;
+            ++otherCount;
             return true;
         }
         if (s.key == key)
@@ -53,13 +70,14 @@ bool DialogSysUtilityVisitedSet::Insert(int conversationId, int entryId) {
 void DialogSysUtilityVisitedSet::Grow() {
     std::vector<Slot> old;
     old.swap(slots);
-    const uint32_t oldStamp = stamp;
     slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    stamp = 1;
-    count = 0;
     for (const Slot& s : old)
-        if (s.stamp == oldStamp)
-            Insert(static_cast<int>(s.key >> 32), static_cast<int>(static_cast<uint32_t>(s.key)));
+        if (s.stamp == stamp) {
+            Slot* to = &slots[Hash(s.key) & (slots.size() - 1)];
+            while (to->stamp == stamp)
+                to = to == &slots.back() ? &slots.front() : to + 1;
+            *to = s;
+        }
 }
 
 } // namespace ghostline

@@ -189,22 +189,43 @@ TEST(DialogSysUtilityUnbound, ConditionWithoutEnvironmentIsAnError) {
 namespace {
 
 // Long walks outgrow the visited set's first table; a cycle back to the start must still be
-// seen as visited after the growth.
+// seen as visited after the growth. Dense ids are held flat, far ones hashed: both layouts.
 TEST_F(DialogSysUtilityWalkRules, LongChainsAndCyclesAfterTheVisitedSetGrows) {
     constexpr int N = 300;
-    std::vector<EntryDef> passThrough, lines;
-    for (int i = 0; i < N; ++i) {
-        passThrough.emplace_back(i, i == N - 1 ? M : None, std::vector<int>{i + 1 < N ? i + 1 : 0});
-        lines.emplace_back(i, M, std::vector<int>{(i + 1) % N});
-    }
-    plat::ConversationDatabase through = MakeDatabase(passThrough);
-    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, through, 1, 0), N - 1);
+    for (int spacing : {1, 1000}) {
+        auto id = [spacing](int i) { return i * spacing; };
+        std::vector<EntryDef> passThrough, lines;
+        for (int i = 0; i < N; ++i) {
+            passThrough.emplace_back(id(i), i == N - 1 ? M : None,
+                                     std::vector<int>{id(i + 1 < N ? i + 1 : 0)});
+            lines.emplace_back(id(i), M, std::vector<int>{id((i + 1) % N)});
+        }
+        plat::ConversationDatabase through = MakeDatabase(passThrough);
+        EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, through, 1, 0), id(N - 1))
+            << "spacing " << spacing;
 
-    plat::ConversationDatabase ring = MakeDatabase(lines);
-    const std::vector<int>& path = DialogSysUtility::GetDialogEntryPath({}, ring, 1, 0, -1);
-    ASSERT_EQ(path.size(), size_t(N - 1)); // every line once, the start dropped
-    EXPECT_EQ(path.front(), 1);
-    EXPECT_EQ(path.back(), N - 1);
+        plat::ConversationDatabase ring = MakeDatabase(lines);
+        const std::vector<int>& path = DialogSysUtility::GetDialogEntryPath({}, ring, 1, 0, -1);
+        ASSERT_EQ(path.size(), size_t(N - 1)) << "spacing " << spacing; // the start dropped
+        EXPECT_EQ(path.front(), id(1));
+        EXPECT_EQ(path.back(), id(N - 1));
+    }
+}
+
+// A walk that leaves its conversation through a link: the other conversation's entries are
+// told from the start conversation's entries of the same ids, and a link back is a cycle.
+TEST_F(DialogSysUtilityWalkRules, WalksIntoAnotherConversationByLink) {
+    plat::ConversationDatabase db = MakeDatabase(
+        {ConversationDef{1, "Mary", M, {{0, None, {1}}, {1, None}}},
+         ConversationDef{2, "Other", M, {{0, None}, {1, None}, {2, M, {}, "Variable['n'] == 2"}}}});
+    db.FindEntry(1, 1)->links.push_back({2, 1});
+    db.FindEntry(2, 1)->links.push_back({1, 0}); // back to the start: already visited
+    db.FindEntry(2, 1)->links.push_back({2, 2});
+    lua.SetVariable("n", 2.0);
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), 2);
+    EXPECT_EQ(DialogSysUtility::GetDialogEntryPath({}, db, 1, 0, -1), std::vector<int>{2});
+    lua.SetVariable("n", 3.0);
+    EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), -1);
 }
 
 TEST(DialogSysUtilityFieldText, NumbersAndBooleans) {
@@ -257,6 +278,48 @@ TEST_F(DialogSysUtilityWalkRules, ManyCachedConditionsKeepTheirOwnAnswers) {
     db.FindEntry(1, 8)->condition = "Variable['n'] == 7"; // the same length as before
     EXPECT_TRUE(DialogSysUtility::ConditionHolds(*db.FindEntry(1, 8)));
     EXPECT_TRUE(DialogSysUtility::LastConditionError().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Conditions are cached per (conversation, entry): the same entry id in two conversations, and
+// ids too large for a conversation's flat table, each keep their own condition.
+TEST_F(DialogSysUtilityWalkRules, EqualEntryIdsOfTwoConversationsKeepTheirConditions) {
+    constexpr int Far = 70000;
+    plat::ConversationDatabase db = MakeDatabase(
+        {ConversationDef{
+             1, "Mary", M, {{1, M, {}, "Variable['n'] == 1"}, {Far, M, {}, "Variable['n'] == 3"}}},
+         ConversationDef{2,
+                         "Other",
+                         M,
+                         {{1, M, {}, "Variable['n'] == 2"}, {Far, M, {}, "Variable['n'] == 4"}}}});
+    const std::pair<int, int> entries[] = {{1, 1}, {2, 1}, {1, Far}, {2, Far}};
+    for (double n : {1.0, 2.0, 3.0, 4.0}) {
+        lua.SetVariable("n", n);
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < std::size(entries); ++i)
+                EXPECT_EQ(DialogSysUtility::ConditionHolds(
+                              *db.FindEntry(entries[i].first, entries[i].second)),
+                          n == double(i + 1))
+                    << "n " << n << " conversation " << entries[i].first << " entry "
+                    << entries[i].second;
+    }
+}
+
+// A text replaced twice between walks may end in the block its first text was freed from;
+// it is still compiled again.
+TEST_F(DialogSysUtilityWalkRules, ConditionReplacedTwiceBetweenWalksIsCompiledAgain) {
+    plat::ConversationDatabase db = MakeDatabase({{0, None, {1}}, {1, M, {}, "false"}});
+    plat::PackedString& condition = db.FindEntry(1, 1)->condition;
+    for (int round = 0; round < 4; ++round) {
+        const bool holds = round % 2 == 1;
+        EXPECT_EQ(DialogSysUtility::TryFetchNextDialogEntry({}, db, 1, 0), holds ? 1 : -1)
+            << "round " << round;
+        condition = "nil"; // never walked
+        condition = holds ? "false" : "true";
+    }
 }
 
 } // namespace
