@@ -100,19 +100,22 @@ plat::DateTime DialogDataManager::GetPostTime(const std::string& conversationKey
 void DialogDataManager::UpdatePostDialog(int id) {
     const plat::ConversationDatabase& db = Db();
     std::vector<int32_t>& h = GetDialogHistory(id);
-    const int last = h.empty() ? -1 : h.back();
+    // Read only when the post is walked: most passes leave a post alone, and its history's
+    // last line is a cache miss of its own.
+    auto last = [&h] { return h.empty() ? -1 : h.back(); };
     if (id == CurrentConversationID()) {
         if (DialogSysUtility::CurrentActiveConversationID() != -1) {
             OnConversationTimeout();
         } else {
-            int next = DialogSysUtility::TryFetchNextDialogEntry(nullptr, db, id, last);
+            int next = DialogSysUtility::TryFetchNextDialogEntry(nullptr, db, id, last());
             if (next >= 1 && dialogTrigger) {
                 dialogTrigger->initialDialogEntryID = next;
                 dialogTrigger->StartConversation();
             }
         }
     } else if (Random() > 0.7) { // about three passes in ten let new comments in
-        const std::vector<int>& p = DialogSysUtility::GetDialogEntryPath(nullptr, db, id, last, -1);
+        const std::vector<int>& p =
+            DialogSysUtility::GetDialogEntryPath(nullptr, db, id, last(), -1);
         if (!p.empty()) {
             // 1 up to, not including, the number pending (1 when one is pending).
             int k = 1;

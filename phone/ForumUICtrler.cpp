@@ -188,8 +188,8 @@ std::string ForumUICtrler::PostTitle(int conversationID) {
 }
 
 PostEntryCtrler* ForumUICtrler::Find(int conversationID) const {
-    PostEntryCtrler* const* entry = byConversation.Find(conversationID);
-    return entry ? *entry : nullptr;
+    const Known* known = byConversation.Find(conversationID);
+    return known ? known->entry : nullptr;
 }
 
 void ForumUICtrler::BindEntry(PostEntryCtrler& entry) {
@@ -211,6 +211,7 @@ void ForumUICtrler::UpdateNewMark(PostEntryCtrler& entry) {
 }
 
 void ForumUICtrler::MarkRead(int conversationID) {
+    ++told;
     DialogDataManager* store = DialogDataManager::GetInstanceDirectly();
     seenCount[conversationID] = store ? int(store->GetDialogHistory(conversationID).size()) : 0;
     if (PostEntryCtrler* entry = Find(conversationID)) {
@@ -253,7 +254,8 @@ void ForumUICtrler::AddPost(int index, int conversationID) {
     DialogDataManager& store = DialogDataManager::Instance();
     entry.timeLabel = TimeLabel(store.GetPostTime(store.GetConversationKey(conversationID)));
     postInstances.push_back(&entry);
-    byConversation.TryEmplace(conversationID, &entry);
+    ++told;
+    byConversation.TryEmplace(conversationID, Known{&entry});
     entry.commentNum = int(store.GetDialogHistory(conversationID).size());
     // Posts loaded with the save were there before: only what comes later is new.
     if (index < 0 && !seenCount.Find(conversationID))
@@ -289,14 +291,20 @@ void ForumUICtrler::DespawnAll() {
         pool.Return(*p);
     postInstances.clear();
     byConversation.Clear();
+    ++told;
     postRoot.clear();
     SyncView();
 }
 
 void ForumUICtrler::UpdateCommentNum(int conversationID, int count) {
-    PostEntryCtrler* entry = Find(conversationID);
-    if (!entry)
+    Known* known = byConversation.Find(conversationID);
+    if (!known)
         return;
+    DialogDataManager* store = DialogDataManager::GetInstanceDirectly();
+    const bool inFront = store && store->CurrentConversationID() == conversationID;
+    if (known->at == told && known->count == count && !inFront)
+        return; // as last told: the entry is as it was left
+    PostEntryCtrler* entry = known->entry;
     // The store tells every post's count at every pass: only a change is drawn, and only on
     // its own entry (the order changes through MakePostAtTop), so that a pass over a long
     // forum does not redraw every entry once per post.
@@ -304,6 +312,8 @@ void ForumUICtrler::UpdateCommentNum(int conversationID, int count) {
     const bool newBefore = entry->isNew;
     entry->SetCommentNum(count);
     UpdateNewMark(*entry);
+    known->count = count;
+    known->at = told;
     if (entry->commentNum == countBefore && entry->isNew == newBefore)
         return;
     entry->SyncView();
@@ -312,6 +322,7 @@ void ForumUICtrler::UpdateCommentNum(int conversationID, int count) {
 }
 
 void ForumUICtrler::RefreshUI() {
+    ++told;
     DialogDataManager& store = DialogDataManager::Instance();
     for (PostEntryCtrler* p : postInstances) {
         p->SetCommentNum(int(store.GetDialogHistory(p->conversationID).size()));

@@ -124,7 +124,15 @@ private:
     plat::IdMap<int> seenCount;
     EntryPool<PostEntryCtrler> pool;
     // postInstances by conversation (the first added of each): every pass asks for each post.
-    plat::IdMap<PostEntryCtrler*> byConversation;
+    // With the count last told and the `told` it was told at: a count told again, with nothing
+    // else changed since, needs no look at the entry (the pass tells every post's count).
+    struct Known {
+        PostEntryCtrler* entry = nullptr;
+        int count = -1;
+        uint64_t at = 0;
+    };
+    plat::IdMap<Known> byConversation;
+    uint64_t told = 1; // moves on whenever an entry's count or mark may change otherwise
 };
 
 } // namespace ghostline

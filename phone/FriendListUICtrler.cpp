@@ -28,6 +28,7 @@ void FriendListUICtrler::Init() {
     for (auto& [data, entry] : dataUIMap)
         pool.Return(*entry);
     dataUIMap.clear();
+    shownEntries.clear();
     listViewRoot.clear();
     unreadMsgNumTotal = 0;
     if (charDataCollection) {
@@ -57,6 +58,7 @@ void FriendListUICtrler::ShowAtPrivateMsg(CharacterData& charData) {
     entry.status = charData.status;
     entry.active = true;
     dataUIMap[&charData] = &entry;
+    shownEntries.emplace_back(&charData, &entry);
     SyncView();
 }
 
@@ -96,7 +98,7 @@ void FriendListUICtrler::OnCharacterStatusChanged(CharacterData& charData) {
 
 void FriendListUICtrler::RefreshUI() {
     unreadMsgNumTotal = 0;
-    for (auto& [data, entry] : dataUIMap) {
+    for (auto& [data, entry] : shownEntries) {
         unreadMsgNumTotal += data->unreadMsgNum;
         entry->SetUnreadMsgNum(data->unreadMsgNum);
     }

@@ -25,6 +25,8 @@ public:
     UnreadBadge unreadMsgNotificationUI;
     int unreadMsgNumTotal = 0;
     std::map<const CharacterData*, FriendEntryCtrler*> dataUIMap;
+    // The same pairs in the order shown first: walked at every pass for the unread counts.
+    std::vector<std::pair<const CharacterData*, FriendEntryCtrler*>> shownEntries;
     // The list's children, top first.
     std::vector<FriendEntryCtrler*> listViewRoot;
 

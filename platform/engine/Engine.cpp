@@ -378,29 +378,19 @@ void Engine::RebuildUpdaters() {
 }
 
 // Components added during the walk are not started yet, so they wait for the next frame's
-// list; those destroyed during it are taken out of the list at once (DestroyNow).
-void Engine::RunUpdates() {
+// list; those destroyed during it are taken out of the list at once (DestroyNow). A component
+// whose call turned out to be the default is left out from the next rebuild on.
+void Engine::RunUpdaters(std::vector<Component*> Engine::*list, void (Component::*call)(),
+                         bool Component::*overrides) {
     if (updatersStale)
         RebuildUpdaters();
-    for (size_t i = 0; i < updaters.size(); ++i) {
-        Component* c = updaters[i];
+    std::vector<Component*>& components = this->*list;
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i];
         if (!c || !c->live || c->destroyPending || !c->started)
             continue;
-        c->Update();
-        if (updaters[i] == c && !c->updates)
-            updatersStale = true; // only the default: left out from now on
-    }
-}
-
-void Engine::RunLateUpdates() {
-    if (updatersStale)
-        RebuildUpdaters();
-    for (size_t i = 0; i < lateUpdaters.size(); ++i) {
-        Component* c = lateUpdaters[i];
-        if (!c || !c->live || c->destroyPending || !c->started)
-            continue;
-        c->LateUpdate();
-        if (lateUpdaters[i] == c && !c->lateUpdates)
+        (c->*call)();
+        if (components[i] == c && !(c->*overrides))
             updatersStale = true;
     }
 }
@@ -424,9 +414,9 @@ void Engine::Step(double dt) {
             c->started = true;
             c->Start();
         }
-    RunUpdates();
+    RunUpdaters(&Engine::updaters, &Component::Update, &Component::updates);
     scheduler.Tick(frameTime.frameCount, frameTime.time, frameTime.unscaledTime);
-    RunLateUpdates();
+    RunUpdaters(&Engine::lateUpdaters, &Component::LateUpdate, &Component::lateUpdates);
     inFrame = false;
 
     FlushDestroyed();

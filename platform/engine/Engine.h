@@ -127,8 +127,8 @@ private:
     void MoveToScene(GameObject& object, Scene& target);
     Scene& NewScene(const std::string& name);
     template <class F> void ForEachLive(F&& f);
-    void RunUpdates();
-    void RunLateUpdates();
+    void RunUpdaters(std::vector<Component*> Engine::*list, void (Component::*call)(),
+                     bool Component::*overrides);
     void RebuildUpdaters();
 
     FrameTime frameTime;

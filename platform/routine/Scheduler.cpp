@@ -140,7 +140,7 @@ RoutineHandle Scheduler::Start(const void* owner, std::string_view tag, TagRule 
     t.current = t.top;
     uint64_t id = t.id;
     tasks.emplace(id, std::move(task));
-    order.push_back(id);
+    order.push_back(&t);
     Resume(t); // runs to its first wait, as a started routine should
     return RoutineHandle(this, alive, id);
 }
@@ -225,10 +225,7 @@ void Scheduler::Tick(uint64_t f, double scaled, double real) {
     // Routines started during this pass are in `order` but began their waits in this frame,
     // so they are skipped by the waitFrame test below.
     for (size_t i = 0; i < order.size(); ++i) {
-        auto it = tasks.find(order[i]);
-        if (it == tasks.end())
-            continue;
-        RoutineTask& t = *it->second;
+        RoutineTask& t = *order[i];
         if (t.finished || t.waitFrame >= frame)
             continue;
         bool ready = false;
@@ -263,13 +260,10 @@ void Scheduler::Collect() {
     if (!anyFinished)
         return; // a frame in which no routine ended looks no task up again
     anyFinished = false;
-    std::erase_if(order, [this](uint64_t id) {
-        auto it = tasks.find(id);
-        if (it == tasks.end())
-            return true;
-        if (!it->second->finished)
+    std::erase_if(order, [this](RoutineTask* t) {
+        if (!t->finished)
             return false;
-        tasks.erase(it);
+        tasks.erase(t->id);
         return true;
     });
 }

@@ -91,7 +91,9 @@ private:
     void Collect();
 
     std::unordered_map<uint64_t, std::unique_ptr<RoutineTask>> tasks;
-    std::vector<uint64_t> order; // start order, so routines resume in the order they started
+    // Start order, so routines resume in the order they started. A task leaves the map only in
+    // Collect, outside a tick, so the pointers hold while a tick walks them.
+    std::vector<RoutineTask*> order;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     uint64_t nextId = 1;
     uint64_t frame = 0;

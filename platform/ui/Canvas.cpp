@@ -155,11 +155,21 @@ void Canvas::Tick(float dt) {
     auto& list = TickList();
     for (size_t i = 0; i < list.size(); ++i) {
         Widget* w = list[i];
-        if (w && w->IsActiveAndEnabled() && w->GetNode().GetCanvas() == this)
+        if (w && w->IsEnabled() && w->HasNode() && Holds(w->GetNode()))
             w->Tick(dt);
     }
     std::erase(list, nullptr);
     EnsureLayout();
+}
+
+// Active in the hierarchy and under this canvas, in one walk up (every canvas walks the whole
+// list of ticking widgets each frame).
+bool Canvas::Holds(const Node& node) const {
+    const Node* n = &node;
+    for (; n->parent; n = n->parent)
+        if (!n->activeSelf)
+            return false;
+    return n->activeSelf && n->canvas == this;
 }
 
 void Canvas::EnsureLayout() {

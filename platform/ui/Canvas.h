@@ -157,6 +157,7 @@ protected:
 private:
     friend class Node;
     void Layout(Node& node, int axis, bool calculate);
+    bool Holds(const Node& node) const;
     void DrawNode(const Node& node, DrawContext& ctx);
     void DrawChildren(const Node& node, DrawContext& ctx);
     Node* RaycastNode(const Node& node, Vec2 p, bool hasClip, const Rect& clip) const;

@@ -40,6 +40,7 @@ public:
     Widget& operator=(const Widget&) = delete;
 
     Node& GetNode() const { return *node; }
+    bool HasNode() const { return node != nullptr; }
     bool IsEnabled() const { return enabled; }
     void SetEnabled(bool on);
     // Enabled and its node active in the hierarchy.

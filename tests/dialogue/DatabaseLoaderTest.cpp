@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace plat;
@@ -120,6 +122,73 @@ TEST(DatabaseLoader, FolderErrorsNameTheFile) {
     DatabaseLoad missing = ConversationDatabase::LoadFolder(kFixtures + "/nowhere");
     EXPECT_EQ(missing.ErrorLines(),
               std::vector<std::string>{kFixtures + "/nowhere: no such folder"});
+}
+
+namespace {
+
+// A folder of one conversation a file, many enough to be read on several threads.
+struct ManyFiles {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("ghostline-many-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ManyFiles() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "conversations");
+        Write(dir / "actors.json", R"({"actors": [{"id": 1, "name": "P", "isPlayer": true}]})");
+    }
+    ~ManyFiles() { std::filesystem::remove_all(dir); }
+    static void Write(const std::filesystem::path& path, const std::string& text) {
+        std::ofstream(path) << text;
+    }
+    // File `name`.json holds conversation `id` titled `name`; `entries` replaces its entries.
+    void Conversation(const std::string& name, int id,
+                      const std::string& entries = R"([{"id": 0, "actor": null}])") {
+        Write(dir / "conversations" / (name + ".json"),
+              "{\"id\": " + std::to_string(id) + ", \"title\": \"" + name +
+                  "\", \"actor\": 1, \"conversant\": 1, \"entries\": " + entries + "}");
+    }
+    std::string File(const std::string& name) const {
+        return (dir / "conversations" / (name + ".json")).string();
+    }
+};
+
+std::string Numbered(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "c%03d", i);
+    return name;
+}
+
+} // namespace
+
+// The files are read on several threads; what comes out is as if read one by one in the
+// order of their names: of two conversations with one id the first file's is found, the clash
+// is told at the second, and the faults come file by file.
+TEST(DatabaseLoader, ManyFilesComeOutInTheOrderOfTheirNames) {
+    constexpr int kFiles = 150, kIds = kFiles / 2;
+    ManyFiles folder;
+    for (int i = 0; i < kFiles; ++i)
+        folder.Conversation(Numbered(i), i % kIds); // c000 and c075 share id 0, and so on
+    DatabaseLoad load = ConversationDatabase::LoadFolder(folder.dir.string());
+    ASSERT_TRUE(load.Ok()) << testing::PrintToString(load.ErrorLines());
+    ASSERT_EQ(load.database.Conversations().size(), size_t(kFiles));
+    ASSERT_EQ(load.warnings.size(), size_t(kIds));
+    for (int id = 0; id < kIds; ++id) {
+        EXPECT_EQ(load.database.FindConversation(id)->title, Numbered(id));
+        EXPECT_EQ(load.warnings[size_t(id)].ToString(),
+                  folder.File(Numbered(id + kIds)) + ":id: conversation id " + std::to_string(id) +
+                      " is also used by " + folder.File(Numbered(id)));
+    }
+
+    folder.Conversation(Numbered(3), 3, R"([{"id": "x", "actor": 1}, {"actor": 1}])");
+    folder.Conversation(Numbered(140), 140 % kIds, "[1,");
+    EXPECT_EQ(ConversationDatabase::LoadFolder(folder.dir.string()).ErrorLines(),
+              (std::vector<std::string>{
+                  folder.File("c003") + ":entries[0].id: expected a whole number, found text",
+                  folder.File("c003") + ":entries[1]: missing \"id\"",
+                  folder.File("c140") + ":1:72: syntax error: syntax error while parsing value "
+                                        "- unexpected '}'; expected '[', '{', or a literal",
+              }));
 }
 
 namespace {

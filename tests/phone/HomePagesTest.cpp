@@ -349,6 +349,30 @@ TEST_F(ForumPageTest, NewMarksClearWhenTheThreadIsReadAndComeBackWithNewComments
     EXPECT_FALSE(Tabs().forumBadge->ActiveSelf());
 }
 
+// The pass tells every post's count again and again; a count told as before still counts
+// once the entry was changed another way (refreshed from the store, marked read).
+TEST_F(ForumPageTest, ACountToldAgainAfterTheEntryChangedIsShown) {
+    h.Pass();
+    OpenForum();
+    PostEntryCtrler& post = Entry(20);
+    DialogStoreEvents& events = h.Ui().store->events;
+    const int stored = int(h.Ui().store->GetDialogHistory(20).size());
+    events.commentCountChanged.Raise(20, stored + 3);
+    ASSERT_EQ(post.commentNum, stored + 3);
+
+    Forum().RefreshUI(); // back to what the store holds
+    ASSERT_EQ(post.commentNum, stored);
+    events.commentCountChanged.Raise(20, stored + 3);
+    EXPECT_EQ(post.commentNum, stored + 3);
+
+    events.commentCountChanged.Raise(20, stored + 1);
+    h.Ui().store->GetDialogHistory(20).resize(size_t(stored) + 2);
+    Forum().MarkRead(20); // read up to what the store holds, which the entry shows now
+    ASSERT_EQ(post.commentNum, stored + 2);
+    events.commentCountChanged.Raise(20, stored + 1);
+    EXPECT_EQ(post.commentNum, stored + 1);
+}
+
 // The panel shows the player's prepared post; its button publishes it (once) and hides the
 // panel.
 TEST_F(ForumPageTest, ThePostButtonPublishesThePlayersPost) {

@@ -123,3 +123,32 @@ TEST_F(SchedulerTest, RoutineStoppingItsOwnTagEndsAtItsNextWait) {
     EXPECT_EQ(trace, (std::vector<std::string>{"before"}));
     EXPECT_FALSE(engine.Routines().IsTagRunning("self"));
 }
+
+// A routine that starts many others (the task table grows) and stops one started after it,
+// in the middle of a tick: the stopped one runs no more, the new ones run to their first wait
+// at once and resume from the next frame, all in the order they started.
+TEST_F(SchedulerTest, StartsAndStopsDuringATickKeepTheOrder) {
+    constexpr int kStarted = 40;
+    RoutineHandle later;
+    auto starter = [&]() -> Routine {
+        co_await WaitFrames(1);
+        for (int i = 0; i < kStarted; ++i)
+            host.StartRoutine(Ticker(trace, "n" + std::to_string(i) + "-", 0.1));
+        later.Stop();
+        trace.push_back("starter-end");
+    };
+    host.StartRoutine(starter());
+    later = host.StartRoutine(Ticker(trace, "later", 0.1));
+    trace.clear();
+    std::vector<std::string> expected;
+    for (int i = 0; i < kStarted; ++i)
+        expected.push_back("n" + std::to_string(i) + "-0");
+    expected.push_back("starter-end");
+    Frames(1);
+    EXPECT_EQ(trace, expected);
+    for (int i = 0; i < kStarted; ++i)
+        expected.push_back("n" + std::to_string(i) + "-1");
+    Frames(1);
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(engine.Routines().RunningCount(), size_t(kStarted));
+}

@@ -6,9 +6,11 @@
 #include "platform/dialogue/sequencer/SequenceParser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace plat {
 
@@ -442,6 +444,43 @@ DatabaseLoad Finish(Parts parts, std::vector<DatabaseError> errors) {
     return load;
 }
 
+// One conversation a file: the files are independent, so they are parsed and read on a few
+// threads, each into parts of its own, and put together in the files' order; the database and
+// its faults come out as from a single thread. (Interned names and shared texts may be made
+// on several threads.)
+void ReadConversationFiles(const std::vector<std::filesystem::path>& files, Parts& parts,
+                           std::vector<DatabaseError>& errors) {
+    struct FileRead {
+        Parts parts;
+        std::vector<DatabaseError> errors;
+    };
+    std::vector<FileRead> reads(files.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();) {
+            const std::string path = files[i].string();
+            ReadDocument(*JsonDocument::LoadFile(path, path), true, reads[i].parts,
+                         reads[i].errors);
+        }
+    };
+    // A few helpers only: the game shares the machine, and a small story is read at once.
+    constexpr size_t kMostThreads = 4;
+    constexpr size_t kFilesPerThread = 32;
+    const size_t threads = std::min({kMostThreads, size_t(std::thread::hardware_concurrency()),
+                                     files.size() / kFilesPerThread + 1});
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    for (FileRead& r : reads) {
+        for (Conversation& c : r.parts.conversations)
+            parts.conversations.push_back(std::move(c));
+        errors.insert(errors.end(), r.errors.begin(), r.errors.end());
+    }
+}
+
 std::vector<std::filesystem::path> JsonFiles(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -473,16 +512,11 @@ DatabaseLoad ConversationDatabase::LoadFolder(const std::string& folder) {
         load.errors = std::move(errors);
         return load;
     }
-    auto load = [&](const fs::path& path, bool oneConversation) {
-        ReadDocument(*JsonDocument::LoadFile(path.string(), path.string()), oneConversation, parts,
-                     errors);
-    };
     for (const fs::path& p : JsonFiles(folder))
-        load(p, false);
+        ReadDocument(*JsonDocument::LoadFile(p.string(), p.string()), false, parts, errors);
     fs::path convDir = fs::path(folder) / "conversations";
     if (fs::is_directory(convDir, ec))
-        for (const fs::path& p : JsonFiles(convDir))
-            load(p, true);
+        ReadConversationFiles(JsonFiles(convDir), parts, errors);
     return Finish(std::move(parts), std::move(errors));
 }
 

@@ -257,20 +257,22 @@ private:
 
 // A story holds a hundred thousand of these, most with no title, condition, script or
 // sequence: those are PackedStrings (8 bytes when empty, not 32).
+// What the store's walks read of every entry at every pass comes first, in 56 bytes: a walk
+// touches one cache line an entry, not two or three.
 struct DialogueEntry {
     int id = -1;
     int conversationId = -1;
-    PackedString title;
     int actorId = kNoActor; // kNoActor: an entry without speaker (START, pass-through nodes)
     int conversantId = kNoActor;
-    LocalizedText text;     // the subtitle text
-    LocalizedText menuText; // the reply text in a menu; the subtitle text when empty
+    LinkList links;
     PackedString condition; // Lua; empty holds
     PackedString script;    // Lua; empty does nothing
+    CustomFields fields;
+    PackedString title;
+    LocalizedText text;     // the subtitle text
+    LocalizedText menuText; // the reply text in a menu; the subtitle text when empty
     PackedString sequence;  // the current sequence (the game may replace it for a while)
     PackedString responseMenuSequence;
-    CustomFields fields;
-    LinkList links;
     SourcePlace source;
 
     bool HasActor() const { return actorId >= 0; }

@@ -108,6 +108,7 @@ private:
     const SimulateOptions& options;
     ChoicePolicy policy;
     std::ostream* live;
+    bool unflushed = false; // lines written to `live` since its last flush
     SimulationResult result;
 
     std::shared_ptr<plat::ManualClock> clock;
@@ -184,8 +185,10 @@ void Simulation::Emit(const std::string& where, const std::string& text) {
     if (!where.empty())
         line += "[" + where + "] ";
     line += text;
-    if (live)
-        *live << line << '\n' << std::flush;
+    if (live) {
+        *live << line << '\n';
+        unflushed = true;
+    }
     result.transcript.push_back(std::move(line));
 }
 
@@ -705,9 +708,16 @@ bool Simulation::Play(const std::string& dataDir) {
         }
         StepFrame(dt);
         PlayerActs();
+        // Once a frame, not once a line: the lines of a frame show together.
+        if (unflushed) {
+            *live << std::flush;
+            unflushed = false;
+        }
     }
     Emit("", "simulation ends; where each conversation waits:");
     ReportWaits();
+    if (live)
+        *live << std::flush;
 
     runner->RemoveListener(this);
     theEngine.RemoveActiveSceneChanged(sceneChanged);
