@@ -62,7 +62,7 @@ namespace {
 // Opens the temporary file that will hold the new bytes. When it already exists (the backup
 // being retired, or a leftover of an interrupted write) its blocks are overwritten in place:
 // freeing a file's blocks and allocating new ones costs more than writing the bytes (with
-// online discard, each freed extent is discarded at the next journal commit). A file that is
+// online discard, every freed extent is also discarded on the device). A file that is
 // not ours alone (another hard link, another owner, not a regular file) is replaced by a
 // fresh one instead, so that writing never changes what another name holds.
 int OpenTemporary(const std::string& tmp, bool& overwrites) {
@@ -112,7 +112,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
             return;
         if (!retired)
             ::unlink(backupPath.c_str()); // it could not be reused: replaced as a whole
-        if (::link(path.c_str(), backupPath.c_str()) != 0)
+        if (::link(path.c_str(), backupPath.c_str()) != 0 && errno != ENOENT)
             Log::Warning("cannot keep a backup of " + path + ": " + ErrnoText(errno));
     };
     auto failed = [&](const std::string& what, int fd) {
