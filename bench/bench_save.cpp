@@ -70,7 +70,8 @@ void Fill(plat::SaveStore& store) {
     }
 }
 
-// Open, write, fsync, close: what any durable write of these bytes costs.
+// Open, write, fsync, close: what any durable write of these bytes costs. O_TRUNC over the
+// file of the previous turn frees its blocks, as a plain rewrite of a save would.
 void RawWrite(const std::string& path, const std::string& bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -80,9 +81,68 @@ void RawWrite(const std::string& path, const std::string& bytes) {
     ::close(fd);
 }
 
+// The same bytes written over the previous turn's in place: no block freed or allocated, the
+// cheapest durable write there is.
+void RawWriteInPlace(const std::string& path, const std::string& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        std::abort();
+    if (::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) ||
+        ::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0)
+        std::abort();
+    ::close(fd);
+}
+
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
+
+// Times work beside both raw writes of doc, turn after turn, so that all three see the same
+// disk and load; which goes first rotates, so that none always follows another's flush.
+class BesideRawWrite {
+public:
+    BesideRawWrite(benchmark::State& state, std::string dir)
+        : state(state), truncPath(dir + "/raw.bin"), inPlacePath(dir + "/raw-in-place.bin") {}
+
+    template <class Work> void Turn(const std::string& doc, Work&& work) {
+        const int first = turn++ % 3;
+        for (int k = 0; k < 3; ++k) {
+            const int which = (first + k) % 3;
+            auto t0 = std::chrono::steady_clock::now();
+            if (which == 0)
+                RawWrite(truncPath, doc);
+            else if (which == 1)
+                RawWriteInPlace(inPlacePath, doc);
+            else
+                work();
+            const double s = Seconds(t0, std::chrono::steady_clock::now());
+            (which == 0 ? raw : which == 1 ? rawInPlace : timed) += s;
+            if (which == 2)
+                state.SetIterationTime(s);
+        }
+        bytes = doc.size();
+    }
+
+    // name_ms for the work, raw_ms, raw_in_place_ms, name_over_raw, name_over_raw_in_place.
+    void Report(const std::string& name, double extra = 0) {
+        const double n = double(state.iterations());
+        state.counters["bytes"] = double(bytes);
+        state.counters["raw_ms"] = 1e3 * raw / n;
+        state.counters["raw_in_place_ms"] = 1e3 * rawInPlace / n;
+        state.counters[name + "_ms"] = 1e3 * timed / n;
+        state.counters[name + "_over_raw"] = timed / raw;
+        state.counters[name + "_over_raw_in_place"] = timed / rawInPlace;
+        if (extra > 0)
+            state.counters["routine_over_raw"] = (extra + timed) / raw;
+    }
+
+private:
+    benchmark::State& state;
+    std::string truncPath, inPlacePath;
+    double raw = 0, rawInPlace = 0, timed = 0;
+    size_t bytes = 0;
+    int turn = 0;
+};
 
 // One save routine: every history saved again (one of them one entry longer), a few small
 // keys changed, then the sync. With allChanged every history differs, as in the first sync
@@ -100,20 +160,13 @@ void SyncBenchmark(benchmark::State& state, bool allChanged) {
         histories.push_back(History(c, HistoryLength));
     }
     store->Sync();
-    const std::string rawPath = dir.path + "/raw.bin";
-
-    double raw = 0, puts = 0, sync = 0;
-    size_t bytes = 0;
+    BesideRawWrite timing(state, dir.path);
+    double puts = 0;
     int turn = 0;
     for (auto _ : state) {
         ++turn;
         std::string doc = store->BuildDocument(); // the bytes of the previous sync
-        // Which goes first alternates, so that neither always follows the other's flush.
-        const bool rawFirst = turn % 2 == 0;
         auto t0 = std::chrono::steady_clock::now();
-        if (rawFirst)
-            RawWrite(rawPath, doc);
-        auto t1 = std::chrono::steady_clock::now();
         if (allChanged) {
             for (auto& h : histories)
                 h[size_t(turn) % h.size()] += 1;
@@ -124,24 +177,13 @@ void SyncBenchmark(benchmark::State& state, bool allChanged) {
             store->Put(keys[size_t(c)], histories[size_t(c)]);
         store->Put("actor1_unreadMsgNum", int32_t(turn));
         store->Put("TotalUnreadMsg", int32_t(turn));
-        auto t2 = std::chrono::steady_clock::now();
-        if (!store->Sync())
-            std::abort();
-        auto t3 = std::chrono::steady_clock::now();
-        if (!rawFirst)
-            RawWrite(rawPath, doc);
-        auto t4 = std::chrono::steady_clock::now();
-        raw += Seconds(t0, t1) + Seconds(t3, t4);
-        puts += Seconds(t1, t2);
-        sync += Seconds(t2, t3);
-        state.SetIterationTime(Seconds(t2, t3));
-        bytes = doc.size();
+        puts += Seconds(t0, std::chrono::steady_clock::now());
+        timing.Turn(doc, [&] {
+            if (!store->Sync())
+                std::abort();
+        });
     }
-    state.counters["bytes"] = double(bytes);
-    state.counters["raw_ms"] = 1e3 * raw / double(state.iterations());
-    state.counters["sync_ms"] = 1e3 * sync / double(state.iterations());
-    state.counters["sync_over_raw"] = sync / raw;
-    state.counters["routine_over_raw"] = (puts + sync) / raw;
+    timing.Report("sync", puts);
 }
 
 void BM_SaveSync(benchmark::State& state) {
@@ -154,8 +196,9 @@ void BM_SaveSyncAllChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSyncAllChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The floor under every sync: the crash-safe write alone (temporary file, fsync, backup link,
-// rename, folder fsync) of the same bytes, beside the raw write.
+// The floor under every sync: the crash-safe write alone (the old backup renamed to the
+// temporary file and the folder flushed, the bytes written over it, fsync, backup link,
+// rename, folder fsync) of the same bytes, beside the raw writes.
 void BM_SaveAtomicWrite(benchmark::State& state) {
     plat::Log::SetStderrEnabled(false);
     BenchDir dir;
@@ -165,27 +208,15 @@ void BM_SaveAtomicWrite(benchmark::State& state) {
         Fill(*store);
         doc = store->BuildDocument();
     }
-    const std::string path = dir.path + "/atomic.json", rawPath = dir.path + "/raw.bin";
-    double raw = 0, atomic = 0;
-    int turn = 0;
+    const std::string path = dir.path + "/atomic.json";
+    BesideRawWrite timing(state, dir.path);
     for (auto _ : state) {
-        const bool rawFirst = ++turn % 2 == 0;
-        auto t0 = std::chrono::steady_clock::now();
-        if (rawFirst)
-            RawWrite(rawPath, doc);
-        auto t1 = std::chrono::steady_clock::now();
-        if (!plat::WriteFileAtomically(path, doc, path + ".bak"))
-            std::abort();
-        auto t2 = std::chrono::steady_clock::now();
-        if (!rawFirst)
-            RawWrite(rawPath, doc);
-        auto t3 = std::chrono::steady_clock::now();
-        raw += Seconds(t0, t1) + Seconds(t2, t3);
-        atomic += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
+        timing.Turn(doc, [&] {
+            if (!plat::WriteFileAtomically(path, doc, path + ".bak"))
+                std::abort();
+        });
     }
-    state.counters["raw_ms"] = 1e3 * raw / double(state.iterations());
-    state.counters["atomic_over_raw"] = atomic / raw;
+    timing.Report("atomic");
 }
 BENCHMARK(BM_SaveAtomicWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -207,9 +238,7 @@ void BM_SaveSyncAfterLoad(benchmark::State& state) {
         keys.push_back(DialogKey(c));
         histories.push_back(History(c, HistoryLength));
     }
-    const std::string rawPath = dir.path + "/raw.bin";
-    double raw = 0, sync = 0;
-    size_t bytes = 0;
+    BesideRawWrite timing(state, dir.path);
     int turn = 0;
     for (auto _ : state) {
         ++turn;
@@ -226,26 +255,12 @@ void BM_SaveSyncAfterLoad(benchmark::State& state) {
             store->Put(keys[size_t(c)], histories[size_t(c)]);
         store->Put("actor1_unreadMsgNum", int32_t(turn));
         store->Put("TotalUnreadMsg", int32_t(turn));
-        const bool rawFirst = turn % 2 == 0;
-        auto t0 = std::chrono::steady_clock::now();
-        if (rawFirst)
-            RawWrite(rawPath, doc);
-        auto t1 = std::chrono::steady_clock::now();
-        if (!store->Sync())
-            std::abort();
-        auto t2 = std::chrono::steady_clock::now();
-        if (!rawFirst)
-            RawWrite(rawPath, doc);
-        auto t3 = std::chrono::steady_clock::now();
-        raw += Seconds(t0, t1) + Seconds(t2, t3);
-        sync += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
-        bytes = doc.size();
+        timing.Turn(doc, [&] {
+            if (!store->Sync())
+                std::abort();
+        });
     }
-    state.counters["bytes"] = double(bytes);
-    state.counters["raw_ms"] = 1e3 * raw / double(state.iterations());
-    state.counters["sync_ms"] = 1e3 * sync / double(state.iterations());
-    state.counters["sync_over_raw"] = sync / raw;
+    timing.Report("sync");
 }
 BENCHMARK(BM_SaveSyncAfterLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

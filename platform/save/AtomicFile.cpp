@@ -57,47 +57,99 @@ bool SyncFolder(const std::string& dir) {
     return ok;
 }
 
+namespace {
+
+// Opens the temporary file that will hold the new bytes. When it already exists (the backup
+// being retired, or a leftover of an interrupted write) its blocks are overwritten in place:
+// freeing a file's blocks and allocating new ones costs more than writing the bytes (with
+// online discard, every freed extent is also discarded on the device). A file that is
+// not ours alone (another hard link, another owner, not a regular file) is replaced by a
+// fresh one instead, so that writing never changes what another name holds.
+int OpenTemporary(const std::string& tmp, bool& overwrites) {
+    overwrites = false;
+    // Private to the player (the save holds an e-mail address); never through a planted link.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (errno != ELOOP)
+            return -1;
+        ::unlink(tmp.c_str());
+        return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_uid != ::geteuid()) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    if ((st.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
+    overwrites = st.st_size > 0;
+    return fd;
+}
+
+} // namespace
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const std::string& backupPath, int* failedErrno) {
-    auto failed = [&](const std::string& what) {
+    const std::string tmp = path + ".tmp";
+    const std::string dir = FolderOf(path);
+    struct stat current {};
+    // Without a file to replace, the backup is the only copy left: it stays.
+    const bool replaces = !backupPath.empty() && ::lstat(path.c_str(), &current) == 0;
+    // The backup about to be superseded becomes the temporary file and takes the new bytes.
+    // From here until the new backup is linked there is no backup, but the main file is intact
+    // throughout.
+    bool retired = false;
+    if (replaces) {
+        retired = ::rename(backupPath.c_str(), tmp.c_str()) == 0;
+        if (!retired && errno != ENOENT)
+            Log::Warning("cannot reuse the old backup " + backupPath + ": " + ErrnoText(errno));
+    }
+    // The file being replaced becomes the backup.
+    auto keepBackup = [&] {
+        if (!replaces)
+            return;
+        if (!retired)
+            ::unlink(backupPath.c_str()); // it could not be reused: replaced as a whole
+        if (::link(path.c_str(), backupPath.c_str()) != 0 && errno != ENOENT)
+            Log::Warning("cannot keep a backup of " + path + ": " + ErrnoText(errno));
+    };
+    auto failed = [&](const std::string& what, int fd) {
         const int err = errno;
         Log::Error(what + ": " + ErrnoText(err));
         if (failedErrno)
             *failedErrno = err;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(tmp.c_str());
+        // The old backup may be gone or partly overwritten: the intact file is the backup now.
+        if (retired)
+            keepBackup();
         return false;
     };
-    const std::string tmp = path + ".tmp";
-    // Private to the player (the save holds an e-mail address); never through a planted link.
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    bool overwrites = false;
+    int fd = OpenTemporary(tmp, overwrites);
     if (fd < 0)
-        return failed("cannot create " + tmp);
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        failed("cannot write " + tmp);
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::close(fd) != 0) {
-        failed("cannot write " + tmp);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    struct stat current {};
-    // Without a file to replace, the backup is the only copy left: it stays.
-    if (!backupPath.empty() && ::lstat(path.c_str(), &current) == 0) {
-        // The file about to be replaced becomes the backup. Between the unlink and the link
-        // there is briefly no backup, but the main file is intact throughout.
-        if (::unlink(backupPath.c_str()) != 0 && errno != ENOENT)
-            Log::Warning("cannot remove the old backup " + backupPath + ": " + ErrnoText(errno));
-        if (::link(path.c_str(), backupPath.c_str()) != 0 && errno != ENOENT)
-            Log::Warning("cannot keep a backup of " + path + ": " + ErrnoText(errno));
-    }
+        return failed("cannot create " + tmp, fd);
+    // Blocks are overwritten only under a name no reader takes: the rename that retired them
+    // must be on disk first, or after a power cut the backup could hold part of the new bytes.
+    if (overwrites && !SyncFolder(dir))
+        return failed("cannot write " + tmp, fd);
+    if (!WriteAll(fd, bytes) || ::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0)
+        return failed("cannot write " + tmp, fd);
+    if (::close(fd) != 0)
+        return failed("cannot write " + tmp, -1);
+    keepBackup();
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        failed("cannot replace " + path);
+        const int err = errno;
+        Log::Error("cannot replace " + path + ": " + ErrnoText(err));
+        if (failedErrno)
+            *failedErrno = err;
         ::unlink(tmp.c_str());
         return false;
     }
-    return SyncFolder(FolderOf(path));
+    return SyncFolder(dir);
 }
 
 std::string MoveAside(const std::string& path) {

@@ -15,8 +15,12 @@ namespace plat {
 
 // Writes bytes to path atomically and durably. With a backupPath, the file being replaced is
 // kept under that name (a hard link, so no copy is made); when there is no file to replace,
-// an existing backup stays. False, with an error line, when the new file could not be put in
-// place; the old file is then untouched, and *failedErrno (when given) says why.
+// an existing backup stays. The backup being superseded is renamed to the temporary file
+// (and that rename flushed) before its blocks take the new bytes, so a write frees and
+// allocates no blocks in the steady state, and at every moment the main file is whole and
+// the backup whole or absent. False, with an error line, when the new file could not be put
+// in place; the old file is then untouched (and kept as the backup when the old backup was
+// already retired), and *failedErrno (when given) says why.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const std::string& backupPath = {}, int* failedErrno = nullptr);
 
