@@ -100,14 +100,17 @@ void SetInitial(plat::ui::Node& portrait, const std::string& name, bool hasPictu
 std::shared_ptr<plat::ui::Texture> TextureFor(const std::shared_ptr<plat::Image>& image) {
     if (!image || image->width <= 0)
         return nullptr;
+    // The texture shares the picture (no second copy of its pixels) and lives as long as a
+    // view shows it.
     static std::map<const plat::Image*,
-                    std::pair<std::weak_ptr<plat::Image>, std::shared_ptr<plat::ui::Texture>>>
+                    std::pair<std::weak_ptr<plat::Image>, std::weak_ptr<plat::ui::Texture>>>
         cache;
     auto& slot = cache[image.get()];
-    if (slot.second && slot.first.lock() == image)
-        return slot.second;
-    slot = {image, plat::ui::Texture::Make(*image)};
-    return slot.second;
+    if (auto texture = slot.second.lock(); texture && slot.first.lock() == image)
+        return texture;
+    auto texture = plat::ui::Texture::Share(image);
+    slot = {image, texture};
+    return texture;
 }
 
 } // namespace ghostline::theme

@@ -1,5 +1,7 @@
 // Pictures for the UI: a texture holds the pixels (the renderer's copy is made on first draw
-// and dropped when the texture goes), a sprite is a part of a texture.
+// and dropped when the texture goes), a sprite is a part of a texture. A texture read from a
+// file lets its pixels go once the renderer has them and reads the file again when another
+// renderer (a rebuilt window) needs them; a shared picture is shown without a copy.
 #pragma once
 
 #include "platform/image/Image.h"
@@ -15,31 +17,52 @@ namespace plat::ui {
 
 class Texture {
 public:
-    explicit Texture(plat::Image image) : pixels(std::move(image)) {}
+    explicit Texture(plat::Image image)
+        : pixels(std::move(image)), width(pixels.width), height(pixels.height) {}
     static std::shared_ptr<Texture> Make(plat::Image image) {
         return std::make_shared<Texture>(std::move(image));
     }
+    // Shows `image` as it is, sharing it with whoever else keeps it (it must not change).
+    static std::shared_ptr<Texture> Share(std::shared_ptr<const plat::Image> image);
     // Null (and the loader's error line) when the file cannot be read.
     static std::shared_ptr<Texture> FromFile(const std::string& path);
 
-    const plat::Image& Pixels() const { return pixels; }
-    int Width() const { return pixels.width; }
-    int Height() const { return pixels.height; }
+    // The pixels held; empty for a texture from a file once they went to the renderer.
+    const plat::Image& Pixels() const { return shared ? *shared : pixels; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    // The pixels for an upload, read again from the file when they were let go; empty when
+    // there are none (the file is gone: logged).
+    const plat::Image& PixelsForUpload();
+    // The renderer has its copy: a texture that can read its file again lets its pixels go.
+    void Uploaded();
     // New pixels; the renderer's copy is refreshed at the next draw.
     void SetPixels(plat::Image image) {
-        pixels = std::move(image);
+        Own(std::move(image));
         ++version;
     }
     // The same, handing back the old pixels for reuse (the frames of a video).
     plat::Image SwapPixels(plat::Image image) {
-        std::swap(pixels, image);
+        plat::Image old = shared ? *shared : std::move(pixels);
+        Own(std::move(image));
         ++version;
-        return image;
+        return old;
     }
     uint64_t Version() const { return version; }
 
 private:
+    void Own(plat::Image image) {
+        pixels = std::move(image);
+        shared.reset();
+        file.clear();
+        width = pixels.width;
+        height = pixels.height;
+    }
+
     plat::Image pixels;
+    std::shared_ptr<const plat::Image> shared;
+    std::string file; // where the pixels can be read again
+    int width = 0, height = 0;
     uint64_t version = 1;
 };
 
