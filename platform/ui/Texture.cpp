@@ -13,19 +13,28 @@ std::shared_ptr<Texture> Texture::Share(std::shared_ptr<const plat::Image> image
 }
 
 std::shared_ptr<Texture> Texture::FromFile(const std::string& path) {
+    // Read once for its size and to know it can be read at all.
     auto image = plat::LoadImageFile(path);
     if (!image)
         return nullptr;
-    auto texture = Make(std::move(*image));
-    texture->file = path;
+    auto texture = std::make_shared<Texture>(plat::Image{});
+    texture->width = image->width;
+    texture->height = image->height;
+    texture->source = [path] { return plat::LoadImageFile(path).value_or(plat::Image{}); };
+    return texture;
+}
+
+std::shared_ptr<Texture> Texture::Painted(std::function<plat::Image()> paint) {
+    auto texture = Make(paint());
+    texture->source = std::move(paint);
     return texture;
 }
 
 const plat::Image& Texture::PixelsForUpload() {
-    if (Pixels().Empty() && !file.empty()) {
-        // Read again at the size it had: a file changed meanwhile shows what it shows now.
-        if (auto image = plat::LoadImageFile(file)) {
-            pixels = std::move(*image);
+    if (Pixels().Empty() && source) {
+        // A file changed meanwhile shows what it shows now, at its new size.
+        pixels = source();
+        if (!pixels.Empty()) {
             width = pixels.width;
             height = pixels.height;
         }
@@ -34,7 +43,7 @@ const plat::Image& Texture::PixelsForUpload() {
 }
 
 void Texture::Uploaded() {
-    if (!file.empty())
+    if (source)
         pixels = plat::Image{};
 }
 

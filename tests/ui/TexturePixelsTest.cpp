@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace plat::ui::test {
 
@@ -36,36 +38,68 @@ protected:
                                 ("ghostline-texture-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // A renderer of its own for each window; all stay alive, so none is taken for another.
+    UploadRecorder& NewRenderer() {
+        return *renderers.emplace_back(std::make_unique<UploadRecorder>());
+    }
+    std::vector<std::unique_ptr<UploadRecorder>> renderers;
+
+    Node& Show(const std::shared_ptr<Texture>& texture) {
+        Node& node = Root().CreateChild("picture");
+        node.SetSizeDelta({60, 40});
+        node.AddWidget<Image>().SetSprite(Sprite{texture});
+        canvas->EnsureLayout();
+        return node;
+    }
 };
 
-// A picture read from a file is not kept beside the renderer's copy, yet a second renderer (a
-// window built again) still gets it, read from the file again.
-TEST_F(TexturePixelsTest, AFilePictureLetsItsPixelsGoAndIsReadAgainForANewRenderer) {
+// Pictures that can be made again are not kept beside the renderer's copy, yet a second
+// renderer (a window built again) still gets them: read from their file, or painted again.
+TEST_F(TexturePixelsTest, PicturesThatCanBeMadeAgainAreNotKeptAndANewRendererStillGetsThem) {
     const std::string file = (dir / "cover.png").string();
     ASSERT_TRUE(plat::SaveImageFile(plat::Image::Filled(6, 4, 200, 10, 10, 255), file));
-    auto texture = Texture::FromFile(file);
-    ASSERT_TRUE(texture);
-    Node& cover = Root().CreateChild("cover");
-    cover.SetSizeDelta({60, 40});
-    cover.AddWidget<Image>().SetSprite(Sprite{texture});
-    canvas->EnsureLayout();
+    int paints = 0;
+    struct Case {
+        const char* name;
+        std::shared_ptr<Texture> texture;
+        int red;
+        bool keptBeforeDrawn;
+    } cases[] = {
+        {"file", Texture::FromFile(file), 200, false},
+        {"painted", Texture::Painted([&paints] {
+             ++paints;
+             return plat::Image::Filled(6, 4, 120, 0, 0, 255);
+         }),
+         120, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.texture);
+        Node& shown = Show(c.texture);
+        EXPECT_EQ(c.texture->Pixels().Empty(), !c.keptBeforeDrawn);
+        EXPECT_EQ(c.texture->Width(), 6);
+        EXPECT_EQ(c.texture->Height(), 4);
 
-    UploadRecorder first;
-    Draw(first);
-    Draw(first);
-    EXPECT_EQ(first.uploads, std::vector<int>{200}) << "uploaded once";
-    EXPECT_TRUE(texture->Pixels().Empty());
-    EXPECT_EQ(texture->Width(), 6);
-    EXPECT_EQ(texture->Height(), 4);
+        UploadRecorder& first = NewRenderer();
+        Draw(first);
+        Draw(first);
+        EXPECT_EQ(first.uploads, std::vector<int>{c.red}) << "uploaded once";
+        EXPECT_TRUE(c.texture->Pixels().Empty());
 
-    UploadRecorder second;
-    Draw(second);
-    EXPECT_EQ(second.uploads, std::vector<int>{200});
-    EXPECT_TRUE(texture->Pixels().Empty());
+        UploadRecorder& second = NewRenderer();
+        Draw(second);
+        EXPECT_EQ(second.uploads, std::vector<int>{c.red});
+        EXPECT_TRUE(c.texture->Pixels().Empty());
+        shown.SetActive(false);
+    }
+    EXPECT_EQ(paints, 2) << "painted when made and for the second renderer";
 
-    // Pixels set in code have nowhere to be read again from: they stay.
+    // Pixels set in code have nothing to be made again from: they stay.
+    auto texture = cases[0].texture;
+    Show(texture);
     texture->SetPixels(plat::Image::Filled(2, 2, 90, 0, 0, 255));
-    UploadRecorder third;
+    UploadRecorder& third = NewRenderer();
     Draw(third);
     EXPECT_EQ(third.uploads, std::vector<int>{90});
     EXPECT_FALSE(texture->Pixels().Empty());
@@ -77,11 +111,8 @@ TEST_F(TexturePixelsTest, ASharedPictureIsShownWithoutACopy) {
     auto texture = Texture::Share(picture);
     EXPECT_EQ(&texture->Pixels(), picture.get());
     EXPECT_EQ(texture->Width(), 3);
-    Node& portrait = Root().CreateChild("portrait");
-    portrait.SetSizeDelta({30, 30});
-    portrait.AddWidget<Image>().SetSprite(Sprite{texture});
-    canvas->EnsureLayout();
-    UploadRecorder r;
+    Show(texture);
+    UploadRecorder& r = NewRenderer();
     Draw(r);
     EXPECT_EQ(r.uploads, std::vector<int>{70});
     EXPECT_EQ(&texture->Pixels(), picture.get());
