@@ -26,18 +26,21 @@ namespace {
 // glitch has something to tear.
 std::shared_ptr<Texture> HauntedPicture() {
     const int w = 90, h = 160;
-    plat::Image img = plat::Image::Filled(w, h, 0, 0, 0, 255);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float dx = (x + 0.5f) / w - 0.5f, dy = (y + 0.5f) / h - 0.85f;
-            float glow = std::max(0.f, 1 - std::sqrt(dx * dx * 4 + dy * dy * 2.5f));
-            float line = (y % 4 == 0) ? 0.55f : 1.f;
-            uint8_t* p = img.Pixel(x, y);
-            p[0] = uint8_t(std::min(255.f, (8 + 90 * glow * glow) * line));
-            p[1] = uint8_t(4 * line);
-            p[2] = uint8_t((10 + 14 * glow) * line);
-        }
-    return Texture::Make(std::move(img));
+    auto paint = [=] {
+        plat::Image img = plat::Image::Filled(w, h, 0, 0, 0, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float dx = (x + 0.5f) / w - 0.5f, dy = (y + 0.5f) / h - 0.85f;
+                float glow = std::max(0.f, 1 - std::sqrt(dx * dx * 4 + dy * dy * 2.5f));
+                float line = (y % 4 == 0) ? 0.55f : 1.f;
+                uint8_t* p = img.Pixel(x, y);
+                p[0] = uint8_t(std::min(255.f, (8 + 90 * glow * glow) * line));
+                p[1] = uint8_t(4 * line);
+                p[2] = uint8_t((10 + 14 * glow) * line);
+            }
+        return img;
+    };
+    return Texture::Painted(std::move(paint));
 }
 
 Text& Label(Node& parent, const char* name, Vec2 position, Vec2 size, float fontSize) {

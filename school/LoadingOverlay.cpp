@@ -48,32 +48,35 @@ std::shared_ptr<plat::ui::Texture> LoadingSpinner::RingTexture(int lit, int size
     auto& slot = cache[{lit, size}];
     if (slot)
         return slot;
-    plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
-    const plat::Colour c = theme::kAccent;
-    const float centre = size / 2.f, ring = size * 0.36f, dotR = size * 0.09f;
-    std::array<std::pair<float, float>, Dots> dots;
-    for (int i = 0; i < Dots; ++i) {
-        float a = float(i) / Dots * 6.2831853f; // clockwise from the top
-        dots[size_t(i)] = {centre + ring * std::sin(a), centre - ring * std::cos(a)};
-    }
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float alpha = 0;
-            for (int i = 0; i < Dots; ++i) {
-                float d =
-                    std::hypot(x + 0.5f - dots[size_t(i)].first, y + 0.5f - dots[size_t(i)].second);
-                float cover = std::clamp(dotR + 0.5f - d, 0.f, 1.f); // anti-aliased edge
-                int behind = (lit - i + Dots) % Dots;                // 0: the lit dot
-                float tone = std::max(0.18f, 1.f - behind * 0.22f);  // a fading tail
-                alpha = std::max(alpha, cover * tone);
-            }
-            uint8_t* p = img.Pixel(x, y);
-            p[0] = Byte(c.r);
-            p[1] = Byte(c.g);
-            p[2] = Byte(c.b);
-            p[3] = Byte(alpha);
+    auto paint = [=] {
+        plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
+        const plat::Colour c = theme::kAccent;
+        const float centre = size / 2.f, ring = size * 0.36f, dotR = size * 0.09f;
+        std::array<std::pair<float, float>, Dots> dots;
+        for (int i = 0; i < Dots; ++i) {
+            float a = float(i) / Dots * 6.2831853f; // clockwise from the top
+            dots[size_t(i)] = {centre + ring * std::sin(a), centre - ring * std::cos(a)};
         }
-    slot = plat::ui::Texture::Make(std::move(img));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                float alpha = 0;
+                for (int i = 0; i < Dots; ++i) {
+                    float d = std::hypot(x + 0.5f - dots[size_t(i)].first,
+                                         y + 0.5f - dots[size_t(i)].second);
+                    float cover = std::clamp(dotR + 0.5f - d, 0.f, 1.f); // anti-aliased edge
+                    int behind = (lit - i + Dots) % Dots;                // 0: the lit dot
+                    float tone = std::max(0.18f, 1.f - behind * 0.22f);  // a fading tail
+                    alpha = std::max(alpha, cover * tone);
+                }
+                uint8_t* p = img.Pixel(x, y);
+                p[0] = Byte(c.r);
+                p[1] = Byte(c.g);
+                p[2] = Byte(c.b);
+                p[3] = Byte(alpha);
+            }
+        return img;
+    };
+    slot = plat::ui::Texture::Painted(std::move(paint));
     return slot;
 }
 

@@ -19,16 +19,19 @@ constexpr plat::Colour kShade = plat::Colour(0, 0, 0, 0.6f);
 
 // Shade outside an ellipse that fills the texture, clear inside (smooth at the edge).
 std::shared_ptr<Texture> OvalHoleTexture(int size) {
-    plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
-    double r = size / 2.0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            double dx = (x + 0.5 - r) / r, dy = (y + 0.5 - r) / r;
-            double edge = (std::sqrt(dx * dx + dy * dy) - 1) * r; // pixels beyond the edge
-            double a = std::clamp(edge + 0.5, 0.0, 1.0) * kShade.a;
-            img.Pixel(x, y)[3] = uint8_t(std::lround(a * 255));
-        }
-    return Texture::Make(std::move(img));
+    auto paint = [=] {
+        plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
+        double r = size / 2.0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                double dx = (x + 0.5 - r) / r, dy = (y + 0.5 - r) / r;
+                double edge = (std::sqrt(dx * dx + dy * dy) - 1) * r; // pixels beyond the edge
+                double a = std::clamp(edge + 0.5, 0.0, 1.0) * kShade.a;
+                img.Pixel(x, y)[3] = uint8_t(std::lround(a * 255));
+            }
+        return img;
+    };
+    return Texture::Painted(std::move(paint));
 }
 
 Node& Shade(Node& parent, const std::string& name) {

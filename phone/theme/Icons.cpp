@@ -118,37 +118,43 @@ std::shared_ptr<plat::ui::Texture> IconTexture(Icon icon, const plat::Colour& c,
     auto key = std::make_tuple(int(icon), Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), size);
     if (auto hit = cache[key].lock())
         return hit;
-    plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float d = Shape(icon, {(x + 0.5f) / size, (y + 0.5f) / size});
-            float cover = std::clamp(0.5f - d * size, 0.f, 1.f);
-            uint8_t* px = img.Pixel(x, y);
-            px[0] = Byte(c.r);
-            px[1] = Byte(c.g);
-            px[2] = Byte(c.b);
-            px[3] = Byte(c.a * cover);
-        }
-    auto tex = plat::ui::Texture::Make(std::move(img));
+    auto paint = [=] {
+        plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                float d = Shape(icon, {(x + 0.5f) / size, (y + 0.5f) / size});
+                float cover = std::clamp(0.5f - d * size, 0.f, 1.f);
+                uint8_t* px = img.Pixel(x, y);
+                px[0] = Byte(c.r);
+                px[1] = Byte(c.g);
+                px[2] = Byte(c.b);
+                px[3] = Byte(c.a * cover);
+            }
+        return img;
+    };
+    auto tex = plat::ui::Texture::Painted(std::move(paint));
     cache[key] = tex;
     return tex;
 }
 
 std::shared_ptr<plat::ui::Texture> BandsTexture(const plat::Colour& from, const plat::Colour& to,
                                                 int width, int height) {
-    plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 255);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            float t = (float(x) / width + float(y) / height) / 2;
-            // Wide, faint diagonal bands over the gradient.
-            float band = 0.06f * (std::sin((x + y * 1.6f) / width * 18.f) * 0.5f + 0.5f);
-            uint8_t* px = img.Pixel(x, y);
-            px[0] = Byte(from.r + (to.r - from.r) * t + band);
-            px[1] = Byte(from.g + (to.g - from.g) * t + band);
-            px[2] = Byte(from.b + (to.b - from.b) * t + band);
-            px[3] = 255;
-        }
-    return plat::ui::Texture::Make(std::move(img));
+    auto paint = [=] {
+        plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 255);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                float t = (float(x) / width + float(y) / height) / 2;
+                // Wide, faint diagonal bands over the gradient.
+                float band = 0.06f * (std::sin((x + y * 1.6f) / width * 18.f) * 0.5f + 0.5f);
+                uint8_t* px = img.Pixel(x, y);
+                px[0] = Byte(from.r + (to.r - from.r) * t + band);
+                px[1] = Byte(from.g + (to.g - from.g) * t + band);
+                px[2] = Byte(from.b + (to.b - from.b) * t + band);
+                px[3] = 255;
+            }
+        return img;
+    };
+    return plat::ui::Texture::Painted(std::move(paint));
 }
 
 } // namespace ghostline::theme
@@ -157,23 +163,27 @@ namespace ghostline::theme {
 
 std::shared_ptr<plat::ui::Texture> SwitchTexture(bool on, const plat::Colour& track, int width,
                                                  int height) {
-    plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 0);
-    const float r = height / 2.f;
-    const P knob{on ? width - r : r, r};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            P p{x + 0.5f, y + 0.5f};
-            float pill = RoundBox(p, {width / 2.f, r}, {width / 2.f - 0.5f, r - 0.5f}, r - 0.5f);
-            float k = Circle(p, knob, r - 5);
-            float a = std::clamp(0.5f - pill, 0.f, 1.f);
-            float w = std::clamp(0.5f - k, 0.f, 1.f);
-            uint8_t* px = img.Pixel(x, y);
-            px[0] = Byte(track.r + (1 - track.r) * w);
-            px[1] = Byte(track.g + (1 - track.g) * w);
-            px[2] = Byte(track.b + (1 - track.b) * w);
-            px[3] = Byte(a);
-        }
-    return plat::ui::Texture::Make(std::move(img));
+    auto paint = [=] {
+        plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 0);
+        const float r = height / 2.f;
+        const P knob{on ? width - r : r, r};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                P p{x + 0.5f, y + 0.5f};
+                float pill =
+                    RoundBox(p, {width / 2.f, r}, {width / 2.f - 0.5f, r - 0.5f}, r - 0.5f);
+                float k = Circle(p, knob, r - 5);
+                float a = std::clamp(0.5f - pill, 0.f, 1.f);
+                float w = std::clamp(0.5f - k, 0.f, 1.f);
+                uint8_t* px = img.Pixel(x, y);
+                px[0] = Byte(track.r + (1 - track.r) * w);
+                px[1] = Byte(track.g + (1 - track.g) * w);
+                px[2] = Byte(track.b + (1 - track.b) * w);
+                px[3] = Byte(a);
+            }
+        return img;
+    };
+    return plat::ui::Texture::Painted(std::move(paint));
 }
 
 } // namespace ghostline::theme

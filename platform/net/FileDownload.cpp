@@ -2,8 +2,8 @@
 
 #include "platform/core/Log.h"
 
-#include <curl/curl.h>
-#include <openssl/evp.h>
+#include "platform/net/CurlLibrary.h"
+#include "platform/net/Sha256.h"
 
 #include <cerrno>
 #include <chrono>
@@ -176,7 +176,7 @@ struct FileDownload::Impl {
         if (!CloseFile() || !abortReason.empty())
             return Fail(abortReason, abortReason.rfind("the server answered", 0) == 0);
         if (result != CURLE_OK)
-            return Fail(curlError[0] ? curlError : curl_easy_strerror(result), false);
+            return Fail(curlError[0] ? curlError : Curl().easy_strerror(result), false);
         if (status < 200 || status >= 300 || !bodyStarted) {
             // A body-less answer (an empty file, or a 416 for a part already complete).
             if (status == 416)
@@ -232,47 +232,47 @@ FileDownload::FileDownload(FileDownloadRequest request) : impl(std::make_unique<
         d.error.clear();
     }
     d.resumedFrom = std::max<int64_t>(0, FileSize(d.part));
-    d.multi = curl_multi_init();
-    d.easy = curl_easy_init();
+    d.multi = Curl().multi_init();
+    d.easy = Curl().easy_init();
     if (!d.multi || !d.easy) {
         d.Fail("cannot start a transfer", false);
         return;
     }
-    curl_easy_setopt(d.easy, CURLOPT_URL, d.request.url.c_str());
-    curl_easy_setopt(d.easy, CURLOPT_ERRORBUFFER, d.curlError);
-    curl_easy_setopt(d.easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-    curl_easy_setopt(d.easy, CURLOPT_HEADERDATA, &d);
-    curl_easy_setopt(d.easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-    curl_easy_setopt(d.easy, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(d.easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(d.easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(d.easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(d.easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(d.easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(d.easy, CURLOPT_USERAGENT, "Ghostline/1.0");
-    curl_easy_setopt(d.easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     long(d.request.connectTimeoutSeconds * 1000));
+    Curl().easy_setopt(d.easy, CURLOPT_URL, d.request.url.c_str());
+    Curl().easy_setopt(d.easy, CURLOPT_ERRORBUFFER, d.curlError);
+    Curl().easy_setopt(d.easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+    Curl().easy_setopt(d.easy, CURLOPT_HEADERDATA, &d);
+    Curl().easy_setopt(d.easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+    Curl().easy_setopt(d.easy, CURLOPT_WRITEDATA, &d);
+    Curl().easy_setopt(d.easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(d.easy, CURLOPT_MAXREDIRS, 5L);
+    Curl().easy_setopt(d.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(d.easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    Curl().easy_setopt(d.easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(d.easy, CURLOPT_USERAGENT, "Ghostline/1.0");
+    Curl().easy_setopt(d.easy, CURLOPT_CONNECTTIMEOUT_MS,
+                       long(d.request.connectTimeoutSeconds * 1000));
     if (d.request.stallSeconds > 0) {
-        curl_easy_setopt(d.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(d.easy, CURLOPT_LOW_SPEED_TIME, long(d.request.stallSeconds));
+        Curl().easy_setopt(d.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl().easy_setopt(d.easy, CURLOPT_LOW_SPEED_TIME, long(d.request.stallSeconds));
     }
     // Compressed transfer encodings would make the byte counts differ from the file's.
-    curl_easy_setopt(d.easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    Curl().easy_setopt(d.easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     const std::string range = std::to_string(d.resumedFrom) + "-";
     if (d.resumedFrom > 0)
-        curl_easy_setopt(d.easy, CURLOPT_RANGE, range.c_str()); // copied by curl
-    curl_multi_add_handle(d.multi, d.easy);
+        Curl().easy_setopt(d.easy, CURLOPT_RANGE, range.c_str()); // copied by curl
+    Curl().multi_add_handle(d.multi, d.easy);
     d.Sample();
 }
 
 FileDownload::~FileDownload() {
     if (impl->easy) {
         if (impl->multi)
-            curl_multi_remove_handle(impl->multi, impl->easy);
-        curl_easy_cleanup(impl->easy);
+            Curl().multi_remove_handle(impl->multi, impl->easy);
+        Curl().easy_cleanup(impl->easy);
     }
     if (impl->multi)
-        curl_multi_cleanup(impl->multi);
+        Curl().multi_cleanup(impl->multi);
     impl->CloseFile();
 }
 
@@ -281,14 +281,14 @@ void FileDownload::Poll() {
     if (d.state != State::Running || !d.multi)
         return;
     int running = 0;
-    curl_multi_perform(d.multi, &running);
+    Curl().multi_perform(d.multi, &running);
     d.Sample();
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(d.multi, &left))
+    while (CURLMsg* msg = Curl().multi_info_read(d.multi, &left))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == d.easy) {
             const CURLcode result = msg->data.result;
-            curl_multi_remove_handle(d.multi, d.easy);
-            curl_easy_cleanup(d.easy);
+            Curl().multi_remove_handle(d.multi, d.easy);
+            Curl().easy_cleanup(d.easy);
             d.easy = nullptr;
             d.Finish(result);
             return;
@@ -338,24 +338,13 @@ std::string Sha256OfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    Sha256 sum;
     char buffer[1 << 16];
     while (in) {
         in.read(buffer, sizeof buffer);
-        EVP_DigestUpdate(ctx, buffer, size_t(in.gcount()));
+        sum.Update(buffer, size_t(in.gcount()));
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx, digest, &length);
-    EVP_MD_CTX_free(ctx);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return sum.FinishHex();
 }
 
 } // namespace plat

@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -37,13 +37,13 @@ struct HttpClient::Impl {
 
     void Release(Transfer& t) {
         if (t.easy) {
-            curl_multi_remove_handle(multi, t.easy);
-            curl_easy_cleanup(t.easy);
+            Curl().multi_remove_handle(multi, t.easy);
+            Curl().easy_cleanup(t.easy);
             t.easy = nullptr;
             --active;
         }
         if (t.headers) {
-            curl_slist_free_all(t.headers);
+            Curl().slist_free_all(t.headers);
             t.headers = nullptr;
         }
     }
@@ -52,8 +52,8 @@ struct HttpClient::Impl {
 namespace {
 
 struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~CurlGlobal() { curl_global_cleanup(); }
+    CurlGlobal() { Curl().global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { Curl().global_cleanup(); }
 };
 
 void EnsureCurlGlobal() {
@@ -78,18 +78,18 @@ struct Origin {
 };
 
 std::optional<Origin> ReadOrigin(const char* base, const std::string& location) {
-    CURLU* u = curl_url();
+    CURLU* u = Curl().url();
     if (!u)
         return std::nullopt;
     std::optional<Origin> out;
-    if ((!base || curl_url_set(u, CURLUPART_URL, base, 0) == CURLUE_OK) &&
-        curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+    if ((!base || Curl().url_set(u, CURLUPART_URL, base, 0) == CURLUE_OK) &&
+        Curl().url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
         Origin o;
         char *url = nullptr, *scheme = nullptr, *host = nullptr, *port = nullptr;
-        if (curl_url_get(u, CURLUPART_URL, &url, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        if (Curl().url_get(u, CURLUPART_URL, &url, 0) == CURLUE_OK &&
+            Curl().url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            Curl().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            Curl().url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
             o.url = url;
             o.scheme = scheme;
             o.host = host;
@@ -99,19 +99,19 @@ std::optional<Origin> ReadOrigin(const char* base, const std::string& location) 
                     c = char(std::tolower(static_cast<unsigned char>(c)));
             out = std::move(o);
         }
-        curl_free(url);
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
+        Curl().free(url);
+        Curl().free(scheme);
+        Curl().free(host);
+        Curl().free(port);
     }
-    curl_url_cleanup(u);
+    Curl().url_cleanup(u);
     return out;
 }
 
 // Decides on a redirect before libcurl follows it; false refuses it (the transfer ends).
 bool RedirectAllowed(HttpClient::Transfer& t, const std::string& location) {
     char* current = nullptr;
-    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+    Curl().easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
     std::optional<Origin> from = ReadOrigin(nullptr, current ? current : "");
     std::optional<Origin> to = ReadOrigin(current, location);
     t.refusedRedirect = to ? to->url : location;
@@ -213,7 +213,7 @@ long Millis(double seconds) {
 
 HttpClient::HttpClient() : impl(std::make_unique<Impl>()) {
     EnsureCurlGlobal();
-    impl->multi = curl_multi_init();
+    impl->multi = Curl().multi_init();
     if (!impl->multi)
         Log::Error("HTTP: curl_multi_init failed; every request will fail");
 }
@@ -223,7 +223,7 @@ HttpClient::~HttpClient() {
         impl->Release(*t);
     impl->transfers.clear();
     if (impl->multi)
-        curl_multi_cleanup(impl->multi);
+        Curl().multi_cleanup(impl->multi);
 }
 
 HttpClient& HttpClient::Shared() {
@@ -249,47 +249,47 @@ HttpClient::TransferId HttpClient::Start(const HttpRequest& request) {
         return failNow("the HTTP client could not be created");
     if (request.method != "GET" && request.method != "POST")
         return failNow("unsupported HTTP method " + request.method);
-    t.easy = curl_easy_init();
+    t.easy = Curl().easy_init();
     if (!t.easy)
         return failNow("the request could not be created");
     ++impl->active;
 
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(request.connectTimeoutSeconds));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(request.totalTimeoutSeconds));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    Curl().easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    Curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(request.connectTimeoutSeconds));
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(request.totalTimeoutSeconds));
+    Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
 
     for (const std::string& h : request.headers)
-        t.headers = curl_slist_append(t.headers, h.c_str());
+        t.headers = Curl().slist_append(t.headers, h.c_str());
     if (request.method == "POST") {
         t.upload = request.body;
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.upload.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.upload.data());
+        Curl().easy_setopt(e, CURLOPT_POST, 1L);
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.upload.size()));
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDS, t.upload.data());
         // No "Expect: 100-continue" round trip: the body goes with the request.
-        t.headers = curl_slist_append(t.headers, "Expect:");
+        t.headers = Curl().slist_append(t.headers, "Expect:");
     }
     if (t.headers)
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+        Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
 
-    if (CURLMcode rc = curl_multi_add_handle(impl->multi, e); rc != CURLM_OK) {
+    if (CURLMcode rc = Curl().multi_add_handle(impl->multi, e); rc != CURLM_OK) {
         impl->Release(t);
-        return failNow(curl_multi_strerror(rc));
+        return failNow(Curl().multi_strerror(rc));
     }
     return t.id;
 }
@@ -298,18 +298,18 @@ void HttpClient::Poll() {
     if (!impl->multi || impl->active == 0)
         return;
     int running = 0;
-    curl_multi_perform(impl->multi, &running);
+    Curl().multi_perform(impl->multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl->multi, &left)) {
+    while (CURLMsg* msg = Curl().multi_info_read(impl->multi, &left)) {
         if (msg->msg != CURLMSG_DONE)
             continue;
         Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        Curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         if (!t)
             continue;
         CURLcode code = msg->data.result;
         HttpResult& r = t->result;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+        Curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
         r.statusLine = t->statusLine;
         if (code == CURLE_OK) {
             r.transferOk = true;
@@ -327,7 +327,7 @@ void HttpClient::Poll() {
             else if (t->errorBuffer[0])
                 r.errorDescription = t->errorBuffer;
             else
-                r.errorDescription = curl_easy_strerror(code);
+                r.errorDescription = Curl().easy_strerror(code);
         }
         t->response.clear();
         t->done = true;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -10,11 +11,49 @@
 
 namespace plat {
 
+namespace {
+
+// GIO's D-Bus calls, opened with dlopen at the first connection: a start that shows no
+// notification maps neither GIO nor the mount and SELinux libraries it pulls in. GLib and
+// GObject (the variants, the object's release) are linked as usual.
+struct GioLibrary {
+    GDBusConnection* (*newForAddressSync)(const gchar*, GDBusConnectionFlags, GDBusAuthObserver*,
+                                          GCancellable*, GError**) = nullptr;
+    void (*setExitOnClose)(GDBusConnection*, gboolean) = nullptr;
+    GVariant* (*callSync)(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                          GVariant*, const GVariantType*, GDBusCallFlags, gint, GCancellable*,
+                          GError**) = nullptr;
+    gboolean (*closeSync)(GDBusConnection*, GCancellable*, GError**) = nullptr;
+
+    bool Loaded() const { return newForAddressSync && setExitOnClose && callSync && closeSync; }
+};
+
+// Null when GIO cannot be opened (the caller says so once).
+const GioLibrary* Gio() {
+    static const GioLibrary library = [] {
+        GioLibrary g;
+        if (void* handle = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL)) {
+            g.newForAddressSync = reinterpret_cast<decltype(g.newForAddressSync)>(
+                dlsym(handle, "g_dbus_connection_new_for_address_sync"));
+            g.setExitOnClose = reinterpret_cast<decltype(g.setExitOnClose)>(
+                dlsym(handle, "g_dbus_connection_set_exit_on_close"));
+            g.callSync = reinterpret_cast<decltype(g.callSync)>(
+                dlsym(handle, "g_dbus_connection_call_sync"));
+            g.closeSync = reinterpret_cast<decltype(g.closeSync)>(
+                dlsym(handle, "g_dbus_connection_close_sync"));
+        }
+        return g;
+    }();
+    return library.Loaded() ? &library : nullptr;
+}
+
+} // namespace
+
 struct DesktopNotifier::Connection {
     GDBusConnection* bus = nullptr;
     ~Connection() {
         if (bus) {
-            g_dbus_connection_close_sync(bus, nullptr, nullptr);
+            Gio()->closeSync(bus, nullptr, nullptr);
             g_object_unref(bus);
         }
     }
@@ -78,19 +117,25 @@ DesktopNotifier::Connection* DesktopNotifier::Connect() {
         LogOnce("no session bus");
         return nullptr;
     }
+    const GioLibrary* gio = Gio();
+    if (!gio) {
+        connectFailed = true;
+        LogOnce("GIO (libgio-2.0.so.0) cannot be loaded");
+        return nullptr;
+    }
     GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    GDBusConnection* bus =
+        gio->newForAddressSync(address.c_str(),
+                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                               nullptr, nullptr, &error);
     if (!bus) {
         connectFailed = true;
         LogOnce("the session bus " + address + " cannot be reached: " + TakeError(error));
         return nullptr;
     }
     // A bus that goes away must not end the game.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    gio->setExitOnClose(bus, FALSE);
     connection = std::make_unique<Connection>();
     connection->bus = bus;
     return connection.get();
@@ -101,9 +146,9 @@ bool DesktopNotifier::ServiceAvailable() {
     if (!c)
         return false;
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        c->bus, ServiceName, ObjectPath, ServiceName, "GetServerInformation", nullptr,
-        G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, nullptr, &error);
+    GVariant* reply = Gio()->callSync(c->bus, ServiceName, ObjectPath, ServiceName,
+                                      "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"),
+                                      G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, nullptr, &error);
     if (!reply) {
         LogOnce("no notification service answers: " + TakeError(error));
         return false;
@@ -140,9 +185,9 @@ uint32_t DesktopNotifier::Notify(const std::string& channelId, const std::string
     GVariant* args = g_variant_new("(susssasa{sv}i)", appName.c_str(), 0u, "", title.c_str(),
                                    body.c_str(), &actions, &hints, -1);
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        c->bus, ServiceName, ObjectPath, ServiceName, "Notify", args, G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, nullptr, &error);
+    GVariant* reply = Gio()->callSync(c->bus, ServiceName, ObjectPath, ServiceName, "Notify", args,
+                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs,
+                                      nullptr, &error);
     if (!reply) {
         LogOnce("the notification service refused \"" + title + "\": " + TakeError(error));
         return 0;

@@ -63,19 +63,23 @@ plat::Colour DrawContext::ToColour(const Colour& c) const {
 }
 
 TextureId DrawContext::TextureFor(const std::shared_ptr<Texture>& texture) {
-    if (!texture || texture->Pixels().Empty())
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0)
         return TextureId{};
     auto& entry = canvas.textures[texture.get()];
     if (entry.renderer == &renderer && !entry.texture.expired() &&
         entry.version == texture->Version())
         return entry.id;
+    const plat::Image& pixels = texture->PixelsForUpload();
+    if (pixels.Empty())
+        return TextureId{};
     if (entry.renderer == &renderer && entry.id.value != 0 && !entry.texture.expired()) {
-        renderer.UpdateTexture(entry.id, texture->Pixels());
+        renderer.UpdateTexture(entry.id, pixels);
     } else {
         if (entry.renderer && entry.id.value != 0 && entry.renderer == &renderer)
             renderer.DestroyTexture(entry.id);
-        entry.id = renderer.CreateTexture(texture->Pixels());
+        entry.id = renderer.CreateTexture(pixels);
     }
+    texture->Uploaded();
     entry.texture = texture;
     entry.version = texture->Version();
     entry.renderer = &renderer;

@@ -1,5 +1,8 @@
 // Pictures for the UI: a texture holds the pixels (the renderer's copy is made on first draw
-// and dropped when the texture goes), a sprite is a part of a texture.
+// and dropped when the texture goes), a sprite is a part of a texture. A texture that can make
+// its pixels again (read from a file, or painted in code) does not keep them beside the
+// renderer's copy: it makes them again when another renderer (a rebuilt window) needs them.
+// A shared picture is shown without a copy.
 #pragma once
 
 #include "platform/image/Image.h"
@@ -7,6 +10,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,31 +19,57 @@ namespace plat::ui {
 
 class Texture {
 public:
-    explicit Texture(plat::Image image) : pixels(std::move(image)) {}
+    explicit Texture(plat::Image image)
+        : pixels(std::move(image)), width(pixels.width), height(pixels.height) {}
     static std::shared_ptr<Texture> Make(plat::Image image) {
         return std::make_shared<Texture>(std::move(image));
     }
-    // Null (and the loader's error line) when the file cannot be read.
+    // Shows `image` as it is, sharing it with whoever else keeps it (it must not change).
+    static std::shared_ptr<Texture> Share(std::shared_ptr<const plat::Image> image);
+    // Null (and the loader's error line) when the file cannot be read. The pixels are read
+    // again when first drawn: a picture of a page not shown yet holds nothing.
     static std::shared_ptr<Texture> FromFile(const std::string& path);
+    // Pixels painted by `paint` now, and again whenever a renderer needs them after its first
+    // copy was made (`paint` must paint the same picture every time).
+    static std::shared_ptr<Texture> Painted(std::function<plat::Image()> paint);
 
-    const plat::Image& Pixels() const { return pixels; }
-    int Width() const { return pixels.width; }
-    int Height() const { return pixels.height; }
+    // The pixels held; empty for a texture that can make them again once they went to the
+    // renderer.
+    const plat::Image& Pixels() const { return shared ? *shared : pixels; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    // The pixels for an upload, made again when they were let go; empty when there are none
+    // (the file is gone: logged).
+    const plat::Image& PixelsForUpload();
+    // The renderer has its copy: a texture that can make its pixels again lets them go.
+    void Uploaded();
     // New pixels; the renderer's copy is refreshed at the next draw.
     void SetPixels(plat::Image image) {
-        pixels = std::move(image);
+        Own(std::move(image));
         ++version;
     }
     // The same, handing back the old pixels for reuse (the frames of a video).
     plat::Image SwapPixels(plat::Image image) {
-        std::swap(pixels, image);
+        plat::Image old = shared ? *shared : std::move(pixels);
+        Own(std::move(image));
         ++version;
-        return image;
+        return old;
     }
     uint64_t Version() const { return version; }
 
 private:
+    void Own(plat::Image image) {
+        pixels = std::move(image);
+        shared.reset();
+        source = nullptr;
+        width = pixels.width;
+        height = pixels.height;
+    }
+
     plat::Image pixels;
+    std::shared_ptr<const plat::Image> shared;
+    std::function<plat::Image()> source; // makes the pixels again
+    int width = 0, height = 0;
     uint64_t version = 1;
 };
 

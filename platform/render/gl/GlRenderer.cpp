@@ -11,7 +11,9 @@ namespace plat {
 
 namespace {
 
-constexpr size_t kMaxQuads = 16384; // 4 vertices each fit 16-bit indices
+// Quads per draw. A chat frame's text is some two thousand glyphs; a fuller batch is drawn and
+// started again. Software GL keeps the buffer in the heap: 330 KB here, 1.3 MB at 16384.
+constexpr size_t kMaxQuads = 4096;
 
 const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPos;
@@ -307,8 +309,12 @@ bool GlRenderer::Init() {
     gl.GenTextures(1, &t.name);
     gl.BindTexture(GL_TEXTURE_2D, t.name);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Sampled as the pictures are (linear, clamped; white all the same): llvmpipe compiles a
+    // fragment shader for every distinct sampler state, and this one then shares theirs.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     t.width = t.height = 1;
     textures[0] = t;
     return gl.GetError() == GL_NO_ERROR;
