@@ -19,6 +19,7 @@
 #include "phone/UIUtility.h"
 #include "phone/firstrun/FirstRunPages.h"
 #include "platform/app/AppLoop.h"
+#include "platform/app/FirstFrameGate.h"
 #include "platform/app/ProcessExit.h"
 #include "platform/ar/FrameSource.h"
 #include "platform/audio/AudioOutput.h"
@@ -248,6 +249,9 @@ int main(int argc, char** argv) {
     engine.LoadScene(options->gallery ? "Gallery" : "MainUI");
     plat::StartupTrace::Mark("scene loaded");
 
+    // Opened by the loop once the first frame is shown; headless runs build no shaders.
+    if (!options->headless)
+        plat::FirstFrameGate::Arm();
     plat::LoopOptions loop;
     loop.frames = options->frames;
     bool firstFrameLogged = false;
@@ -256,6 +260,8 @@ int main(int argc, char** argv) {
             plat::StartupTrace::Mark("first frame: stepped");
         if (phoneView)
             phoneView->Update();
+        if (!firstFrameLogged)
+            plat::StartupTrace::Mark("first frame: view updated");
         if (devView)
             devView->Update();
         host.Draw(e);

@@ -63,7 +63,9 @@ void Mark(const char* what) {
     const double since = s.startBoot >= 0 ? boot - s.startBoot : 0;
     const double step = s.last >= 0 ? boot - s.last : since;
     s.last = boot;
-    std::fprintf(stderr, "[trace] %8.1f ms (+%6.1f) %s\n", since, step, what);
+    // The monotonic clock's reading too, to line marks up with a profiler's samples.
+    std::fprintf(stderr, "[trace] %8.1f ms (+%6.1f) %s @%.6f\n", since, step, what,
+                 NowMs(CLOCK_MONOTONIC) / 1e3);
 }
 
 } // namespace plat::StartupTrace
