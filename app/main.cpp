@@ -29,6 +29,7 @@
 #include "platform/fs/Paths.h"
 #include "platform/input/GyroReplay.h"
 #include "platform/localization/Localization.h"
+#include "platform/render/text/FontSet.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/gallery/Gallery.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // fontconfig starts on a worker while the content loads and the window opens.
+    plat::WarmUpFontLookupInBackground();
     if (!options->dataDir.empty())
         plat::Paths::SetDataDirOverride(options->dataDir);
     if (!options->contentDir.empty())
