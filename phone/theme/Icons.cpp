@@ -137,31 +137,36 @@ std::shared_ptr<plat::ui::Texture> IconTexture(Icon icon, const plat::Colour& c,
     auto key = std::make_tuple(int(icon), Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), size);
     if (auto hit = cache[key].lock())
         return hit;
-    const std::vector<float>& coverage = Coverage(icon, size);
-    plat::Image img = plat::Image::Filled(size, size, Byte(c.r), Byte(c.g), Byte(c.b), 0);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            img.Pixel(x, y)[3] = Byte(c.a * coverage[size_t(y) * size + x]);
-    auto tex = plat::ui::Texture::Make(std::move(img));
+    // Painted when first drawn: most pages and the tabs' other colour are not shown at first.
+    auto tex = plat::ui::Texture::Painted(size, size, [icon, c, size] {
+        const std::vector<float>& coverage = Coverage(icon, size);
+        plat::Image img = plat::Image::Filled(size, size, Byte(c.r), Byte(c.g), Byte(c.b), 0);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                img.Pixel(x, y)[3] = Byte(c.a * coverage[size_t(y) * size + x]);
+        return img;
+    });
     cache[key] = tex;
     return tex;
 }
 
 std::shared_ptr<plat::ui::Texture> BandsTexture(const plat::Colour& from, const plat::Colour& to,
                                                 int width, int height) {
-    plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 255);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            float t = (float(x) / width + float(y) / height) / 2;
-            // Wide, faint diagonal bands over the gradient.
-            float band = 0.06f * (std::sin((x + y * 1.6f) / width * 18.f) * 0.5f + 0.5f);
-            uint8_t* px = img.Pixel(x, y);
-            px[0] = Byte(from.r + (to.r - from.r) * t + band);
-            px[1] = Byte(from.g + (to.g - from.g) * t + band);
-            px[2] = Byte(from.b + (to.b - from.b) * t + band);
-            px[3] = 255;
-        }
-    return plat::ui::Texture::Make(std::move(img));
+    return plat::ui::Texture::Painted(width, height, [from, to, width, height] {
+        plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 255);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                float t = (float(x) / width + float(y) / height) / 2;
+                // Wide, faint diagonal bands over the gradient.
+                float band = 0.06f * (std::sin((x + y * 1.6f) / width * 18.f) * 0.5f + 0.5f);
+                uint8_t* px = img.Pixel(x, y);
+                px[0] = Byte(from.r + (to.r - from.r) * t + band);
+                px[1] = Byte(from.g + (to.g - from.g) * t + band);
+                px[2] = Byte(from.b + (to.b - from.b) * t + band);
+                px[3] = 255;
+            }
+        return img;
+    });
 }
 
 } // namespace ghostline::theme
@@ -170,23 +175,26 @@ namespace ghostline::theme {
 
 std::shared_ptr<plat::ui::Texture> SwitchTexture(bool on, const plat::Colour& track, int width,
                                                  int height) {
-    plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 0);
-    const float r = height / 2.f;
-    const P knob{on ? width - r : r, r};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            P p{x + 0.5f, y + 0.5f};
-            float pill = RoundBox(p, {width / 2.f, r}, {width / 2.f - 0.5f, r - 0.5f}, r - 0.5f);
-            float k = Circle(p, knob, r - 5);
-            float a = std::clamp(0.5f - pill, 0.f, 1.f);
-            float w = std::clamp(0.5f - k, 0.f, 1.f);
-            uint8_t* px = img.Pixel(x, y);
-            px[0] = Byte(track.r + (1 - track.r) * w);
-            px[1] = Byte(track.g + (1 - track.g) * w);
-            px[2] = Byte(track.b + (1 - track.b) * w);
-            px[3] = Byte(a);
-        }
-    return plat::ui::Texture::Make(std::move(img));
+    return plat::ui::Texture::Painted(width, height, [on, track, width, height] {
+        plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 0);
+        const float r = height / 2.f;
+        const P knob{on ? width - r : r, r};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                P p{x + 0.5f, y + 0.5f};
+                float pill =
+                    RoundBox(p, {width / 2.f, r}, {width / 2.f - 0.5f, r - 0.5f}, r - 0.5f);
+                float k = Circle(p, knob, r - 5);
+                float a = std::clamp(0.5f - pill, 0.f, 1.f);
+                float w = std::clamp(0.5f - k, 0.f, 1.f);
+                uint8_t* px = img.Pixel(x, y);
+                px[0] = Byte(track.r + (1 - track.r) * w);
+                px[1] = Byte(track.g + (1 - track.g) * w);
+                px[2] = Byte(track.b + (1 - track.b) * w);
+                px[3] = Byte(a);
+            }
+        return img;
+    });
 }
 
 } // namespace ghostline::theme

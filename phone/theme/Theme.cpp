@@ -34,42 +34,46 @@ std::shared_ptr<plat::ui::Texture> DiscTexture(const Colour& c, int size) {
     auto key = std::make_tuple(Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), size);
     if (auto hit = cache[key].lock())
         return hit;
-    plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
-    float r = size / 2.f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-            uint8_t* p = img.Pixel(x, y);
-            p[0] = Byte(c.r);
-            p[1] = Byte(c.g);
-            p[2] = Byte(c.b);
-            p[3] = Byte(c.a * Coverage(d, r - 0.5f, 0));
-        }
-    auto tex = plat::ui::Texture::Make(std::move(img));
+    auto tex = plat::ui::Texture::Painted(size, size, [c, size] {
+        plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
+        float r = size / 2.f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
+                uint8_t* p = img.Pixel(x, y);
+                p[0] = Byte(c.r);
+                p[1] = Byte(c.g);
+                p[2] = Byte(c.b);
+                p[3] = Byte(c.a * Coverage(d, r - 0.5f, 0));
+            }
+        return img;
+    });
     cache[key] = tex;
     return tex;
 }
 
 std::shared_ptr<plat::ui::Texture> MarkRowTexture(int n, int maxMarks, int spacing) {
     int w = std::max(1, maxMarks * spacing), h = spacing;
-    plat::Image img = plat::Image::Filled(w, h, 0, 0, 0, 0);
-    float cy = h / 2.f, r = spacing * 0.32f;
-    float first = w / 2.f - (n - 1) * spacing / 2.f;
-    for (int i = 0; i < n; ++i) {
-        float cx = first + i * spacing;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                float a = Coverage(std::hypot(x + 0.5f - cx, y + 0.5f - cy), r, r - 2);
-                uint8_t* p = img.Pixel(x, y);
-                if (a > p[3] / 255.f) {
-                    p[0] = 150;
-                    p[1] = 154;
-                    p[2] = 168;
-                    p[3] = Byte(a);
+    return plat::ui::Texture::Painted(w, h, [n, w, h, spacing] {
+        plat::Image img = plat::Image::Filled(w, h, 0, 0, 0, 0);
+        float cy = h / 2.f, r = spacing * 0.32f;
+        float first = w / 2.f - (n - 1) * spacing / 2.f;
+        for (int i = 0; i < n; ++i) {
+            float cx = first + i * spacing;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    float a = Coverage(std::hypot(x + 0.5f - cx, y + 0.5f - cy), r, r - 2);
+                    uint8_t* p = img.Pixel(x, y);
+                    if (a > p[3] / 255.f) {
+                        p[0] = 150;
+                        p[1] = 154;
+                        p[2] = 168;
+                        p[3] = Byte(a);
+                    }
                 }
-            }
-    }
-    return plat::ui::Texture::Make(std::move(img));
+        }
+        return img;
+    });
 }
 
 std::shared_ptr<plat::ui::Texture> FallbackPortrait(int actorId) {

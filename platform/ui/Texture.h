@@ -7,6 +7,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,19 +20,36 @@ public:
     static std::shared_ptr<Texture> Make(plat::Image image) {
         return std::make_shared<Texture>(std::move(image));
     }
+    // Pixels of a known size painted when first asked for (at the first draw, usually):
+    // pictures drawn in code for pages not shown yet cost the start nothing. `paint` answers
+    // a width x height image.
+    static std::shared_ptr<Texture> Painted(int width, int height,
+                                            std::function<plat::Image()> paint) {
+        auto texture = std::make_shared<Texture>(plat::Image{});
+        texture->paint = std::move(paint);
+        texture->paintWidth = width;
+        texture->paintHeight = height;
+        return texture;
+    }
     // Null (and the loader's error line) when the file cannot be read.
     static std::shared_ptr<Texture> FromFile(const std::string& path);
 
-    const plat::Image& Pixels() const { return pixels; }
-    int Width() const { return pixels.width; }
-    int Height() const { return pixels.height; }
+    const plat::Image& Pixels() const {
+        if (paint)
+            pixels = std::exchange(paint, nullptr)();
+        return pixels;
+    }
+    int Width() const { return paint ? paintWidth : pixels.width; }
+    int Height() const { return paint ? paintHeight : pixels.height; }
     // New pixels; the renderer's copy is refreshed at the next draw.
     void SetPixels(plat::Image image) {
+        paint = nullptr;
         pixels = std::move(image);
         ++version;
     }
     // The same, handing back the old pixels for reuse (the frames of a video).
     plat::Image SwapPixels(plat::Image image) {
+        paint = nullptr;
         std::swap(pixels, image);
         ++version;
         return image;
@@ -39,8 +57,10 @@ public:
     uint64_t Version() const { return version; }
 
 private:
-    plat::Image pixels;
+    mutable plat::Image pixels;
     uint64_t version = 1;
+    mutable std::function<plat::Image()> paint; // set by Painted until the pixels are asked for
+    int paintWidth = 0, paintHeight = 0;
 };
 
 struct Sprite {
