@@ -307,6 +307,8 @@ int main(int argc, char** argv) {
     // takes back at once. The local services, this process's children, end first.
     offlineServices.Stop();
     plat::StartupTrace::Mark("local services ended");
+    host.GetWindow().WaitForDisplay();
+    plat::StartupTrace::Mark("display done");
     plat::ProcessExit::EndWithoutTeardown(status);
     return status;
 }

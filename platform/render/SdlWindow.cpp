@@ -4,6 +4,8 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <map>
 #include <utility>
@@ -153,6 +155,13 @@ public:
         SDL_GL_SwapWindow(window);
         if (!std::exchange(presented, true))
             StartupTrace::Mark("window: first frame swapped");
+    }
+
+    void WaitForDisplay() override {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            XSync(info.info.x11.display, False);
     }
 
     Renderer& GetRenderer() override { return *renderer; }
