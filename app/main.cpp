@@ -19,13 +19,17 @@
 #include "phone/UIUtility.h"
 #include "phone/firstrun/FirstRunPages.h"
 #include "platform/app/AppLoop.h"
+#include "platform/app/FirstFrameGate.h"
+#include "platform/app/ProcessExit.h"
 #include "platform/ar/FrameSource.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/core/Log.h"
+#include "platform/core/StartupTrace.h"
 #include "platform/fs/Paths.h"
 #include "platform/input/GyroReplay.h"
 #include "platform/localization/Localization.h"
+#include "platform/render/text/FontSet.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/gallery/Gallery.h"
@@ -38,6 +42,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -58,6 +63,8 @@ void BuildGalleryScene(plat::Engine& engine, plat::Scene&) {
 
 int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();
+    plat::StartupTrace::Mark("main");
+    std::atexit([] { plat::StartupTrace::Mark("exit"); });
     std::string error;
     LocationOptions location;
     std::vector<std::string> args;
@@ -92,6 +99,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // fontconfig starts on a worker while the content loads and the window opens.
+    plat::WarmUpFontLookupInBackground();
     if (!options->dataDir.empty())
         plat::Paths::SetDataDirOverride(options->dataDir);
     if (!options->contentDir.empty())
@@ -133,10 +142,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    plat::StartupTrace::Mark("content loaded");
     struct AudioCloser {
-        ~AudioCloser() { plat::AudioOutput::Close(); } // after the engine and its sources
+        ~AudioCloser() {
+            plat::AudioOutput::Close(); // after the engine and its sources
+            plat::StartupTrace::Mark("audio closed");
+        }
     } audioCloser;
 
+    plat::StartupTrace::Mark("window: opening");
     plat::WindowOptions windowOptions;
     windowOptions.title = "Ghostline";
     std::unique_ptr<plat::Window> window = options->headless
@@ -155,6 +169,7 @@ int main(int argc, char** argv) {
     plat::AudioOutput::OpenInBackground(audio);
     // The places service came up beside the window; the scene's clients need its address.
     offlineServices.FinishStart();
+    plat::StartupTrace::Mark("places service started");
     if (gyroReplay) {
         gyroReplay->Attach(host.GetWindow().GetInput());
         host.beforeFrame = [r = std::make_shared<plat::GyroReplay>(std::move(*gyroReplay))](
@@ -235,16 +250,26 @@ int main(int argc, char** argv) {
     ScreenshotManager::SetCaptureSource(
         [&host] { return host.GetWindow().GetRenderer().CaptureFrame(); });
     engine.LoadScene(options->gallery ? "Gallery" : "MainUI");
+    plat::StartupTrace::Mark("scene loaded");
 
+    // Opened by the loop once the first frame is shown; headless runs build no shaders.
+    if (!options->headless)
+        plat::FirstFrameGate::Arm();
     plat::LoopOptions loop;
     loop.frames = options->frames;
     bool firstFrameLogged = false;
     loop.afterFrame = [&](plat::Engine& e) {
+        if (!firstFrameLogged)
+            plat::StartupTrace::Mark("first frame: stepped");
         if (phoneView)
             phoneView->Update();
+        if (!firstFrameLogged)
+            plat::StartupTrace::Mark("first frame: view updated");
         if (devView)
             devView->Update();
         host.Draw(e);
+        if (!firstFrameLogged)
+            plat::StartupTrace::Mark("first frame: drawn");
         if (!std::exchange(firstFrameLogged, true))
             plat::Log::Info("start-up: the first page is drawn " +
                             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -253,11 +278,17 @@ int main(int argc, char** argv) {
                             " ms after launch");
     };
     int status = plat::AppLoop::Run(engine, host, loop);
-    // The game has quit and saved: the local services end while the window and the audio are
-    // taken down, instead of after them.
+    plat::StartupTrace::Mark("quit and saved");
+    // The game has quit and saved: the local services end meanwhile.
     offlineServices.AskToStop();
-    // The audio opening's worker is done with SDL before the window takes SDL down.
-    plat::AudioOutput::WaitUntilOpen();
+    if (!plat::ProcessExit::SkipsTeardown()) {
+        // The audio opening's worker is done with SDL before the window takes SDL down.
+        plat::AudioOutput::WaitUntilOpen();
+    } else if (plat::AudioOutput::Mode() == plat::AudioMode::Opening) {
+        // Nothing takes SDL down under it: the process ends without waiting for the probe
+        // (SDL's failed ALSA attempt takes 100 ms to close on a machine without sound).
+        plat::Log::Info("audio: the game quit while the device was being opened");
+    }
     if (SaveHealth::LastSyncFailed()) {
         // The quit's own save failed: what the player did since the last good save is lost.
         std::fprintf(stderr, "ghostline: progress could not be saved in %s (see ghostline.log)\n",
@@ -271,5 +302,13 @@ int main(int argc, char** argv) {
                      options->screenshotPath.c_str());
         return 1;
     }
+    // The player's progress is on disk (the quit's save) and the log is written line by line:
+    // what is left is memory, the window, the GL driver and the audio device, which the system
+    // takes back at once. The local services, this process's children, end first.
+    offlineServices.Stop();
+    plat::StartupTrace::Mark("local services ended");
+    host.GetWindow().WaitForDisplay();
+    plat::StartupTrace::Mark("display done");
+    plat::ProcessExit::EndWithoutTeardown(status);
     return status;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace ghostline::theme {
 
@@ -109,6 +111,23 @@ uint8_t Byte(float v) {
     return uint8_t(std::clamp(v, 0.f, 1.f) * 255 + 0.5f);
 }
 
+// How much of each pixel an icon covers at a size, 0 to 1, row by row. Its colours share it:
+// the tab bar asks for each icon in two, and the shapes are most of the start's drawing in
+// code.
+const std::vector<float>& Coverage(Icon icon, int size) {
+    static std::map<std::pair<int, int>, std::vector<float>> cache;
+    auto [it, fresh] = cache.try_emplace({int(icon), size});
+    if (fresh) {
+        it->second.resize(size_t(size) * size_t(size));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                float d = Shape(icon, {(x + 0.5f) / size, (y + 0.5f) / size});
+                it->second[size_t(y) * size + x] = std::clamp(0.5f - d * size, 0.f, 1.f);
+            }
+    }
+    return it->second;
+}
+
 } // namespace
 
 std::shared_ptr<plat::ui::Texture> IconTexture(Icon icon, const plat::Colour& c, int size) {
@@ -118,28 +137,22 @@ std::shared_ptr<plat::ui::Texture> IconTexture(Icon icon, const plat::Colour& c,
     auto key = std::make_tuple(int(icon), Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), size);
     if (auto hit = cache[key].lock())
         return hit;
-    auto paint = [=] {
-        plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
+    // Painted when first drawn: most pages and the tabs' other colour are not shown at first.
+    auto tex = plat::ui::Texture::Painted(size, size, [icon, c, size] {
+        const std::vector<float>& coverage = Coverage(icon, size);
+        plat::Image img = plat::Image::Filled(size, size, Byte(c.r), Byte(c.g), Byte(c.b), 0);
         for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                float d = Shape(icon, {(x + 0.5f) / size, (y + 0.5f) / size});
-                float cover = std::clamp(0.5f - d * size, 0.f, 1.f);
-                uint8_t* px = img.Pixel(x, y);
-                px[0] = Byte(c.r);
-                px[1] = Byte(c.g);
-                px[2] = Byte(c.b);
-                px[3] = Byte(c.a * cover);
-            }
+            for (int x = 0; x < size; ++x)
+                img.Pixel(x, y)[3] = Byte(c.a * coverage[size_t(y) * size + x]);
         return img;
-    };
-    auto tex = plat::ui::Texture::Painted(std::move(paint));
+    });
     cache[key] = tex;
     return tex;
 }
 
 std::shared_ptr<plat::ui::Texture> BandsTexture(const plat::Colour& from, const plat::Colour& to,
                                                 int width, int height) {
-    auto paint = [=] {
+    return plat::ui::Texture::Painted(width, height, [from, to, width, height] {
         plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 255);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -153,8 +166,7 @@ std::shared_ptr<plat::ui::Texture> BandsTexture(const plat::Colour& from, const 
                 px[3] = 255;
             }
         return img;
-    };
-    return plat::ui::Texture::Painted(std::move(paint));
+    });
 }
 
 } // namespace ghostline::theme
@@ -163,7 +175,7 @@ namespace ghostline::theme {
 
 std::shared_ptr<plat::ui::Texture> SwitchTexture(bool on, const plat::Colour& track, int width,
                                                  int height) {
-    auto paint = [=] {
+    return plat::ui::Texture::Painted(width, height, [on, track, width, height] {
         plat::Image img = plat::Image::Filled(width, height, 0, 0, 0, 0);
         const float r = height / 2.f;
         const P knob{on ? width - r : r, r};
@@ -182,8 +194,7 @@ std::shared_ptr<plat::ui::Texture> SwitchTexture(bool on, const plat::Colour& tr
                 px[3] = Byte(a);
             }
         return img;
-    };
-    return plat::ui::Texture::Painted(std::move(paint));
+    });
 }
 
 } // namespace ghostline::theme

@@ -34,7 +34,7 @@ std::shared_ptr<plat::ui::Texture> DiscTexture(const Colour& c, int size) {
     auto key = std::make_tuple(Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), size);
     if (auto hit = cache[key].lock())
         return hit;
-    auto paint = [=] {
+    auto tex = plat::ui::Texture::Painted(size, size, [c, size] {
         plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
         float r = size / 2.f;
         for (int y = 0; y < size; ++y)
@@ -47,15 +47,14 @@ std::shared_ptr<plat::ui::Texture> DiscTexture(const Colour& c, int size) {
                 p[3] = Byte(c.a * Coverage(d, r - 0.5f, 0));
             }
         return img;
-    };
-    auto tex = plat::ui::Texture::Painted(std::move(paint));
+    });
     cache[key] = tex;
     return tex;
 }
 
 std::shared_ptr<plat::ui::Texture> MarkRowTexture(int n, int maxMarks, int spacing) {
     int w = std::max(1, maxMarks * spacing), h = spacing;
-    auto paint = [=] {
+    return plat::ui::Texture::Painted(w, h, [n, w, h, spacing] {
         plat::Image img = plat::Image::Filled(w, h, 0, 0, 0, 0);
         float cy = h / 2.f, r = spacing * 0.32f;
         float first = w / 2.f - (n - 1) * spacing / 2.f;
@@ -74,8 +73,7 @@ std::shared_ptr<plat::ui::Texture> MarkRowTexture(int n, int maxMarks, int spaci
                 }
         }
         return img;
-    };
-    return plat::ui::Texture::Painted(std::move(paint));
+    });
 }
 
 std::shared_ptr<plat::ui::Texture> FallbackPortrait(int actorId) {

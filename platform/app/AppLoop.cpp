@@ -1,5 +1,7 @@
 #include "platform/app/AppLoop.h"
 
+#include "platform/app/FirstFrameGate.h"
+
 #include "platform/time/Clock.h"
 
 #include <atomic>
@@ -39,12 +41,15 @@ int AppLoop::Run(Engine& engine, FrameHost& host, const LoopOptions& options) {
         if (options.afterFrame)
             options.afterFrame(engine);
         host.Present();
+        if (frame == 0)
+            FirstFrameGate::Open();
         if (!headless && options.targetFps > 0) {
             double spare = 1.0 / options.targetFps - (MonotonicSeconds() - last);
             if (spare > 0)
                 std::this_thread::sleep_for(std::chrono::duration<double>(spare));
         }
     }
+    FirstFrameGate::Open(); // a loop that ended before its first frame holds nothing back
     engine.Quit();
     return 0;
 }

@@ -1,10 +1,14 @@
 #include "platform/core/Log.h"
+#include "platform/core/StartupTrace.h"
 #include "platform/render/Window.h"
 #include "platform/render/gl/GlRenderer.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <map>
+#include <utility>
 
 namespace plat {
 
@@ -52,6 +56,7 @@ Key MapKey(SDL_Scancode code) {
 class SdlWindow : public Window {
 public:
     ~SdlWindow() override {
+        StartupTrace::Mark("window: closing");
         renderer.reset(); // its GL objects need the context
         if (gyroSensor)
             SDL_SensorClose(gyroSensor);
@@ -60,6 +65,7 @@ public:
         if (window)
             SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | (sensorInit ? SDL_INIT_SENSOR : 0));
+        StartupTrace::Mark("window: closed");
     }
 
     bool Open(const WindowOptions& options) {
@@ -73,7 +79,9 @@ public:
             Log::Error(std::string("render: no video: ") + SDL_GetError());
             return false;
         }
+        StartupTrace::Mark("window: SDL video up");
         sensorInit = SDL_InitSubSystem(SDL_INIT_SENSOR) == 0;
+        StartupTrace::Mark("window: SDL sensors up");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -92,7 +100,9 @@ public:
             Log::Error(std::string("render: cannot open a window: ") + SDL_GetError());
             return false;
         }
+        StartupTrace::Mark("window: created");
         context = SDL_GL_CreateContext(window);
+        StartupTrace::Mark("window: GL context");
         if (!context) {
             Log::Error(std::string("render: no OpenGL 3.3 core context: ") + SDL_GetError());
             return false;
@@ -102,6 +112,7 @@ public:
         renderer = std::make_unique<GlRenderer>(&SDL_GL_GetProcAddress);
         if (!renderer->Ok())
             return false;
+        StartupTrace::Mark("window: renderer ready");
         UpdateSize();
         SDL_StopTextInput(); // on until an input field asks for it
 
@@ -139,7 +150,18 @@ public:
         if (renderer->InFrame())
             renderer->EndFrame();
         renderer->BlitToScreen();
+        if (!presented)
+            StartupTrace::Mark("window: first frame copied");
         SDL_GL_SwapWindow(window);
+        if (!std::exchange(presented, true))
+            StartupTrace::Mark("window: first frame swapped");
+    }
+
+    void WaitForDisplay() override {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            XSync(info.info.x11.display, False);
     }
 
     Renderer& GetRenderer() override { return *renderer; }
@@ -296,6 +318,7 @@ private:
     int gyroDevice = -1;
     SDL_Sensor* gyroSensor = nullptr;
     Uint64 lastGyroStamp = 0;
+    bool presented = false;
     std::map<SDL_FingerID, int> fingers;
 };
 

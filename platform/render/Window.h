@@ -56,6 +56,10 @@ public:
     virtual void SetTitle(const std::string& title) = 0;
     // Switches between the window and the whole screen; false where there is no screen.
     virtual bool ToggleFullscreen() { return false; }
+    // Waits until the display server has done what the window asked of it (the last frame
+    // shown): before the process ends without closing the window, so that the server's work
+    // is not left to run on beside whatever comes next.
+    virtual void WaitForDisplay() {}
 
     // Writes the frame last drawn (after Present or EndFrame) to a PNG file; false and an
     // error line when there is nothing to capture (headless) or the file cannot be written.

@@ -30,6 +30,15 @@ std::shared_ptr<Texture> Texture::Painted(std::function<plat::Image()> paint) {
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::Painted(int width, int height,
+                                          std::function<plat::Image()> paint) {
+    auto texture = std::make_shared<Texture>(plat::Image{});
+    texture->width = width;
+    texture->height = height;
+    texture->source = std::move(paint);
+    return texture;
+}
+
 const plat::Image& Texture::PixelsForUpload() {
     if (Pixels().Empty() && source) {
         // A file changed meanwhile shows what it shows now, at its new size.

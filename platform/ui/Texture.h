@@ -32,6 +32,11 @@ public:
     // Pixels painted by `paint` now, and again whenever a renderer needs them after its first
     // copy was made (`paint` must paint the same picture every time).
     static std::shared_ptr<Texture> Painted(std::function<plat::Image()> paint);
+    // The same for a picture of a known size, painted only when first drawn: pictures drawn
+    // in code for pages not shown yet cost the start nothing. `paint` answers a width x
+    // height image.
+    static std::shared_ptr<Texture> Painted(int width, int height,
+                                            std::function<plat::Image()> paint);
 
     // The pixels held; empty for a texture that can make them again once they went to the
     // renderer.

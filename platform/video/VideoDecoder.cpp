@@ -1,10 +1,12 @@
 #include "platform/video/VideoDecoder.h"
 
+#include "platform/app/FirstFrameGate.h"
 #include "platform/audio/AudioStream.h"
 #include "platform/os/SharedModule.h"
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace plat {
 
@@ -14,6 +16,49 @@ namespace {
 // are read past the queue's limit to reach more sound.
 constexpr double kAudioHigh = 2.0;
 constexpr double kAudioLow = 0.3;
+// A first frame slower than this does not hold the video back any longer.
+constexpr double kFirstFrameWaitSeconds = 2.0;
+
+// The engine is looked up on a worker: the first video of a run opens the video module
+// without holding up the main thread. When the game holds work back until its first frame is
+// shown (the module's loading would hold up that frame's first shader build), the opening runs
+// on a thread of its own, and a decoder stopped meanwhile (a quit right after the first frame)
+// does not wait for the loading; its lines then never reach the log.
+struct EngineOpening {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool started = false, opened = false;
+    const VideoEngine* engine = nullptr;
+};
+
+// Never destroyed: the opening thread may outlive every decoder, and the process's end.
+EngineOpening& Opening() {
+    static EngineOpening* opening = new EngineOpening;
+    return *opening;
+}
+
+// The engine (null when there is none), or null at once when `stop` is set first.
+const VideoEngine* AwaitEngine(const std::atomic<bool>& stop) {
+    if (!FirstFrameGate::Armed())
+        return GetVideoEngine();
+    EngineOpening& o = Opening();
+    std::unique_lock lock(o.mutex);
+    if (!std::exchange(o.started, true))
+        std::thread([&o] {
+            FirstFrameGate::Wait(kFirstFrameWaitSeconds);
+            const VideoEngine* engine = GetVideoEngine();
+            {
+                std::lock_guard opened(o.mutex);
+                o.engine = engine;
+                o.opened = true;
+            }
+            o.done.notify_all();
+        }).detach();
+    // A stop does not notify this: look again every few milliseconds.
+    while (!o.opened && !stop)
+        o.done.wait_for(lock, std::chrono::milliseconds(5));
+    return o.opened ? o.engine : nullptr;
+}
 
 } // namespace
 
@@ -105,9 +150,10 @@ bool VideoDecoder::RoomForMore() const {
 }
 
 void VideoDecoder::Run() {
-    // The engine is looked up here, on the worker: the first video of a run opens the video
-    // module without holding up the main thread.
-    if (const VideoEngine* engine = GetVideoEngine())
+    const VideoEngine* engine = AwaitEngine(stop);
+    if (stop)
+        return;
+    if (engine)
         engine->Decode(path, *this);
     else
         Failed("video playback is not available (the video module is missing)");

@@ -185,6 +185,51 @@ TEST_F(WindowTest, UpdatedTexturesShowTheirNewPixels) {
     EXPECT_EQ(r.Stats().drawCalls, 1u);
 }
 
+// The window itself receives the frame the right way up, pixel for pixel as it was captured,
+// and the frame after it still draws into the off-screen frame.
+TEST_F(WindowTest, TheWindowShowsTheCapturedFrameTheRightWayUp) {
+    auto* gl = dynamic_cast<plat::GlRenderer*>(&window->GetRenderer());
+    ASSERT_NE(gl, nullptr);
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    using BindFramebuffer = void (*)(unsigned, unsigned);
+    auto readPixels = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    auto bindFramebuffer =
+        reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    ASSERT_TRUE(readPixels && bindFramebuffer);
+    const plat::Vec2 size = gl->ViewportSize();
+    for (const Colour& top : {kRed, Colour{0, 0, 1, 1}}) {
+        window->PollEvents();
+        gl->BeginFrame(kBackground);
+        gl->DrawQuad(Rect{0, 0, size.x, size.y / 2}, plat::TextureId{}, Rect{0, 0, 1, 1}, top);
+        gl->DrawQuad(Rect{0, 0, 20, 20}, plat::TextureId{}, Rect{0, 0, 1, 1}, kGreen);
+        gl->EndFrame();
+        gl->BlitToScreen();
+        auto captured = gl->CaptureFrame();
+        ASSERT_TRUE(captured);
+        // The window's back buffer, before the swap, rows bottom to top.
+        Image shown;
+        shown.width = captured->width;
+        shown.height = captured->height;
+        shown.rgba.resize(captured->rgba.size());
+        bindFramebuffer(0x8D40 /* GL_FRAMEBUFFER */, 0);
+        readPixels(0, 0, shown.width, shown.height, 0x1908 /* GL_RGBA */,
+                   0x1401 /* GL_UNSIGNED_BYTE */, shown.rgba.data());
+        bindFramebuffer(0x8D40, 0); // the renderer binds its own frame at the next frame
+        size_t differing = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const uint8_t* a = captured->Pixel(x, y);
+                const uint8_t* b = shown.Pixel(x, shown.height - 1 - y);
+                differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+            }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_LT(Diff(At(*captured, 10, 10), kGreen), 10);
+        EXPECT_LT(Diff(At(*captured, 30, 10), top), 10);
+        EXPECT_LT(Diff(At(*captured, 30, size.y - 10), kBackground), 10);
+        window->Present();
+    }
+}
+
 // A target drawn into (its top row blue, left half red, right half green) and shown as a
 // texture keeps its orientation; drawing then goes on into the frame as before.
 TEST_F(WindowTest, RenderTargetsAreDrawnIntoAndShownAsTextures) {

@@ -413,22 +413,27 @@ void GlRenderer::SubmitMesh(const MeshDraw& draw) {
 void GlRenderer::FreeFramebuffer() {
     if (fbo)
         gl.DeleteFramebuffers(1, &fbo);
-    if (colourBuffer)
-        gl.DeleteRenderbuffers(1, &colourBuffer);
+    if (colourTexture)
+        gl.DeleteTextures(1, &colourTexture);
     if (depthBuffer)
         gl.DeleteRenderbuffers(1, &depthBuffer);
-    fbo = colourBuffer = depthBuffer = 0;
+    fbo = colourTexture = depthBuffer = 0;
     fbWidth = fbHeight = 0;
 }
 
 bool GlRenderer::MakeFramebuffer(int width, int height) {
     FreeFramebuffer();
-    gl.GenRenderbuffers(1, &colourBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // A texture rather than a render buffer: the window receives it as a quad (BlitToScreen).
+    gl.GenTextures(1, &colourTexture);
+    gl.BindTexture(GL_TEXTURE_2D, colourTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.GenFramebuffers(1, &fbo);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
     bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -749,10 +754,30 @@ std::optional<Image> GlRenderer::CaptureFrame() {
 void GlRenderer::BlitToScreen() {
     if (!ok || !fbo)
         return;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, fbWidth, fbHeight, 0, 0, fbWidth, fbHeight, GL_COLOR_BUFFER_BIT,
-                       GL_NEAREST);
+    // One opaque quad through the quad program, not glBlitFramebuffer: on software GL
+    // (llvmpipe) the first blit builds a pipeline of its own, 35-40 ms of the first frame,
+    // where the quad program only needs its variant for the window's format.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, fbWidth, fbHeight);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.UseProgram(program);
+    gl.Uniform2f(viewportUniform, float(fbWidth), float(fbHeight));
+    gl.Uniform1f(flipUniform, 1.f);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, colourTexture);
+    // The frame's first row is its bottom one, as the window's: the screen's top samples v = 1.
+    const float w = float(fbWidth), h = float(fbHeight);
+    const Vertex quad[4] = {{0, 0, 0, 1, 255, 255, 255, 255},
+                            {w, 0, 1, 1, 255, 255, 255, 255},
+                            {w, h, 1, 0, 255, 255, 255, 255},
+                            {0, h, 0, 0, 255, 255, 255, 255}};
+    gl.BindVertexArray(vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    gl.Enable(GL_BLEND);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
 }
 

@@ -21,7 +21,8 @@ public:
     bool Ok() const { return ok; }
     // The window's logical size and its drawable size in pixels.
     void Resize(Vec2 logicalSize, int pixelWidth, int pixelHeight);
-    // Copies the last frame to the window's own frame buffer (before the swap).
+    // Copies the last frame to the window's own frame buffer (before the swap); leaves the
+    // off-screen frame bound.
     void BlitToScreen();
 
     bool IsHeadless() const override { return false; }
@@ -126,7 +127,7 @@ private:
     GLint meshModel = -1, meshViewProjection = -1, meshColour = -1, meshLit = -1;
     std::unordered_map<uint32_t, Mesh> meshes;
     uint32_t nextMeshId = 1;
-    GLuint fbo = 0, colourBuffer = 0, depthBuffer = 0;
+    GLuint fbo = 0, colourTexture = 0, depthBuffer = 0;
     int fbWidth = 0, fbHeight = 0;
     bool frameDrawn = false;
     std::unordered_map<uint32_t, Texture> textures; // id 0 is the white texture

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <mutex>
 
 namespace plat {
 
@@ -111,7 +113,23 @@ int FindFaceIndex(const std::string& path, const std::string& family) {
     return -1;
 }
 
+// The warm-up begun by WarmUpFontLookupInBackground, if any.
+std::future<void>& FontLookupWarmUp() {
+    static std::future<void> warmUp;
+    return warmUp;
+}
+
+void WarmUpFontLookupInBackground() {
+    static std::once_flag begun;
+    std::call_once(begun, [] {
+        FontLookupWarmUp() = std::async(std::launch::async, [] { MatchFamily(kDefaultFamily); });
+    });
+}
+
 std::optional<FontSource> FindDefaultFont() {
+    // One search at a time: the first one here waits for the warm-up to be done.
+    if (std::future<void>& warmUp = FontLookupWarmUp(); warmUp.valid())
+        warmUp.get();
     if (const char* env = std::getenv("GHOSTLINE_FONT"); env && *env)
         if (auto source = FromSetting(env))
             return source;

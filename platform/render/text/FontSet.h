@@ -27,6 +27,10 @@ struct FontSource {
 // else the override below, else fontconfig's match for "Noto Sans CJK TC". The face of a
 // collection is the one whose family is the one asked for. Empty when nothing is found.
 std::optional<FontSource> FindDefaultFont();
+// Starts fontconfig (its configuration and caches: milliseconds) and its search for the
+// default family on a worker, so that the first FindDefaultFont finds it ready; that call
+// waits for the worker. It logs nothing. Once per process; later calls do nothing.
+void WarmUpFontLookupInBackground();
 // A setting that takes the place of the fontconfig search (empty path clears it).
 void SetDefaultFontOverride(const FontSource& source);
 // The face of a font file whose family name is `family`, or -1.
