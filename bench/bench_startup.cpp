@@ -1,7 +1,11 @@
 // The game's start-up as a whole process: from spawn to the end of a run of one frame
 // (`ghostline --frames 1`), against the bare process of bare/first_frame_bare.cpp that opens
 // a window with a GL context and the font and presents one line. Both run in this benchmark,
-// alternately, so that the machine's load touches both alike.
+// alternately, so that the machine's load touches both alike, each after a pause: what the X
+// server still does for the program before (freeing the windows and GL buffers of a client
+// that exited without taking them down) must not land on the next one.
+// GHOSTLINE_BENCH_GAME names another game binary to time (an older build, for a before and
+// after in the same run).
 #include "platform/render/text/FontSet.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -21,6 +26,7 @@ namespace {
 
 // Wall seconds of the program's run; negative when it could not be run or failed.
 double RunSeconds(const std::vector<std::string>& args) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -49,7 +55,9 @@ void BM_FirstFrame_WholeProcess(benchmark::State& state) {
     // A save from an earlier run, as a returning player starts with.
     std::string dataDir =
         (std::filesystem::temp_directory_path() / "ghostline_bench_startup").string();
-    std::vector<std::string> game = {GHOSTLINE_GAME_BINARY, "--data-dir", dataDir, "--frames", "1"};
+    const char* other = std::getenv("GHOSTLINE_BENCH_GAME");
+    std::vector<std::string> game = {other && *other ? other : GHOSTLINE_GAME_BINARY, "--data-dir",
+                                     dataDir, "--frames", "1"};
     std::vector<std::string> bare = {GHOSTLINE_BARE_FIRST_FRAME, font->path,
                                      std::to_string(font->index)};
     if (RunSeconds(game) < 0 || RunSeconds(bare) < 0) {
