@@ -40,7 +40,7 @@ std::shared_ptr<Texture> HauntedPicture() {
             }
         return img;
     };
-    return Texture::Painted(std::move(paint));
+    return Texture::Painted(w, h, std::move(paint));
 }
 
 Text& Label(Node& parent, const char* name, Vec2 position, Vec2 size, float fontSize) {

@@ -76,7 +76,7 @@ std::shared_ptr<plat::ui::Texture> LoadingSpinner::RingTexture(int lit, int size
             }
         return img;
     };
-    slot = plat::ui::Texture::Painted(std::move(paint));
+    slot = plat::ui::Texture::Painted(size, size, std::move(paint));
     return slot;
 }
 

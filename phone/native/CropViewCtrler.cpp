@@ -31,7 +31,7 @@ std::shared_ptr<Texture> OvalHoleTexture(int size) {
             }
         return img;
     };
-    return Texture::Painted(std::move(paint));
+    return Texture::Painted(size, size, std::move(paint));
 }
 
 Node& Shade(Node& parent, const std::string& name) {

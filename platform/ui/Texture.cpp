@@ -24,12 +24,6 @@ std::shared_ptr<Texture> Texture::FromFile(const std::string& path) {
     return texture;
 }
 
-std::shared_ptr<Texture> Texture::Painted(std::function<plat::Image()> paint) {
-    auto texture = Make(paint());
-    texture->source = std::move(paint);
-    return texture;
-}
-
 std::shared_ptr<Texture> Texture::Painted(int width, int height,
                                           std::function<plat::Image()> paint) {
     auto texture = std::make_shared<Texture>(plat::Image{});

@@ -29,12 +29,9 @@ public:
     // Null (and the loader's error line) when the file cannot be read. The pixels are read
     // again when first drawn: a picture of a page not shown yet holds nothing.
     static std::shared_ptr<Texture> FromFile(const std::string& path);
-    // Pixels painted by `paint` now, and again whenever a renderer needs them after its first
-    // copy was made (`paint` must paint the same picture every time).
-    static std::shared_ptr<Texture> Painted(std::function<plat::Image()> paint);
-    // The same for a picture of a known size, painted only when first drawn: pictures drawn
-    // in code for pages not shown yet cost the start nothing. `paint` answers a width x
-    // height image.
+    // A width x height picture painted by `paint` when first drawn, and again whenever another
+    // renderer needs it (`paint` must paint the same picture every time): pictures drawn in
+    // code for pages not shown yet cost the start nothing.
     static std::shared_ptr<Texture> Painted(int width, int height,
                                             std::function<plat::Image()> paint);
 

@@ -100,7 +100,7 @@ TEST(SchoolLoadingOverlay, ASecondSwitchDuringTheShowIsTheOneThatLoads) {
 TEST(SchoolLoadingOverlay, RingLightsOneDotPerStepWithAFadingTail) {
     // On a 64-pixel ring the first dot sits at the top, the second an eighth of a turn on.
     auto alphaAt = [](int step, int x, int y) {
-        return int(LoadingSpinner::RingTexture(step, 64)->Pixels().Pixel(x, y)[3]);
+        return int(LoadingSpinner::RingTexture(step, 64)->PixelsForUpload().Pixel(x, y)[3]);
     };
     const int topX = 32, topY = 9, nextX = 48, nextY = 16;
     EXPECT_EQ(alphaAt(0, topX, topY), 255);

@@ -64,20 +64,21 @@ TEST_F(TexturePixelsTest, PicturesThatCanBeMadeAgainAreNotKeptAndANewRendererSti
         const char* name;
         std::shared_ptr<Texture> texture;
         int red;
-        bool keptBeforeDrawn;
     } cases[] = {
-        {"file", Texture::FromFile(file), 200, false},
-        {"painted", Texture::Painted([&paints] {
-             ++paints;
-             return plat::Image::Filled(6, 4, 120, 0, 0, 255);
-         }),
-         120, true},
+        {"file", Texture::FromFile(file), 200},
+        {"painted",
+         Texture::Painted(6, 4,
+                          [&paints] {
+                              ++paints;
+                              return plat::Image::Filled(6, 4, 120, 0, 0, 255);
+                          }),
+         120},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.texture);
         Node& shown = Show(c.texture);
-        EXPECT_EQ(c.texture->Pixels().Empty(), !c.keptBeforeDrawn);
+        EXPECT_TRUE(c.texture->Pixels().Empty()) << "nothing held before it is drawn";
         EXPECT_EQ(c.texture->Width(), 6);
         EXPECT_EQ(c.texture->Height(), 4);
 
@@ -93,7 +94,7 @@ TEST_F(TexturePixelsTest, PicturesThatCanBeMadeAgainAreNotKeptAndANewRendererSti
         EXPECT_TRUE(c.texture->Pixels().Empty());
         shown.SetActive(false);
     }
-    EXPECT_EQ(paints, 2) << "painted when made and for the second renderer";
+    EXPECT_EQ(paints, 2) << "painted for the first renderer and for the second";
 
     // Pixels set in code have nothing to be made again from: they stay.
     auto texture = cases[0].texture;

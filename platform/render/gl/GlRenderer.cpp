@@ -768,17 +768,21 @@ void GlRenderer::BlitToScreen() {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, colourTexture);
     // The frame's first row is its bottom one, as the window's: the screen's top samples v = 1.
-    const float w = float(fbWidth), h = float(fbHeight);
-    const Vertex quad[4] = {{0, 0, 0, 1, 255, 255, 255, 255},
-                            {w, 0, 1, 1, 255, 255, 255, 255},
-                            {w, h, 1, 0, 255, 255, 255, 255},
-                            {0, h, 0, 0, 255, 255, 255, 255}};
+    DrawWholeQuad(float(fbWidth), float(fbHeight), 1.f);
+    gl.Enable(GL_BLEND);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+void GlRenderer::DrawWholeQuad(float width, float height, float vAtTop) {
+    const float vAtBottom = 1.f - vAtTop;
+    const Vertex quad[4] = {{0, 0, 0, vAtTop, 255, 255, 255, 255},
+                            {width, 0, 1, vAtTop, 255, 255, 255, 255},
+                            {width, height, 1, vAtBottom, 255, 255, 255, 255},
+                            {0, height, 0, vAtBottom, 255, 255, 255, 255}};
     gl.BindVertexArray(vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
     gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-    gl.Enable(GL_BLEND);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
 }
 
 // --- render targets and effects ---

@@ -115,6 +115,9 @@ private:
     void RestoreQuadState();
     bool MakeFramebuffer(int width, int height);
     void EnsureFrameDepth();
+    // One quad from (0, 0) to (width, height) through the quad vertex layout, with the bound
+    // program and textures; v is `vAtTop` along y = 0 and 1 - vAtTop along y = height.
+    void DrawWholeQuad(float width, float height, float vAtTop);
     void FreeFramebuffer();
     void Flush();
     GLuint Compile(GLenum type, const char* source);

@@ -121,15 +121,7 @@ bool GlRenderer::UploadYuv(TextureId id, int width, int height, const uint8_t* d
     gl.UseProgram(yuvProgram);
     gl.Uniform2f(yuvViewport, float(width), float(height));
     gl.Uniform1f(yuvFlip, -1.f); // the texture's first row is the picture's top
-    const float w = float(width), h = float(height);
-    Vertex quad[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
-                      {w, 0, 1, 0, 255, 255, 255, 255},
-                      {w, h, 1, 1, 255, 255, 255, 255},
-                      {0, h, 0, 1, 255, 255, 255, 255}};
-    gl.BindVertexArray(vao);
-    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
-    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    DrawWholeQuad(float(width), float(height), 0.f);
     gl.ActiveTexture(GL_TEXTURE0);
     // Back to where the frame draws (or the frame buffer outside a frame).
     BindDestination();
