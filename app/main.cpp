@@ -288,10 +288,10 @@ int main(int argc, char** argv) {
                                                .count()) +
                             " ms after launch");
     };
+    // The local services end while the game quits and saves: nothing a quit does asks them.
+    loop.beforeQuit = [&offlineServices] { offlineServices.AskToStop(); };
     int status = plat::AppLoop::Run(engine, host, loop);
     plat::StartupTrace::Mark("quit and saved");
-    // The game has quit and saved: the local services end meanwhile.
-    offlineServices.AskToStop();
     if (!plat::ProcessExit::SkipsTeardown()) {
         // The audio opening's worker is done with SDL before the window takes SDL down.
         plat::AudioOutput::WaitUntilOpen();
