@@ -4,6 +4,7 @@
 #include "app/options/GameOptions.h"
 #include "app/scene/ARScene.h"
 #include "app/scene/ExpansionFileGate.h"
+#include "app/scene/GameContentLoad.h"
 #include "app/scene/MainUIScene.h"
 #include "devtools/APITesterScene.h"
 #include "devtools/DebugMenuCtrler.h"
@@ -130,19 +131,26 @@ int main(int argc, char** argv) {
     if (!options->gallery)
         offlineServices.BeginStart({}); // finished once the window is open
 
+    // The content loads on a worker while the window opens; a faulty folder ends the game
+    // once the window is up.
+    std::optional<GameContentLoad> contentLoad;
+    if (!options->gallery)
+        contentLoad.emplace(plat::Paths::ContentDir());
     GameContent content;
-    if (!options->gallery) {
-        content = GameContent::Load(plat::Paths::ContentDir());
-        if (!content.Ok()) {
-            std::fprintf(stderr, "ghostline: the content in %s has faults:\n",
-                         plat::Paths::ContentDir().c_str());
-            for (const std::string& line : content.errors)
-                std::fprintf(stderr, "  %s\n", line.c_str());
-            return 1;
-        }
-    }
+    auto takeContent = [&] {
+        if (!contentLoad)
+            return true;
+        content = contentLoad->Take();
+        contentLoad.reset();
+        if (content.Ok())
+            return true;
+        std::fprintf(stderr, "ghostline: the content in %s has faults:\n",
+                     plat::Paths::ContentDir().c_str());
+        for (const std::string& line : content.errors)
+            std::fprintf(stderr, "  %s\n", line.c_str());
+        return false;
+    };
 
-    plat::StartupTrace::Mark("content loaded");
     struct AudioCloser {
         ~AudioCloser() {
             plat::AudioOutput::Close(); // after the engine and its sources
@@ -156,6 +164,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Window> window = options->headless
                                                ? plat::Window::CreateHeadless(windowOptions)
                                                : plat::Window::Create(windowOptions);
+    if (!takeContent())
+        return 1;
+    plat::StartupTrace::Mark("content loaded");
     if (!window) {
         std::fprintf(stderr, "ghostline: no window could be opened; try --headless\n");
         return 1;
@@ -277,10 +288,10 @@ int main(int argc, char** argv) {
                                                .count()) +
                             " ms after launch");
     };
+    // The local services end while the game quits and saves: nothing a quit does asks them.
+    loop.beforeQuit = [&offlineServices] { offlineServices.AskToStop(); };
     int status = plat::AppLoop::Run(engine, host, loop);
     plat::StartupTrace::Mark("quit and saved");
-    // The game has quit and saved: the local services end meanwhile.
-    offlineServices.AskToStop();
     if (!plat::ProcessExit::SkipsTeardown()) {
         // The audio opening's worker is done with SDL before the window takes SDL down.
         plat::AudioOutput::WaitUntilOpen();

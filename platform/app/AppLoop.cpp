@@ -50,6 +50,8 @@ int AppLoop::Run(Engine& engine, FrameHost& host, const LoopOptions& options) {
         }
     }
     FirstFrameGate::Open(); // a loop that ended before its first frame holds nothing back
+    if (options.beforeQuit)
+        options.beforeQuit();
     engine.Quit();
     return 0;
 }

@@ -27,6 +27,9 @@ struct LoopOptions {
     double targetFps = 60;            // windowed pacing when the host does not wait for vsync
     // Called after each engine frame (drawing, screenshots, tools).
     std::function<void(Engine&)> afterFrame;
+    // Called once the frames end, before the engine quits (and saves): work that may run
+    // beside the quit starts here.
+    std::function<void()> beforeQuit;
 };
 
 class AppLoop {

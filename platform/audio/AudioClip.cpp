@@ -3,8 +3,8 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 
+#include "platform/audio/MixerLibrary.h"
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +49,7 @@ double CheckWav(const std::string& path) {
 double ChunkLength(const Mix_Chunk& chunk) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels) || freq <= 0)
+    if (!Mixer().QuerySpec(&freq, &format, &channels) || freq <= 0)
         return 0;
     const int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
     return frameBytes > 0 ? static_cast<double>(chunk.alen) / frameBytes / freq : 0;
@@ -63,20 +63,20 @@ AudioClip::AudioClip(std::string p, Kind k) : path(std::move(p)), kind(k) {
 
 AudioClip::~AudioClip() {
     if (chunk)
-        Mix_FreeChunk(chunk);
+        Mixer().FreeChunk(chunk);
     if (music)
-        Mix_FreeMusic(music);
+        Mixer().FreeMusic(music);
 }
 
 bool AudioClip::Decode() {
     if (kind == Kind::Sample) {
-        chunk = Mix_LoadWAV(path.c_str());
+        chunk = Mixer().LoadWAV(path.c_str());
         if (chunk)
             length = ChunkLength(*chunk);
     } else {
-        music = Mix_LoadMUS(path.c_str());
+        music = Mixer().LoadMUS(path.c_str());
         if (music)
-            length = std::max(0.0, Mix_MusicDuration(music));
+            length = std::max(0.0, Mixer().MusicDuration(music));
     }
     if (!chunk && !music)
         return false;

@@ -1,10 +1,11 @@
 #include "platform/audio/AudioOutput.h"
 
+#include "platform/app/FirstFrameGate.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 
+#include "platform/audio/MixerLibrary.h"
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,8 @@ namespace plat {
 namespace {
 
 constexpr int DefaultChannels = 16;
-constexpr int DummyChunkFrames = 256; // the fallback dummy driver's mixing buffer
+constexpr int DummyChunkFrames = 256;        // the fallback dummy driver's mixing buffer
+constexpr double kFirstFrameWaitSeconds = 2; // a first frame never shown holds sound no longer
 
 // A line for the log, kept by a worker (the log is the main thread's) and written later.
 struct PendingLine {
@@ -86,10 +88,10 @@ bool TryOpen(const AudioOptions& o, const std::string& driver, std::string& erro
         error = SDL_GetError();
         return false;
     }
-    Mix_Init(MIX_INIT_OGG); // decoders that fail to load only narrow the formats
-    if (Mix_OpenAudio(o.frequency, MIX_DEFAULT_FORMAT, o.outputChannels, o.chunkSize) != 0) {
+    Mixer().Init(MIX_INIT_OGG); // decoders that fail to load only narrow the formats
+    if (Mixer().OpenAudio(o.frequency, MIX_DEFAULT_FORMAT, o.outputChannels, o.chunkSize) != 0) {
         error = Mix_GetError();
-        Mix_Quit();
+        Mixer().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -108,6 +110,10 @@ void ResetChannels(int count) {
 // Opens SDL's device (falling back to the dummy driver as the header says) without touching
 // the output's state, so that it may run on a worker.
 bool OpenDevice(const AudioOptions& options, std::vector<PendingLine>& lines) {
+    if (const MixerLibrary& mixer = Mixer(); !mixer.loaded) {
+        lines.push_back({true, "audio: " + mixer.error + "; sounds are recorded, not played"});
+        return false;
+    }
     std::string error;
     bool opened = TryOpen(options, options.driver, error);
     if (!opened && options.driver.empty() && !std::getenv("SDL_AUDIODRIVER")) {
@@ -147,12 +153,12 @@ AudioMode AudioOutput::Adopt(bool opened) {
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string name = driver ? driver : "";
     s.mode = name == "dummy" ? AudioMode::Dummy : AudioMode::Device;
-    Mix_AllocateChannels(s.openChannels);
-    Mix_Volume(-1, MIX_MAX_VOLUME);
-    Mix_VolumeMusic(ToMix(s.musicVolume));
+    Mixer().AllocateChannels(s.openChannels);
+    Mixer().Volume(-1, MIX_MAX_VOLUME);
+    Mixer().VolumeMusic(ToMix(s.musicVolume));
     if (s.paused) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
+        Mixer().Pause(-1);
+        Mixer().PauseMusic();
     }
     Log::Info("audio: output opened through the " + name + " driver");
     std::vector<std::weak_ptr<AudioClip>> awaiting;
@@ -206,6 +212,9 @@ void AudioOutput::OpenInBackground(const AudioOptions& options) {
     b->worker = std::thread([b, options] {
         if (options.beforeBackgroundOpen)
             options.beforeBackgroundOpen();
+        // Loading the mixer and SDL's audio drivers holds the dynamic loader's lock that the
+        // GL driver's first shader build takes too: the first frame goes first.
+        FirstFrameGate::Wait(kFirstFrameWaitSeconds);
         b->opened = OpenDevice(options, b->lines);
         // SDL keeps per-thread records (its error text) that only its own threads free.
         SDL_TLSCleanup();
@@ -228,10 +237,10 @@ void AudioOutput::Close() {
     State& s = S();
     Settle(true);
     if (Mixing()) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        Mix_CloseAudio();
-        Mix_Quit();
+        Mixer().HaltChannel(-1);
+        Mixer().HaltMusic();
+        Mixer().CloseAudio();
+        Mixer().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     s.mode = AudioMode::Closed;
@@ -275,11 +284,11 @@ void AudioOutput::SetPaused(bool paused) {
     if (!Mixing())
         return;
     if (paused) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
+        Mixer().Pause(-1);
+        Mixer().PauseMusic();
     } else {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
+        Mixer().Resume(-1);
+        Mixer().ResumeMusic();
     }
 }
 
@@ -292,13 +301,13 @@ namespace {
 // A free mixing channel (adding channels when all are busy), or -1 with an error line.
 int FreeChannel(const std::string& name) {
     State& s = S();
-    int channel = Mix_GroupAvailable(-1);
+    int channel = Mixer().GroupAvailable(-1);
     if (channel < 0 && AudioOutput::ChannelCount() < AudioOutput::MaxMixChannels) {
         const int count = std::min(AudioOutput::MaxMixChannels, AudioOutput::ChannelCount() * 2);
-        Mix_AllocateChannels(count);
+        Mixer().AllocateChannels(count);
         s.owners.resize(count, nullptr);
         s.silentVolumes.resize(count, 1.0f);
-        channel = Mix_GroupAvailable(-1);
+        channel = Mixer().GroupAvailable(-1);
     }
     if (channel < 0)
         Log::Error("audio: no free channel for " + name);
@@ -316,13 +325,13 @@ int AudioOutput::PlayStreamChannel(Mix_Chunk* carrier, float volume, const void*
     const int channel = FreeChannel(name);
     if (channel < 0)
         return -1;
-    Mix_Volume(channel, ToMix(volume));
-    if (Mix_PlayChannel(channel, carrier, -1) < 0) {
+    Mixer().Volume(channel, ToMix(volume));
+    if (Mixer().PlayChannel(channel, carrier, -1) < 0) {
         Log::Error("audio: cannot play " + name + ": " + Mix_GetError());
         return -1;
     }
     if (s.paused)
-        Mix_Pause(channel);
+        Mixer().Pause(channel);
     s.owners[channel] = owner;
     auto& played = s.played;
     played.push_back({name, channel, volume, false});
@@ -347,13 +356,13 @@ int AudioOutput::PlayChunk(const AudioClip& clip, bool loop, float volume, const
         channel = FreeChannel(clip.Name());
         if (channel < 0)
             return -1;
-        Mix_Volume(channel, ToMix(volume));
-        if (Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0) < 0) {
+        Mixer().Volume(channel, ToMix(volume));
+        if (Mixer().PlayChannel(channel, clip.chunk, loop ? -1 : 0) < 0) {
             Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
             return -1;
         }
         if (s.paused)
-            Mix_Pause(channel);
+            Mixer().Pause(channel);
     } else {
         channel = s.nextSilentChannel;
         s.nextSilentChannel = (s.nextSilentChannel + 1) % ChannelCount();
@@ -369,7 +378,7 @@ int AudioOutput::ChannelCount() {
 }
 
 bool AudioOutput::ChannelPlaying(int channel) {
-    return Mixing() && ValidChannel(channel) && Mix_Playing(channel) != 0;
+    return Mixing() && ValidChannel(channel) && Mixer().Playing(channel) != 0;
 }
 
 const void* AudioOutput::ChannelOwner(int channel) {
@@ -380,7 +389,7 @@ void AudioOutput::SetChannelVolume(int channel, float volume) {
     if (!ValidChannel(channel))
         return;
     if (Mixing())
-        Mix_Volume(channel, ToMix(volume));
+        Mixer().Volume(channel, ToMix(volume));
     else
         S().silentVolumes[channel] = Clamp01(volume);
 }
@@ -389,13 +398,13 @@ float AudioOutput::ChannelVolume(int channel) {
     if (!ValidChannel(channel))
         return 0;
     if (Mixing())
-        return static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
+        return static_cast<float>(Mixer().Volume(channel, -1)) / MIX_MAX_VOLUME;
     return S().silentVolumes[channel];
 }
 
 void AudioOutput::HaltChannel(int channel) {
     if (Mixing() && ValidChannel(channel))
-        Mix_HaltChannel(channel);
+        Mixer().HaltChannel(channel);
 }
 
 bool AudioOutput::PlayMusic(const AudioClip& clip, bool loop, float volume, const void* owner) {
@@ -410,13 +419,13 @@ bool AudioOutput::PlayMusic(const AudioClip& clip, bool loop, float volume, cons
             Log::Error("audio: " + clip.Name() + " was not loaded for the open output");
             return false;
         }
-        Mix_VolumeMusic(ToMix(volume));
-        if (Mix_PlayMusic(clip.music, loop ? -1 : 0) != 0) {
+        Mixer().VolumeMusic(ToMix(volume));
+        if (Mixer().PlayMusic(clip.music, loop ? -1 : 0) != 0) {
             Log::Error("audio: cannot play " + clip.Name() + ": " + Mix_GetError());
             return false;
         }
         if (s.paused)
-            Mix_PauseMusic();
+            Mixer().PauseMusic();
     }
     s.musicOwner = owner;
     s.musicVolume = volume;
@@ -425,7 +434,7 @@ bool AudioOutput::PlayMusic(const AudioClip& clip, bool loop, float volume, cons
 }
 
 bool AudioOutput::MusicPlaying() {
-    return Mixing() && Mix_PlayingMusic() != 0;
+    return Mixing() && Mixer().PlayingMusic() != 0;
 }
 
 const void* AudioOutput::MusicOwner() {
@@ -435,7 +444,7 @@ const void* AudioOutput::MusicOwner() {
 void AudioOutput::SetMusicVolume(float volume) {
     S().musicVolume = Clamp01(volume);
     if (Mixing())
-        Mix_VolumeMusic(ToMix(volume));
+        Mixer().VolumeMusic(ToMix(volume));
 }
 
 float AudioOutput::MusicVolume() {
@@ -444,7 +453,7 @@ float AudioOutput::MusicVolume() {
 
 void AudioOutput::HaltMusic() {
     if (Mixing())
-        Mix_HaltMusic();
+        Mixer().HaltMusic();
 }
 
 const std::deque<AudioPlay>& AudioOutput::Played() {

@@ -7,7 +7,8 @@
 //
 // The game opens it in the background (OpenInBackground): SDL's probe of the audio devices can
 // take a fifth of a second on a machine without sound, and the first frame does not wait for
-// it. Until the opening ends the output behaves as the silent mode: playback asked for then is
+// it. Under an armed FirstFrameGate the worker begins once that frame is shown: it then loads
+// SDL2_mixer (MixerLibrary.h) and SDL's drivers, whose loading would hold the frame's shaders. Until the opening ends the output behaves as the silent mode: playback asked for then is
 // recorded and not heard (dropped, not queued); clips loaded meanwhile are decoded when it
 // ends, so they mix from then on.
 //

@@ -3,8 +3,8 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 
+#include "platform/audio/MixerLibrary.h"
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,7 +56,7 @@ void FillFromStream(int, void* stream, int length, void* user) {
 AudioStream::AudioStream() : shared(std::make_shared<Shared>()) {
     int frequency = 0, count = 0;
     Uint16 format = 0;
-    if (!AudioOutput::Mixing() || Mix_QuerySpec(&frequency, &format, &count) == 0)
+    if (!AudioOutput::Mixing() || Mixer().QuerySpec(&frequency, &format, &count) == 0)
         return;
     if (format != AUDIO_S16SYS) {
         Log::Warning("audio: the output's sample format is not 16-bit; video sound is muted");
@@ -96,14 +96,14 @@ bool AudioStream::Start(float volume, const void* owner, const std::string& name
     channel = AudioOutput::PlayStreamChannel(&shared->carrier, volume, owner, name);
     if (channel < 0)
         return false;
-    if (!Mix_RegisterEffect(channel, FillFromStream, nullptr, shared.get())) {
+    if (!Mixer().RegisterEffect(channel, FillFromStream, nullptr, shared.get())) {
         Log::Error(std::string("audio: cannot stream sound on a channel: ") + Mix_GetError());
         AudioOutput::HaltChannel(channel);
         channel = -1;
         return false;
     }
     if (paused)
-        Mix_Pause(channel);
+        Mixer().Pause(channel);
     return true;
 }
 
@@ -112,9 +112,9 @@ void AudioStream::SetPaused(bool on) {
     if (channel < 0)
         return;
     if (on)
-        Mix_Pause(channel);
+        Mixer().Pause(channel);
     else if (!AudioOutput::Paused())
-        Mix_Resume(channel);
+        Mixer().Resume(channel);
     std::lock_guard lock(shared->mutex);
     shared->mixed = false; // no running on from the last mix while paused
 }
@@ -127,8 +127,8 @@ void AudioStream::SetVolume(float volume) {
 void AudioStream::Stop() {
     if (channel >= 0 && AudioOutput::Mixing()) {
         // Halting runs under the mixer's lock: no effect call follows it.
-        Mix_UnregisterEffect(channel, FillFromStream);
-        Mix_HaltChannel(channel);
+        Mixer().UnregisterEffect(channel, FillFromStream);
+        Mixer().HaltChannel(channel);
     }
     channel = -1;
     std::lock_guard lock(shared->mutex);

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <libv4l2.h>
 #include <linux/videodev2.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -14,10 +16,41 @@ namespace plat {
 
 namespace {
 
+// libv4l2, opened with dlopen when a capture device is first opened: a start without a camera
+// maps none of it nor its converter.
+struct V4l2Library {
+    decltype(&v4l2_open) open = nullptr;
+    decltype(&v4l2_close) close = nullptr;
+    decltype(&v4l2_ioctl) ioctl = nullptr;
+    decltype(&v4l2_read) read = nullptr;
+    std::string error; // why it is not loaded
+    bool Loaded() const { return open && close && ioctl && read; }
+};
+
+const V4l2Library& V4l2() {
+    static const V4l2Library library = [] {
+        V4l2Library l;
+        void* handle = dlopen("libv4l2.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            l.error = std::string("libv4l2 cannot be loaded (") + (why ? why : "unknown") + ")";
+            return l;
+        }
+        l.open = reinterpret_cast<decltype(l.open)>(dlsym(handle, "v4l2_open"));
+        l.close = reinterpret_cast<decltype(l.close)>(dlsym(handle, "v4l2_close"));
+        l.ioctl = reinterpret_cast<decltype(l.ioctl)>(dlsym(handle, "v4l2_ioctl"));
+        l.read = reinterpret_cast<decltype(l.read)>(dlsym(handle, "v4l2_read"));
+        if (!l.Loaded())
+            l.error = "libv4l2 lacks its device calls";
+        return l;
+    }();
+    return library;
+}
+
 int Ioctl(int fd, unsigned long request, void* arg) {
     int r;
     do
-        r = v4l2_ioctl(fd, request, arg);
+        r = V4l2().ioctl(fd, request, arg);
     while (r == -1 && errno == EINTR);
     return r;
 }
@@ -74,7 +107,14 @@ bool V4l2Camera::Poll(double) {
 }
 
 void V4l2Camera::Run(int wishedWidth, int wishedHeight) {
-    int fd = v4l2_open(device.c_str(), O_RDWR | O_NONBLOCK);
+    const V4l2Library& v4l2 = V4l2();
+    if (!v4l2.Loaded()) {
+        std::lock_guard lock(mutex);
+        state = State::Failed;
+        problem = v4l2.error + ": " + device + " cannot be used";
+        return;
+    }
+    int fd = v4l2.open(device.c_str(), O_RDWR | O_NONBLOCK);
     if (fd < 0) {
         Fail("cannot open " + device);
         return;
@@ -87,7 +127,7 @@ void V4l2Camera::Run(int wishedWidth, int wishedHeight) {
     format.fmt.pix.field = V4L2_FIELD_ANY;
     if (Ioctl(fd, VIDIOC_S_FMT, &format) < 0 || format.fmt.pix.pixelformat != V4L2_PIX_FMT_RGB24) {
         Fail("cannot set RGB pictures on " + device);
-        v4l2_close(fd);
+        v4l2.close(fd);
         return;
     }
     const int width = int(format.fmt.pix.width);
@@ -113,7 +153,7 @@ void V4l2Camera::Run(int wishedWidth, int wishedHeight) {
         }
         if (r <= 0)
             continue;
-        ssize_t got = v4l2_read(fd, buffer.data(), buffer.size());
+        ssize_t got = v4l2.read(fd, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;
@@ -139,7 +179,7 @@ void V4l2Camera::Run(int wishedWidth, int wishedHeight) {
         std::swap(ready, picture); // an older picture not yet taken is dropped
         hasReady = true;
     }
-    v4l2_close(fd);
+    v4l2.close(fd);
 }
 
 } // namespace plat

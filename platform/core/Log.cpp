@@ -131,7 +131,23 @@ void LogState::FlushRepeats() {
         Summarize(line);
 }
 
+// The lines of this thread's innermost LogHold, or null.
+thread_local std::vector<LogLine>* held = nullptr;
+
 } // namespace
+
+LogHold::LogHold() : outer(held) {
+    held = &lines;
+}
+
+LogHold::~LogHold() {
+    held = outer;
+}
+
+void LogHold::Write(const std::vector<LogLine>& lines) {
+    for (const LogLine& line : lines)
+        Log::Write(line.level, line.text);
+}
 
 void Log::Info(std::string_view text) {
     Write(LogLevel::Info, text);
@@ -144,6 +160,10 @@ void Log::Error(std::string_view text) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    if (held) {
+        held->push_back({level, std::string(text)});
+        return;
+    }
     LogState& s = State();
     if (s.toStderr || s.file) {
         const double now = NowSeconds();

@@ -50,6 +50,26 @@ public:
     static void RemoveSink(int id);
 };
 
+// Holds the lines written on the thread that made it, while it lives, instead of writing them:
+// the log and its sinks belong to the main thread, and work moved to a worker (the content's
+// load) hands its lines back. Take them and write them (Write) on the main thread.
+class LogHold {
+public:
+    LogHold();
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+
+    // The lines held so far, in order; the hold goes on.
+    std::vector<LogLine> Take() { return std::move(lines); }
+    // Writes held lines to the log, in order (on the main thread).
+    static void Write(const std::vector<LogLine>& held);
+
+private:
+    std::vector<LogLine> lines;
+    std::vector<LogLine>* outer = nullptr;
+};
+
 // Collects the lines written while it lives (for tests).
 class LogCapture {
 public:

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <string>
 
 #include "platform/location/FixedLocationProvider.h"
 
@@ -11,12 +12,56 @@
 #define GHOSTLINE_HAVE_GPSD 0
 #endif
 #if GHOSTLINE_HAVE_GPSD
+#include <dlfcn.h>
 #include <gps.h>
 #endif
 
 namespace plat {
 
 #if GHOSTLINE_HAVE_GPSD
+namespace {
+
+// libgps, opened with dlopen when a provider first starts: a start on a fixed position or a
+// track maps none of it nor the fourteen libraries it pulls in (D-Bus, Bluetooth, USB...).
+struct GpsLibrary {
+    decltype(&gps_open) open = nullptr;
+    decltype(&gps_close) close = nullptr;
+    decltype(&gps_stream) stream = nullptr;
+    decltype(&gps_waiting) waiting = nullptr;
+    decltype(&gps_read) read = nullptr;
+    decltype(&gps_errstr) errstr = nullptr;
+};
+
+// Null when libgps cannot be opened (logged once, on the first start).
+const GpsLibrary* Gps() {
+    static const GpsLibrary* library = []() -> const GpsLibrary* {
+        // The build's own version: gps_data_t's layout changes from one to the next.
+        const std::string file = GHOSTLINE_GPS_LIBRARY;
+        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            Log::Warning(file + " cannot be loaded (" + (why ? why : "unknown") +
+                         "): no position from gpsd");
+            return nullptr;
+        }
+        static GpsLibrary g;
+        g.open = reinterpret_cast<decltype(g.open)>(dlsym(handle, "gps_open"));
+        g.close = reinterpret_cast<decltype(g.close)>(dlsym(handle, "gps_close"));
+        g.stream = reinterpret_cast<decltype(g.stream)>(dlsym(handle, "gps_stream"));
+        g.waiting = reinterpret_cast<decltype(g.waiting)>(dlsym(handle, "gps_waiting"));
+        g.read = reinterpret_cast<decltype(g.read)>(dlsym(handle, "gps_read"));
+        g.errstr = reinterpret_cast<decltype(g.errstr)>(dlsym(handle, "gps_errstr"));
+        if (!g.open || !g.close || !g.stream || !g.waiting || !g.read || !g.errstr) {
+            Log::Warning(file + " lacks the client calls: no position from gpsd");
+            return nullptr;
+        }
+        return &g;
+    }();
+    return library;
+}
+
+} // namespace
+
 struct GpsdLocationProvider::Connection {
     gps_data_t data{};
     bool open = false;
@@ -40,15 +85,20 @@ void GpsdLocationProvider::Start(float, float) {
     if (status == LocationStatus::Running || status == LocationStatus::Initializing)
         return;
 #if GHOSTLINE_HAVE_GPSD
+    const GpsLibrary* gps = Gps();
+    if (!gps) {
+        status = LocationStatus::Failed;
+        return;
+    }
     connection = std::make_unique<Connection>();
-    if (gps_open(host.c_str(), port.c_str(), &connection->data) != 0) {
-        Log::Warning("gpsd at " + host + ":" + port + " cannot be reached: " + gps_errstr(errno));
+    if (gps->open(host.c_str(), port.c_str(), &connection->data) != 0) {
+        Log::Warning("gpsd at " + host + ":" + port + " cannot be reached: " + gps->errstr(errno));
         connection.reset();
         status = LocationStatus::Failed;
         return;
     }
     connection->open = true;
-    gps_stream(&connection->data, WATCH_ENABLE | WATCH_JSON, nullptr);
+    gps->stream(&connection->data, WATCH_ENABLE | WATCH_JSON, nullptr);
     status = LocationStatus::Initializing;
 #else
     Log::Warning("this build has no gpsd support");
@@ -59,8 +109,8 @@ void GpsdLocationProvider::Start(float, float) {
 void GpsdLocationProvider::Stop() {
 #if GHOSTLINE_HAVE_GPSD
     if (connection && connection->open) {
-        gps_stream(&connection->data, WATCH_DISABLE, nullptr);
-        gps_close(&connection->data);
+        Gps()->stream(&connection->data, WATCH_DISABLE, nullptr);
+        Gps()->close(&connection->data);
     }
 #endif
     connection.reset();
@@ -73,10 +123,11 @@ void GpsdLocationProvider::Drain() {
         return;
     gps_data_t& d = connection->data;
     // Bounded, so that a flood of reports cannot hold the frame.
-    for (int i = 0; i < 64 && gps_waiting(&d, 0); ++i) {
-        if (gps_read(&d, nullptr, 0) < 0) {
+    const GpsLibrary* gps = Gps(); // open: a connection was made through it
+    for (int i = 0; i < 64 && gps->waiting(&d, 0); ++i) {
+        if (gps->read(&d, nullptr, 0) < 0) {
             Log::Warning("gpsd closed the connection");
-            gps_close(&d);
+            gps->close(&d);
             connection->open = false;
             status = LocationStatus::Failed;
             return;

@@ -14,8 +14,8 @@ namespace plat {
 namespace {
 
 // GIO's D-Bus calls, opened with dlopen at the first connection: a start that shows no
-// notification maps neither GIO nor the mount and SELinux libraries it pulls in. GLib and
-// GObject (the variants, the object's release) are linked as usual.
+// notification maps neither GIO nor GObject and the mount and SELinux libraries they pull in.
+// GLib (the variants, the errors) is linked as usual.
 struct GioLibrary {
     GDBusConnection* (*newForAddressSync)(const gchar*, GDBusConnectionFlags, GDBusAuthObserver*,
                                           GCancellable*, GError**) = nullptr;
@@ -24,8 +24,11 @@ struct GioLibrary {
                           GVariant*, const GVariantType*, GDBusCallFlags, gint, GCancellable*,
                           GError**) = nullptr;
     gboolean (*closeSync)(GDBusConnection*, GCancellable*, GError**) = nullptr;
+    void (*unref)(gpointer) = nullptr; // GObject's, reached through GIO's own dependency
 
-    bool Loaded() const { return newForAddressSync && setExitOnClose && callSync && closeSync; }
+    bool Loaded() const {
+        return newForAddressSync && setExitOnClose && callSync && closeSync && unref;
+    }
 };
 
 // Null when GIO cannot be opened (the caller says so once).
@@ -41,6 +44,7 @@ const GioLibrary* Gio() {
                 dlsym(handle, "g_dbus_connection_call_sync"));
             g.closeSync = reinterpret_cast<decltype(g.closeSync)>(
                 dlsym(handle, "g_dbus_connection_close_sync"));
+            g.unref = reinterpret_cast<decltype(g.unref)>(dlsym(handle, "g_object_unref"));
         }
         return g;
     }();
@@ -54,7 +58,7 @@ struct DesktopNotifier::Connection {
     ~Connection() {
         if (bus) {
             Gio()->closeSync(bus, nullptr, nullptr);
-            g_object_unref(bus);
+            Gio()->unref(bus);
         }
     }
 };

@@ -33,7 +33,10 @@ TEST(GameModulesTest, TheBinaryNeedsNoCodecOrVisionLibraryAtLoad) {
     // With this variable the dynamic loader lists what it maps for the binary, and stops.
     ShellRun r = Shell(std::string("LD_TRACE_LOADED_OBJECTS=1 ") + GHOSTLINE_GAME_BINARY);
     ASSERT_NE(r.output.find("libSDL2"), std::string::npos) << r.output;
-    for (const char* library : {"libopencv_", "libavcodec", "libavformat", "libswscale"})
+    // Nor the libraries opened on first use: the mixer (after the first frame), gpsd's client,
+    // the capture devices' and GObject (with GIO, at the first notification).
+    for (const char* library : {"libopencv_", "libavcodec", "libavformat", "libswscale",
+                                "libSDL2_mixer", "libgps", "libv4l2", "libgobject"})
         EXPECT_EQ(r.output.find(library), std::string::npos) << library << " in\n" << r.output;
 }
 
