@@ -242,8 +242,16 @@ GLuint GlRenderer::Link(const char* vertex, const char* fragment) {
     return p;
 }
 
+void GlRenderer::ReleaseCompiler() {
+    // Programs stay linked; only the compiler's own state goes (rebuilt by the next compile:
+    // a few milliseconds, and the programs built later are few and built once).
+    if (gl.ReleaseShaderCompiler)
+        gl.ReleaseShaderCompiler();
+}
+
 bool GlRenderer::InitMeshProgram() {
     meshProgram = Link(kMeshVertexShader, kMeshFragmentShader);
+    ReleaseCompiler();
     if (!meshProgram)
         return false;
     GLint current = 0;
@@ -269,6 +277,7 @@ bool GlRenderer::Init() {
         return false;
     }
     program = Link(kVertexShader, kFragmentShader);
+    ReleaseCompiler();
     if (!program)
         return false;
     viewportUniform = gl.GetUniformLocation(program, "uViewport");
@@ -912,8 +921,10 @@ bool GlRenderer::InitEffects() {
                      Source{&glitchProgram, kGlitchShader}, Source{&blendProgram, kBlendShader}}) {
         EffectProgram& p = *s.program;
         p.program = Link(kVertexShader, s.fragment);
-        if (!p.program)
+        if (!p.program) {
+            ReleaseCompiler();
             return false;
+        }
         p.viewport = gl.GetUniformLocation(p.program, "uViewport");
         p.flip = gl.GetUniformLocation(p.program, "uFlip");
         p.step = gl.GetUniformLocation(p.program, "uStep");
@@ -923,6 +934,7 @@ bool GlRenderer::InitEffects() {
         gl.UseProgram(p.program);
         gl.Uniform1i(gl.GetUniformLocation(p.program, "uTexture"), 0);
     }
+    ReleaseCompiler();
     gl.UseProgram(program);
     return true;
 }
