@@ -403,7 +403,8 @@ TEST_F(WindowTest, GlyphPagesHoldOneBytePerPixelAndTextKeepsItsColour) {
     gl->DrawText(*layout, plat::Vec2{20, 100}, kGreen);
     window->Present();
     ASSERT_EQ(gl->Atlas().PageCount(), pagesBefore + 1);
-    EXPECT_EQ(gl->TextureBytes() - before, 1024u * 1024u) << "a 1024x1024 page, one byte a pixel";
+    EXPECT_EQ(gl->TextureBytes() - before, 512u * 512u)
+        << "the first page, 512x512, one byte a pixel";
 
     auto frame = gl->CaptureFrame();
     ASSERT_TRUE(frame);

@@ -160,7 +160,9 @@ GlRenderer::GlRenderer(void* (*getProcAddress)(const char*)) {
             Flush();
         DestroyTexture(page);
     };
-    atlas = std::make_unique<GlyphAtlas>(std::move(backend));
+    // Software GL zeroes a page's whole storage when it is made: the first page is 512 (256 KB,
+    // the home page's text in a corner of it), the later ones 1024.
+    atlas = std::make_unique<GlyphAtlas>(std::move(backend), 1024, 8, 512);
 }
 
 GlRenderer::~GlRenderer() {

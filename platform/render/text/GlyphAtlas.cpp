@@ -19,9 +19,12 @@ uint64_t NextEpoch() {
 }
 } // namespace
 
-GlyphAtlas::GlyphAtlas(Backend backend, int pageSize, int maxPages)
+GlyphAtlas::GlyphAtlas(Backend backend, int pageSize, int maxPages, int firstPageSize)
     : backend(std::move(backend)), pageSize(std::max(64, pageSize)),
-      maxPages(std::max(1, maxPages)), epoch(NextEpoch()) {}
+      maxPages(std::max(1, maxPages)),
+      firstPageSize(firstPageSize > 0 ? std::clamp(firstPageSize, 64, this->pageSize)
+                                      : this->pageSize),
+      epoch(NextEpoch()) {}
 
 GlyphAtlas::~GlyphAtlas() {
     for (Page& p : pages)
@@ -47,12 +50,14 @@ bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {
         return false;
     for (size_t i = 0; i < pages.size(); ++i) {
         Page& p = pages[i];
-        if (p.cursorX + w > pageSize) { // next shelf
+        if (w > p.size || h > p.size)
+            continue;
+        if (p.cursorX + w > p.size) { // next shelf
             p.shelfY += p.shelfHeight;
             p.shelfHeight = 0;
             p.cursorX = 0;
         }
-        if (p.shelfY + std::max(p.shelfHeight, h) > pageSize)
+        if (p.shelfY + std::max(p.shelfHeight, h) > p.size)
             continue;
         x = p.cursorX;
         y = p.shelfY;
@@ -63,10 +68,13 @@ bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {
     }
     if (int(pages.size()) >= maxPages)
         return false;
-    TextureId texture = backend.createPage(pageSize);
+    // A glyph too big for the small first page opens it at full size.
+    const int size =
+        pages.empty() && w <= firstPageSize && h <= firstPageSize ? firstPageSize : pageSize;
+    TextureId texture = backend.createPage(size);
     if (texture.IsWhite())
         return false;
-    pages.push_back(Page{texture, 0, h, w});
+    pages.push_back(Page{texture, size, 0, h, w});
     pageIndex = pages.size() - 1;
     x = 0;
     y = 0;
@@ -99,7 +107,7 @@ std::optional<AtlasGlyph> GlyphAtlas::Find(const std::shared_ptr<FontSet>& fonts
                 return std::nullopt;
         }
         backend.upload(pages[page].texture, x, y, bitmap.image);
-        float s = float(pageSize);
+        const float s = float(pages[page].size);
         found = AtlasGlyph{pages[page].texture,
                            Rect{x / s, y / s, bitmap.image.width / s, bitmap.image.height / s},
                            bitmap.image.width,

@@ -34,7 +34,11 @@ public:
         std::function<void(TextureId page)> destroyPage;
     };
 
-    explicit GlyphAtlas(Backend backend, int pageSize = 1024, int maxPages = 8);
+    // The first page may be smaller than the rest (firstPageSize, 0 for pageSize): a page's
+    // storage is all taken when it is made, and a phone page's text needs a few hundred
+    // glyphs where a long chat needs thousands.
+    explicit GlyphAtlas(Backend backend, int pageSize = 1024, int maxPages = 8,
+                        int firstPageSize = 0);
     ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
@@ -56,6 +60,7 @@ public:
 private:
     struct Page {
         TextureId texture;
+        int size = 0;
         int shelfY = 0; // top of the open shelf
         int shelfHeight = 0;
         int cursorX = 0;
@@ -65,6 +70,7 @@ private:
     Backend backend;
     int pageSize;
     int maxPages;
+    int firstPageSize;
     std::vector<Page> pages;
     using GlyphKey = std::tuple<const FontSet*, FontKey, char32_t>;
     std::map<GlyphKey, std::optional<AtlasGlyph>> glyphs;
