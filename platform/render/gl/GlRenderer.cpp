@@ -682,14 +682,24 @@ void GlRenderer::Flush() {
 void GlRenderer::SubmitQuad(const ClippedQuad& q) {
     if (!inFrame)
         return;
-    if (!(q.texture == batchTexture) || batch.size() >= kMaxQuads * 4) {
+    // Plain rectangles are drawn from the glyph page's white block when there is one: the
+    // phone's pages alternate rectangles and text, and each change of texture is a draw and a
+    // texture state kept with the frame by software GL.
+    TextureId texture = q.texture;
+    Rect uv = q.uv;
+    if (texture.IsWhite())
+        if (auto solid = atlas->Solid()) {
+            texture = solid->page;
+            uv = solid->uv;
+        }
+    if (!(texture == batchTexture) || batch.size() >= kMaxQuads * 4) {
         Flush();
-        batchTexture = q.texture;
+        batchTexture = texture;
     }
     uint8_t r = ToByte(q.colour.r), g = ToByte(q.colour.g), b = ToByte(q.colour.b),
             a = ToByte(q.colour.a);
     float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.Right(), y1 = q.rect.Bottom();
-    float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.Right(), v1 = q.uv.Bottom();
+    float u0 = uv.x, v0 = uv.y, u1 = uv.Right(), v1 = uv.Bottom();
     // Texture corners top-left, top-right, bottom-right, bottom-left; turned clockwise, the
     // screen's top-left corner shows the picture's bottom-left one, and so on.
     const float cu[4] = {u0, u1, u1, u0}, cv[4] = {v0, v0, v1, v1};

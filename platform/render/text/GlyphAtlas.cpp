@@ -38,12 +38,14 @@ void GlyphAtlas::Clear() {
             backend.destroyPage(p.texture);
     pages.clear();
     glyphs.clear();
+    solid.reset();
+    solidTried = false;
     fontSets.clear();
     ++generation;
     epoch = NextEpoch();
 }
 
-bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {
+bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y, bool mayOpenPage) {
     w += kPadding;
     h += kPadding;
     if (w > pageSize || h > pageSize)
@@ -66,7 +68,7 @@ bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {
         pageIndex = i;
         return true;
     }
-    if (int(pages.size()) >= maxPages)
+    if (!mayOpenPage || int(pages.size()) >= maxPages)
         return false;
     // A glyph too big for the small first page opens it at full size.
     const int size =
@@ -79,6 +81,27 @@ bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {
     x = 0;
     y = 0;
     return true;
+}
+
+std::optional<AtlasGlyph> GlyphAtlas::Solid() {
+    if (solidTried || pages.empty())
+        return solid;
+    // Bilinear filtering at the block's centre reads only its own texels: 4x4 with the centre
+    // between the middle four is exactly white.
+    constexpr int kSide = 4;
+    solidTried = true; // when the pages are full, tried again once the atlas starts again
+    size_t page = 0;
+    int x = 0, y = 0;
+    if (!Place(kSide, kSide, page, x, y, false))
+        return std::nullopt;
+    Image white;
+    white.width = white.height = kSide;
+    white.rgba.assign(size_t(kSide) * kSide * 4, 255);
+    backend.upload(pages[page].texture, x, y, white);
+    const float s = float(pages[page].size);
+    const float cx = (x + kSide / 2.f) / s, cy = (y + kSide / 2.f) / s;
+    solid = AtlasGlyph{pages[page].texture, Rect{cx, cy, 0, 0}, kSide, kSide, 0, 0};
+    return solid;
 }
 
 std::optional<AtlasGlyph> GlyphAtlas::Find(const std::shared_ptr<FontSet>& fonts,

@@ -48,6 +48,12 @@ public:
     std::optional<AtlasGlyph> Find(const std::shared_ptr<FontSet>& fonts, const FontKey& key,
                                    char32_t codepoint);
 
+    // A point of a fully covered white block on a page that exists (none while there is no
+    // page, or no room): plain rectangles drawn from it share the text's texture, so a run of
+    // rectangles and text is one draw and one texture state (software GL stores every change of
+    // texture with the frame). Reserved once per generation; sampling the point gives white.
+    std::optional<AtlasGlyph> Solid();
+
     size_t PageCount() const { return pages.size(); }
     size_t GlyphCount() const { return glyphs.size(); }
     uint64_t Rasterised() const { return rasterised; }
@@ -65,7 +71,7 @@ private:
         int shelfHeight = 0;
         int cursorX = 0;
     };
-    bool Place(int w, int h, size_t& page, int& x, int& y);
+    bool Place(int w, int h, size_t& page, int& x, int& y, bool mayOpenPage = true);
 
     Backend backend;
     int pageSize;
@@ -75,6 +81,8 @@ private:
     using GlyphKey = std::tuple<const FontSet*, FontKey, char32_t>;
     std::map<GlyphKey, std::optional<AtlasGlyph>> glyphs;
     std::vector<std::shared_ptr<FontSet>> fontSets; // kept alive while their glyphs are here
+    std::optional<AtlasGlyph> solid;
+    bool solidTried = false;
     uint64_t rasterised = 0;
     uint64_t generation = 0;
     uint64_t epoch = 0;
