@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,46 @@ TEST(GlyphAtlas, StartsAgainWhenEveryPageIsFull) {
     EXPECT_EQ(fake.destroyed, 1);
     EXPECT_EQ(atlas.PageCount(), 1u);
     EXPECT_EQ(atlas.GlyphCount(), 1u); // only the glyph that did not fit
+}
+
+TEST(GlyphAtlas, ASmallFirstPageIsFollowedByFullSizeOnes) {
+    auto fonts = RealFont();
+    plat::FontKey key{24, false, false};
+    // Each glyph's texture coordinates land on the pixels uploaded for it, on either size.
+    auto expectUvOnItsPixels = [](FakePages& fake, const plat::AtlasGlyph& g) {
+        const plat::Image& page = fake.pages.at(g.page.value);
+        const int x = int(std::lround(g.uv.x * page.width));
+        const int y = int(std::lround(g.uv.y * page.height));
+        EXPECT_EQ(int(std::lround(g.uv.w * page.width)), g.width);
+        EXPECT_EQ(int(std::lround(g.uv.h * page.height)), g.height);
+        ASSERT_LE(x + g.width, page.width);
+        ASSERT_LE(y + g.height, page.height);
+        EXPECT_GT(page.Pixel(x, y)[3], 0) << "the glyph's first pixel is where its uv starts";
+        EXPECT_GT(page.Pixel(x + g.width - 1, y + g.height - 1)[3], 0);
+    };
+    {
+        FakePages fake;
+        GlyphAtlas atlas(fake.Backend(), 256, 4, 64);
+        std::vector<plat::AtlasGlyph> placed;
+        for (char32_t c = U'一'; atlas.PageCount() < 2; ++c)
+            if (auto g = atlas.Find(fonts, key, c))
+                placed.push_back(*g);
+        ASSERT_EQ(fake.pages.size(), 2u);
+        EXPECT_EQ(fake.pages.begin()->second.width, 64);
+        EXPECT_EQ(fake.pages.rbegin()->second.width, 256);
+        EXPECT_EQ(atlas.Generation(), 0u);
+        for (const plat::AtlasGlyph& g : placed)
+            expectUvOnItsPixels(fake, g);
+    }
+    {
+        // A first glyph larger than the small page opens the first page at full size.
+        FakePages fake;
+        GlyphAtlas atlas(fake.Backend(), 256, 4, 64);
+        auto big = atlas.Find(fonts, plat::FontKey{96, false, false}, U'圖');
+        ASSERT_TRUE(big);
+        EXPECT_EQ(fake.pages.at(big->page.value).width, 256);
+        expectUvOnItsPixels(fake, *big);
+    }
 }
 
 TEST(GlyphAtlas, FallbackFontsHaveNoBitmaps) {

@@ -385,6 +385,42 @@ TEST_F(WindowTest, QuadsOfOneTextureGoInOneDrawCall) {
     EXPECT_EQ(r.Stats().drawCalls, 1u);
 }
 
+// Rectangles between runs of text are drawn from the glyph page: one draw for the lot, and the
+// rectangles keep their exact colour (the page's white block read at its centre).
+TEST_F(WindowTest, RectanglesAmongTextShareItsDrawAndKeepTheirColour) {
+    plat::Renderer& r = window->GetRenderer();
+    plat::TextStyle style;
+    style.fontSize = 24;
+    style.pixelScale = scale;
+    auto layout = plat::TextEngine::Shared().Layout("線索", style);
+    const Colour tints[] = {kRed, kGreen, Colour{0.2f, 0.4f, 0.6f, 1}, Colour{1, 1, 1, 0.5f}};
+    for (int frame = 0; frame < 2; ++frame) { // the first frame makes the page
+        r.BeginFrame(kBackground);
+        for (int i = 0; i < 4; ++i) {
+            r.DrawText(*layout, plat::Vec2{10, 40.f + 50 * i}, kGreen);
+            r.DrawRect(Rect{100, 30.f + 50 * i, 40, 30}, tints[i]);
+        }
+        window->Present();
+    }
+    EXPECT_EQ(r.Stats().drawCalls, 1u);
+    auto frame = r.CaptureFrame();
+    ASSERT_TRUE(frame);
+    for (int i = 0; i < 4; ++i) {
+        const Colour& c = tints[i];
+        // Over the background as the blend makes it, to within rounding.
+        const float a = c.a;
+        const int expect[3] = {int(std::lround((c.r * a + kBackground.r * (1 - a)) * 255)),
+                               int(std::lround((c.g * a + kBackground.g * (1 - a)) * 255)),
+                               int(std::lround((c.b * a + kBackground.b * (1 - a)) * 255))};
+        for (float x : {101.f, 120.f, 139.f})
+            for (float y : {31.f + 50 * i, 45.f + 50 * i, 59.f + 50 * i}) {
+                const uint8_t* p = At(*frame, x, y);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(p[k], expect[k], 1) << "rectangle " << i << " at " << x << "," << y;
+            }
+    }
+}
+
 // Glyph pages keep one byte of coverage a pixel, and the text still draws in its own colour
 // with soft edges: the page reads as white with the coverage as alpha.
 TEST_F(WindowTest, GlyphPagesHoldOneBytePerPixelAndTextKeepsItsColour) {
@@ -403,7 +439,8 @@ TEST_F(WindowTest, GlyphPagesHoldOneBytePerPixelAndTextKeepsItsColour) {
     gl->DrawText(*layout, plat::Vec2{20, 100}, kGreen);
     window->Present();
     ASSERT_EQ(gl->Atlas().PageCount(), pagesBefore + 1);
-    EXPECT_EQ(gl->TextureBytes() - before, 1024u * 1024u) << "a 1024x1024 page, one byte a pixel";
+    EXPECT_EQ(gl->TextureBytes() - before, 512u * 512u)
+        << "the first page, 512x512, one byte a pixel";
 
     auto frame = gl->CaptureFrame();
     ASSERT_TRUE(frame);

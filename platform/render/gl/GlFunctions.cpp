@@ -15,6 +15,8 @@ bool Load(Functions& gl, void* (*getProcAddress)(const char*)) {
     }
     GHOSTLINE_GL_FUNCTIONS(GHOSTLINE_GL_LOAD)
 #undef GHOSTLINE_GL_LOAD
+    gl.ReleaseShaderCompiler =
+        reinterpret_cast<PFNGLRELEASESHADERCOMPILERPROC>(getProcAddress("glReleaseShaderCompiler"));
     return true;
 }
 

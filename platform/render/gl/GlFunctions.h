@@ -76,10 +76,14 @@ struct Functions {
 #define GHOSTLINE_GL_MEMBER(type, name) type name = nullptr;
     GHOSTLINE_GL_FUNCTIONS(GHOSTLINE_GL_MEMBER)
 #undef GHOSTLINE_GL_MEMBER
+    // Optional (null when the context lacks it): lets the driver drop what it keeps for
+    // compiling shaders until the next compile. Mesa keeps its GLSL built-in function library
+    // (some 6 MB of the heap) from the first compile for the context's life otherwise.
+    PFNGLRELEASESHADERCOMPILERPROC ReleaseShaderCompiler = nullptr;
 };
 
 // Fills every entry from the current context's loader; false (and an error line naming the
-// first missing one) when any is absent.
+// first missing one) when any required one is absent.
 bool Load(Functions& gl, void* (*getProcAddress)(const char*));
 
 // "#version 330 core" on the desktop, "#version 300 es" with default precision on phones.

@@ -160,7 +160,9 @@ GlRenderer::GlRenderer(void* (*getProcAddress)(const char*)) {
             Flush();
         DestroyTexture(page);
     };
-    atlas = std::make_unique<GlyphAtlas>(std::move(backend));
+    // Software GL zeroes a page's whole storage when it is made: the first page is 512 (256 KB,
+    // the home page's text in a corner of it), the later ones 1024.
+    atlas = std::make_unique<GlyphAtlas>(std::move(backend), 1024, 8, 512);
 }
 
 GlRenderer::~GlRenderer() {
@@ -242,8 +244,16 @@ GLuint GlRenderer::Link(const char* vertex, const char* fragment) {
     return p;
 }
 
+void GlRenderer::ReleaseCompiler() {
+    // Programs stay linked; only the compiler's own state goes (rebuilt by the next compile:
+    // a few milliseconds, and the programs built later are few and built once).
+    if (gl.ReleaseShaderCompiler)
+        gl.ReleaseShaderCompiler();
+}
+
 bool GlRenderer::InitMeshProgram() {
     meshProgram = Link(kMeshVertexShader, kMeshFragmentShader);
+    ReleaseCompiler();
     if (!meshProgram)
         return false;
     GLint current = 0;
@@ -269,6 +279,7 @@ bool GlRenderer::Init() {
         return false;
     }
     program = Link(kVertexShader, kFragmentShader);
+    ReleaseCompiler();
     if (!program)
         return false;
     viewportUniform = gl.GetUniformLocation(program, "uViewport");
@@ -671,14 +682,24 @@ void GlRenderer::Flush() {
 void GlRenderer::SubmitQuad(const ClippedQuad& q) {
     if (!inFrame)
         return;
-    if (!(q.texture == batchTexture) || batch.size() >= kMaxQuads * 4) {
+    // Plain rectangles are drawn from the glyph page's white block when there is one: the
+    // phone's pages alternate rectangles and text, and each change of texture is a draw and a
+    // texture state kept with the frame by software GL.
+    TextureId texture = q.texture;
+    Rect uv = q.uv;
+    if (texture.IsWhite())
+        if (auto solid = atlas->Solid()) {
+            texture = solid->page;
+            uv = solid->uv;
+        }
+    if (!(texture == batchTexture) || batch.size() >= kMaxQuads * 4) {
         Flush();
-        batchTexture = q.texture;
+        batchTexture = texture;
     }
     uint8_t r = ToByte(q.colour.r), g = ToByte(q.colour.g), b = ToByte(q.colour.b),
             a = ToByte(q.colour.a);
     float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.Right(), y1 = q.rect.Bottom();
-    float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.Right(), v1 = q.uv.Bottom();
+    float u0 = uv.x, v0 = uv.y, u1 = uv.Right(), v1 = uv.Bottom();
     // Texture corners top-left, top-right, bottom-right, bottom-left; turned clockwise, the
     // screen's top-left corner shows the picture's bottom-left one, and so on.
     const float cu[4] = {u0, u1, u1, u0}, cv[4] = {v0, v0, v1, v1};
@@ -912,8 +933,10 @@ bool GlRenderer::InitEffects() {
                      Source{&glitchProgram, kGlitchShader}, Source{&blendProgram, kBlendShader}}) {
         EffectProgram& p = *s.program;
         p.program = Link(kVertexShader, s.fragment);
-        if (!p.program)
+        if (!p.program) {
+            ReleaseCompiler();
             return false;
+        }
         p.viewport = gl.GetUniformLocation(p.program, "uViewport");
         p.flip = gl.GetUniformLocation(p.program, "uFlip");
         p.step = gl.GetUniformLocation(p.program, "uStep");
@@ -923,6 +946,7 @@ bool GlRenderer::InitEffects() {
         gl.UseProgram(p.program);
         gl.Uniform1i(gl.GetUniformLocation(p.program, "uTexture"), 0);
     }
+    ReleaseCompiler();
     gl.UseProgram(program);
     return true;
 }

@@ -112,6 +112,8 @@ private:
     bool UploadYuv(TextureId id, int width, int height, const uint8_t* planes);
     void FreeYuv(uint32_t texture);
     GLuint Link(const char* vertex, const char* fragment);
+    // After a set of programs is built: the compiler's memory goes back until the next build.
+    void ReleaseCompiler();
     void RestoreQuadState();
     bool MakeFramebuffer(int width, int height);
     void EnsureFrameDepth();

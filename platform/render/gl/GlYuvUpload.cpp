@@ -56,6 +56,7 @@ bool GlRenderer::UploadYuv(TextureId id, int width, int height, const uint8_t* d
     if (!yuvTried) {
         yuvTried = true;
         yuvProgram = Link(kYuvVertexShader, kYuvFragmentShader);
+        ReleaseCompiler();
         if (yuvProgram) {
             yuvViewport = gl.GetUniformLocation(yuvProgram, "uViewport");
             yuvFlip = gl.GetUniformLocation(yuvProgram, "uFlip");

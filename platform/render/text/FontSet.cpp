@@ -1,6 +1,7 @@
 #include "platform/render/text/FontSet.h"
 
 #include "platform/core/Log.h"
+#include "platform/render/text/FontMemo.h"
 
 #include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -119,9 +120,23 @@ std::future<void>& FontLookupWarmUp() {
     return warmUp;
 }
 
+// The file fontconfig found at an earlier start, while it is unchanged (read once).
+const std::optional<FontSource>& RecalledDefaultFont() {
+    static const std::optional<FontSource> recalled = [] {
+        auto font = RecallFont(FontMemoPath());
+        if (font)
+            font->family = kDefaultFamily;
+        return font;
+    }();
+    return recalled;
+}
+
 void WarmUpFontLookupInBackground() {
     static std::once_flag begun;
     std::call_once(begun, [] {
+        // A remembered file needs no fontconfig at all.
+        if (RecalledDefaultFont())
+            return;
         FontLookupWarmUp() = std::async(std::launch::async, [] { MatchFamily(kDefaultFamily); });
     });
 }
@@ -135,7 +150,12 @@ std::optional<FontSource> FindDefaultFont() {
             return source;
     if (!FontOverride().path.empty())
         return FontOverride();
-    return MatchFamily(kDefaultFamily);
+    if (const auto& recalled = RecalledDefaultFont())
+        return recalled;
+    auto match = MatchFamily(kDefaultFamily);
+    if (match)
+        RememberFont(FontMemoPath(), *match);
+    return match;
 }
 
 struct FontSet::Face {

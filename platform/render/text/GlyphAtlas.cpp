@@ -19,9 +19,12 @@ uint64_t NextEpoch() {
 }
 } // namespace
 
-GlyphAtlas::GlyphAtlas(Backend backend, int pageSize, int maxPages)
+GlyphAtlas::GlyphAtlas(Backend backend, int pageSize, int maxPages, int firstPageSize)
     : backend(std::move(backend)), pageSize(std::max(64, pageSize)),
-      maxPages(std::max(1, maxPages)), epoch(NextEpoch()) {}
+      maxPages(std::max(1, maxPages)),
+      firstPageSize(firstPageSize > 0 ? std::clamp(firstPageSize, 64, this->pageSize)
+                                      : this->pageSize),
+      epoch(NextEpoch()) {}
 
 GlyphAtlas::~GlyphAtlas() {
     for (Page& p : pages)
@@ -35,24 +38,28 @@ void GlyphAtlas::Clear() {
             backend.destroyPage(p.texture);
     pages.clear();
     glyphs.clear();
+    solid.reset();
+    solidTried = false;
     fontSets.clear();
     ++generation;
     epoch = NextEpoch();
 }
 
-bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {
+bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y, bool mayOpenPage) {
     w += kPadding;
     h += kPadding;
     if (w > pageSize || h > pageSize)
         return false;
     for (size_t i = 0; i < pages.size(); ++i) {
         Page& p = pages[i];
-        if (p.cursorX + w > pageSize) { // next shelf
+        if (w > p.size || h > p.size)
+            continue;
+        if (p.cursorX + w > p.size) { // next shelf
             p.shelfY += p.shelfHeight;
             p.shelfHeight = 0;
             p.cursorX = 0;
         }
-        if (p.shelfY + std::max(p.shelfHeight, h) > pageSize)
+        if (p.shelfY + std::max(p.shelfHeight, h) > p.size)
             continue;
         x = p.cursorX;
         y = p.shelfY;
@@ -61,16 +68,40 @@ bool GlyphAtlas::Place(int w, int h, size_t& pageIndex, int& x, int& y) {
         pageIndex = i;
         return true;
     }
-    if (int(pages.size()) >= maxPages)
+    if (!mayOpenPage || int(pages.size()) >= maxPages)
         return false;
-    TextureId texture = backend.createPage(pageSize);
+    // A glyph too big for the small first page opens it at full size.
+    const int size =
+        pages.empty() && w <= firstPageSize && h <= firstPageSize ? firstPageSize : pageSize;
+    TextureId texture = backend.createPage(size);
     if (texture.IsWhite())
         return false;
-    pages.push_back(Page{texture, 0, h, w});
+    pages.push_back(Page{texture, size, 0, h, w});
     pageIndex = pages.size() - 1;
     x = 0;
     y = 0;
     return true;
+}
+
+std::optional<AtlasGlyph> GlyphAtlas::Solid() {
+    if (solidTried || pages.empty())
+        return solid;
+    // Bilinear filtering at the block's centre reads only its own texels: 4x4 with the centre
+    // between the middle four is exactly white.
+    constexpr int kSide = 4;
+    solidTried = true; // when the pages are full, tried again once the atlas starts again
+    size_t page = 0;
+    int x = 0, y = 0;
+    if (!Place(kSide, kSide, page, x, y, false))
+        return std::nullopt;
+    Image white;
+    white.width = white.height = kSide;
+    white.rgba.assign(size_t(kSide) * kSide * 4, 255);
+    backend.upload(pages[page].texture, x, y, white);
+    const float s = float(pages[page].size);
+    const float cx = (x + kSide / 2.f) / s, cy = (y + kSide / 2.f) / s;
+    solid = AtlasGlyph{pages[page].texture, Rect{cx, cy, 0, 0}, kSide, kSide, 0, 0};
+    return solid;
 }
 
 std::optional<AtlasGlyph> GlyphAtlas::Find(const std::shared_ptr<FontSet>& fonts,
@@ -99,7 +130,7 @@ std::optional<AtlasGlyph> GlyphAtlas::Find(const std::shared_ptr<FontSet>& fonts
                 return std::nullopt;
         }
         backend.upload(pages[page].texture, x, y, bitmap.image);
-        float s = float(pageSize);
+        const float s = float(pages[page].size);
         found = AtlasGlyph{pages[page].texture,
                            Rect{x / s, y / s, bitmap.image.width / s, bitmap.image.height / s},
                            bitmap.image.width,

@@ -34,7 +34,11 @@ public:
         std::function<void(TextureId page)> destroyPage;
     };
 
-    explicit GlyphAtlas(Backend backend, int pageSize = 1024, int maxPages = 8);
+    // The first page may be smaller than the rest (firstPageSize, 0 for pageSize): a page's
+    // storage is all taken when it is made, and a phone page's text needs a few hundred
+    // glyphs where a long chat needs thousands.
+    explicit GlyphAtlas(Backend backend, int pageSize = 1024, int maxPages = 8,
+                        int firstPageSize = 0);
     ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
@@ -43,6 +47,12 @@ public:
     // without pixels.
     std::optional<AtlasGlyph> Find(const std::shared_ptr<FontSet>& fonts, const FontKey& key,
                                    char32_t codepoint);
+
+    // A point of a fully covered white block on a page that exists (none while there is no
+    // page, or no room): plain rectangles drawn from it share the text's texture, so a run of
+    // rectangles and text is one draw and one texture state (software GL stores every change of
+    // texture with the frame). Reserved once per generation; sampling the point gives white.
+    std::optional<AtlasGlyph> Solid();
 
     size_t PageCount() const { return pages.size(); }
     size_t GlyphCount() const { return glyphs.size(); }
@@ -56,19 +66,23 @@ public:
 private:
     struct Page {
         TextureId texture;
+        int size = 0;
         int shelfY = 0; // top of the open shelf
         int shelfHeight = 0;
         int cursorX = 0;
     };
-    bool Place(int w, int h, size_t& page, int& x, int& y);
+    bool Place(int w, int h, size_t& page, int& x, int& y, bool mayOpenPage = true);
 
     Backend backend;
     int pageSize;
     int maxPages;
+    int firstPageSize;
     std::vector<Page> pages;
     using GlyphKey = std::tuple<const FontSet*, FontKey, char32_t>;
     std::map<GlyphKey, std::optional<AtlasGlyph>> glyphs;
     std::vector<std::shared_ptr<FontSet>> fontSets; // kept alive while their glyphs are here
+    std::optional<AtlasGlyph> solid;
+    bool solidTried = false;
     uint64_t rasterised = 0;
     uint64_t generation = 0;
     uint64_t epoch = 0;
