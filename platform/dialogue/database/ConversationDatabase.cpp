@@ -40,11 +40,6 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
     }
 }
 
-const Conversation* ConversationDatabase::FindConversation(int id) const {
-    const size_t* at = conversationById.Find(id);
-    return at ? &conversations[*at] : nullptr;
-}
-
 Conversation* ConversationDatabase::FindConversation(int id) {
     const size_t* at = conversationById.Find(id);
     return at ? &conversations[*at] : nullptr;
@@ -63,11 +58,6 @@ const DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int ent
 DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int entryId) {
     Conversation* c = FindConversation(conversationId);
     return c ? c->FindEntry(entryId) : nullptr;
-}
-
-const Actor* ConversationDatabase::FindActor(int id) const {
-    const size_t* at = actorById.Find(id);
-    return at ? &actors[*at] : nullptr;
 }
 
 Actor* ConversationDatabase::FindActor(int id) {

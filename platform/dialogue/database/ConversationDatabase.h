@@ -46,7 +46,11 @@ public:
 
     // --- lookup ---
     const std::vector<Conversation>& Conversations() const { return conversations; }
-    const Conversation* FindConversation(int id) const; // the first of that id
+    // The first of that id. Inline, as FindActor: the walks ask at every step.
+    const Conversation* FindConversation(int id) const {
+        const size_t* at = conversationById.Find(id);
+        return at ? &conversations[*at] : nullptr;
+    }
     Conversation* FindConversation(int id);
     const Conversation* FindConversationByTitle(std::string_view title) const;
     const DialogueEntry* FindEntry(int conversationId, int entryId) const;
@@ -56,7 +60,10 @@ public:
     }
 
     const std::vector<Actor>& Actors() const { return actors; }
-    const Actor* FindActor(int id) const;
+    const Actor* FindActor(int id) const {
+        const size_t* at = actorById.Find(id);
+        return at ? &actors[*at] : nullptr;
+    }
     Actor* FindActor(int id);
 
     const std::vector<Variable>& Variables() const { return variables; }
