@@ -61,6 +61,10 @@ public:
 
     const std::vector<Actor>& Actors() const { return actors; }
     const Actor* FindActor(int id) const {
+        if (static_cast<size_t>(id) < actorIndexById.size()) {
+            const int32_t i = actorIndexById[static_cast<size_t>(id)];
+            return i < 0 ? nullptr : &actors[static_cast<size_t>(i)];
+        }
         const size_t* at = actorById.Find(id);
         return at ? &actors[*at] : nullptr;
     }
@@ -103,6 +107,8 @@ private:
     IdMap<size_t> conversationById; // every pass and walk step looks conversations up
     std::unordered_map<std::string, size_t, TitleHash, std::equal_to<>> conversationByTitle;
     IdMap<size_t> actorById; // every walk asks each link's actor
+    // The same for the small ids a story gives its actors, one load: -1 for no actor.
+    std::vector<int32_t> actorIndexById;
 };
 
 struct DatabaseLoad {
