@@ -57,8 +57,7 @@ DialogSysUtilityBinding Current() {
     return b;
 }
 
-plat::LuaEnvironment* BoundLua() {
-    SharedState& s = State();
+plat::LuaEnvironment* BoundLua(SharedState& s = State()) {
     if (s.binding.lua)
         return s.binding.lua;
     plat::LuaEnvironment* lua = Current().lua;
@@ -95,7 +94,7 @@ public:
         if (entry.condition.empty())
             return true;
         if (!resolved) {
-            lua = BoundLua();
+            lua = BoundLua(s);
             resolved = true;
             if (lua && home >= 0)
                 homeTable = &s.conditions.TableOf(*lua, home);
@@ -434,9 +433,44 @@ int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& valid
     if (!start)
         return -1;
     WalkConditions conditions(s, home->id);
-    StartVisits(s, home);
     s.stack.clear();
-    s.stack.push_back(start);
+    // What a link's entry means for the fetch: passed over, the end of the fetch (-1), a
+    // pass-through node to walk on from, or the entry found.
+    enum class Step { Skip, Stop, Through, Found };
+    auto step = [&](const plat::DialogueEntry& n) {
+        if (!conditions.Hold(n))
+            return s.lastError.empty() ? Step::Skip : Step::Stop;
+        if (validationFunc && !validationFunc(n))
+            return Step::Skip;
+        if (!IsAutomatic(db, n))
+            return Step::Stop; // the conversation waits for the player's choice
+        if (!n.HasActor() && n.script.empty())
+            return Step::Through;
+        return Step::Found;
+    };
+    // The start's links first: the start is all the walk has visited then, so the visited set
+    // is set up only for a walk that goes on through a pass-through node (most fetches end at
+    // the start's first link).
+    for (const plat::Link& link : start->links) {
+        const plat::DialogueEntry* n = Linked(db, home, link);
+        if (!n || (n->id == start->id && n->conversationId == start->conversationId))
+            continue;
+        switch (step(*n)) {
+        case Step::Skip:
+            continue;
+        case Step::Stop:
+            return -1;
+        case Step::Through:
+            s.stack.push_back(n);
+            continue;
+        case Step::Found:
+            return n->id;
+        }
+    }
+    if (s.stack.empty())
+        return -1;
+    StartVisits(s, home);
+    s.visited.Insert(start->conversationId, start->id);
     while (!s.stack.empty()) {
         const plat::DialogueEntry* e = s.stack.back();
         s.stack.pop_back();
@@ -444,18 +478,19 @@ int DialogSysUtility::TryFetchNextDialogEntry(const DialogEntryValidation& valid
             continue;
         for (const plat::Link& link : e->links) {
             const plat::DialogueEntry* n = Linked(db, home, link);
-            if (!conditions.Pass(validationFunc, n)) {
-                if (!s.lastError.empty())
-                    return -1;
+            if (!n || s.visited.Contains(n->conversationId, n->id))
                 continue;
-            }
-            if (!IsAutomatic(db, *n))
-                return -1; // the conversation waits for the player's choice
-            if (!n->HasActor() && n->script.empty()) {
-                s.stack.push_back(n); // a pass-through node
+            switch (step(*n)) {
+            case Step::Skip:
                 continue;
+            case Step::Stop:
+                return -1;
+            case Step::Through:
+                s.stack.push_back(n);
+                continue;
+            case Step::Found:
+                return n->id;
             }
-            return n->id;
         }
     }
     return -1;

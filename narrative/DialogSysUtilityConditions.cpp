@@ -30,10 +30,13 @@ void DialogSysUtilityConditions::Bind(plat::LuaEnvironment& lua) {
 DialogSysUtilityConditions::Table& DialogSysUtilityConditions::TableOf(plat::LuaEnvironment& lua,
                                                                        int conversationId) {
     Bind(lua);
+    if (lastTable && lastConversation == conversationId)
+        return *lastTable;
+    lastConversation = conversationId;
     if (const size_t* at = tableOf.Find(conversationId))
-        return *tables[*at];
+        return *(lastTable = tables[*at].get());
     tableOf[conversationId] = tables.size();
-    return *tables.emplace_back(std::make_unique<Table>());
+    return *(lastTable = tables.emplace_back(std::make_unique<Table>()).get());
 }
 
 DialogSysUtilityConditions::Keyed& DialogSysUtilityConditions::Slot(uint64_t key) {

@@ -71,6 +71,10 @@ private:
     plat::LuaEnvironment* environment = nullptr;
     plat::IdMap<size_t> tableOf; // conversation id -> index in `tables`
     std::vector<std::unique_ptr<Table>> tables;
+    // The table asked for last: a conversation's fetches come one after another. Tables are
+    // never freed, so this stays valid.
+    int lastConversation = 0;
+    Table* lastTable = nullptr;
     std::vector<Keyed> others; // size is zero or a power of two, at most half used
     size_t othersCount = 0;
     size_t count = 0;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace plat;
 
@@ -57,10 +58,22 @@ TEST(LuaBudget, ExpressionsReachingLoopsThroughCallsEndWithinTheBudget) {
         "loopy.field == 1",      // __index metamethod
         "#loopy > 0",            // __len metamethod
         "tostring(loopy) ~= ''", // __tostring through a C function
+        // Registered functions on the way: before the loop, inside it, as a library
+        // function's callback, and reaching endless Lua themselves.
+        "quick() and spin()",
+        "(function() while quick() do end end)()",
+        "string.gsub('abc', '%w', word) ~= '' and spin()",
+        "pcall(quick) and loopy.field == 1",
+        "quick() and spinInside()",
     };
     LogCapture log;
     LuaEnvironment lua;
     lua.SetInstructionBudget(20000);
+    lua.RegisterFunction("quick", [](const std::vector<DynValue>&) { return LuaReturn(true); });
+    lua.RegisterFunction("word", [](const std::vector<DynValue>&) { return LuaReturn("w"); });
+    lua.RegisterFunction("spinInside", [&lua](const std::vector<DynValue>&) {
+        return LuaReturn(lua.RunScript("while true do end", "inside").ok);
+    });
     ASSERT_TRUE(lua.RunScript("function spin() while true do end end\n"
                               "local endless = function() while true do end end\n"
                               "loopy = setmetatable({}, {__index = endless, __len = endless,"

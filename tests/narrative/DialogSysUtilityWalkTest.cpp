@@ -103,6 +103,7 @@ const WalkCase walkCases[] = {
      2,
      -1,
      {2, 3}},
+    {"StartLinkingToItselfIsNotFetched", {{5, M, {5, 6}}, {6, M}}, 5, 6, -1, {6}},
     {"UnknownStartEntry", {{0, None, {1}}, {1, M}}, 9, -1, -1, {}},
     {"AllLinksFail", {{0, None, {1, 4}}, {1, M, {}, "1 > 2"}}, 0, -1, -1, {}},
 };

@@ -4,6 +4,13 @@
 
 namespace plat {
 
+namespace {
+
+// Actor ids below this are looked up in a flat table (a story has a few hundred actors at most).
+constexpr int kFlatActorIds = 1 << 12;
+
+} // namespace
+
 std::vector<std::string> DatabaseLoad::ErrorLines() const {
     return plat::ErrorLines(errors);
 }
@@ -34,15 +41,18 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
     loadedSequences.shrink_to_fit();
     for (size_t i = 0; i < conversations.size(); ++i)
         conversationById.TryEmplace(conversations[i].id, i); // the first of an id wins
+    actorIndexById.clear();
     for (size_t i = 0; i < actors.size(); ++i) {
         actorById.TryEmplace(actors[i].id, i);
         loadedDisplayNames.push_back(actors[i].displayName);
+        const int id = actors[i].id;
+        if (id >= 0 && id < kFlatActorIds) {
+            if (static_cast<size_t>(id) >= actorIndexById.size())
+                actorIndexById.resize(static_cast<size_t>(id) + 1, -1);
+            if (actorIndexById[static_cast<size_t>(id)] < 0) // the first of an id wins
+                actorIndexById[static_cast<size_t>(id)] = static_cast<int32_t>(i);
+        }
     }
-}
-
-const Conversation* ConversationDatabase::FindConversation(int id) const {
-    const size_t* at = conversationById.Find(id);
-    return at ? &conversations[*at] : nullptr;
 }
 
 Conversation* ConversationDatabase::FindConversation(int id) {
@@ -63,11 +73,6 @@ const DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int ent
 DialogueEntry* ConversationDatabase::FindEntry(int conversationId, int entryId) {
     Conversation* c = FindConversation(conversationId);
     return c ? c->FindEntry(entryId) : nullptr;
-}
-
-const Actor* ConversationDatabase::FindActor(int id) const {
-    const size_t* at = actorById.Find(id);
-    return at ? &actors[*at] : nullptr;
 }
 
 Actor* ConversationDatabase::FindActor(int id) {

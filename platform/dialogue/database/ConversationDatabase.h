@@ -46,7 +46,11 @@ public:
 
     // --- lookup ---
     const std::vector<Conversation>& Conversations() const { return conversations; }
-    const Conversation* FindConversation(int id) const; // the first of that id
+    // The first of that id. Inline, as FindActor: the walks ask at every step.
+    const Conversation* FindConversation(int id) const {
+        const size_t* at = conversationById.Find(id);
+        return at ? &conversations[*at] : nullptr;
+    }
     Conversation* FindConversation(int id);
     const Conversation* FindConversationByTitle(std::string_view title) const;
     const DialogueEntry* FindEntry(int conversationId, int entryId) const;
@@ -56,7 +60,14 @@ public:
     }
 
     const std::vector<Actor>& Actors() const { return actors; }
-    const Actor* FindActor(int id) const;
+    const Actor* FindActor(int id) const {
+        if (static_cast<size_t>(id) < actorIndexById.size()) {
+            const int32_t i = actorIndexById[static_cast<size_t>(id)];
+            return i < 0 ? nullptr : &actors[static_cast<size_t>(i)];
+        }
+        const size_t* at = actorById.Find(id);
+        return at ? &actors[*at] : nullptr;
+    }
     Actor* FindActor(int id);
 
     const std::vector<Variable>& Variables() const { return variables; }
@@ -96,6 +107,8 @@ private:
     IdMap<size_t> conversationById; // every pass and walk step looks conversations up
     std::unordered_map<std::string, size_t, TitleHash, std::equal_to<>> conversationByTitle;
     IdMap<size_t> actorById; // every walk asks each link's actor
+    // The same for the small ids a story gives its actors, one load: -1 for no actor.
+    std::vector<int32_t> actorIndexById;
 };
 
 struct DatabaseLoad {

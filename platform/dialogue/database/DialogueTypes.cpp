@@ -327,13 +327,7 @@ bool LocalizedText::operator==(const LocalizedText& other) const {
            (size == 0 || data == other.data || std::memcmp(Items(), other.Items(), size) == 0);
 }
 
-const DialogueEntry* Conversation::FindEntry(int entryId) const {
-    if (!dense.empty() || sparse.empty()) {
-        if (entryId < 0 || static_cast<size_t>(entryId) >= dense.size())
-            return nullptr;
-        int32_t i = dense[static_cast<size_t>(entryId)];
-        return i < 0 ? nullptr : &entries[static_cast<size_t>(i)];
-    }
+const DialogueEntry* Conversation::FindSparse(int entryId) const {
     auto it = std::lower_bound(sparse.begin(), sparse.end(), entryId,
                                [](const auto& p, int id) { return p.first < id; });
     if (it == sparse.end() || it->first != entryId)

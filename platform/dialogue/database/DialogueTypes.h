@@ -287,14 +287,23 @@ struct Conversation {
     std::vector<DialogueEntry> entries; // in file order
     SourcePlace source;
 
-    // The entry with this id, or nullptr. Constant time.
-    const DialogueEntry* FindEntry(int entryId) const;
+    // The entry with this id, or nullptr. Constant time. The direct table's case is inline:
+    // the walks ask at every step.
+    const DialogueEntry* FindEntry(int entryId) const {
+        if (dense.empty() && !sparse.empty())
+            return FindSparse(entryId);
+        if (entryId < 0 || static_cast<size_t>(entryId) >= dense.size())
+            return nullptr;
+        const int32_t i = dense[static_cast<size_t>(entryId)];
+        return i < 0 ? nullptr : &entries[static_cast<size_t>(i)];
+    }
     DialogueEntry* FindEntry(int entryId);
 
     // Rebuilds the entry index; ConversationDatabase calls it after loading.
     void IndexEntries();
 
 private:
+    const DialogueEntry* FindSparse(int entryId) const;
     // Entry ids are usually 0..n: then a direct table, else a sorted list of (id, index).
     std::vector<int32_t> dense;
     std::vector<std::pair<int, int32_t>> sparse;

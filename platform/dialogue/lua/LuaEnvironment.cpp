@@ -130,11 +130,16 @@ public:
     template <class Body> bool Protected(const char* what, Body&& body);
 
     ChunkEntry& FindOrCompile(TextMap<Chunk>& cache, std::string_view text, bool condition);
-    int Call(int nargs, int nresults, bool countFromFirstCall = false);
+    int Call(int nargs, int nresults, bool countFromFirstCall = false) {
+        Entry entry(*this, countFromFirstCall);
+        return lua_pcall(L, nargs, nresults, 0);
+    }
     std::string PopError();
     // `context` (a string or a string_view) is read only when the condition fails.
     template <class Context>
     LuaConditionResult EvaluateChunk(const ChunkEntry& entry, const Context& context);
+    [[gnu::noinline]] LuaConditionResult
+    ConditionFailed(const ChunkEntry& entry, std::string_view context, std::string error);
     ConditionSlot* Slot(LuaConditionHandle handle);
     void DropChunkUser(ChunkEntry* entry);
     void ApplyInitialVariables();
@@ -156,13 +161,29 @@ public:
     // countFromFirstCall: for a chunk without loops of its own (a condition compiled as an
     // expression), whose own instructions are bounded by its length. Any other Lua code it
     // reaches runs in a call (of a function, a metamethod, or through a C function such as
-    // pcall), so a call hook stands in for counting until the first such call, and the count
-    // starts there. Counting costs a hook check at every instruction; most conditions then
-    // run without one.
-    void ArmBudget(bool countFromFirstCall);
+    // pcall), so a call hook stands in for counting, and counting costs a hook check at every
+    // instruction from then on.
+    //
+    // The call hook cannot cheaply tell a C function, which ends on its own unless it calls
+    // Lua (a call seen here too), from a Lua function, which must be counted. So a call arms a
+    // probe, a count of one instruction: any Lua instruction run next springs it and the count
+    // starts there, while a registered function, entered before any, disarms it and leaves the
+    // call hook alone. A condition that calls only the story's functions is never counted.
+    // Inline for the usual case, an expression with the call hook already in place.
+    void ArmBudget(bool countFromFirstCall) {
+        budgetExhausted = false;
+        patterns.used = 0;
+        patterns.limit = budget;
+        if (countFromFirstCall && budget != 0 && hookMode == HookMode::Calls)
+            awaitingChunkCall = true;
+        else
+            InstallBudgetHook(countFromFirstCall);
+    }
+    void InstallBudgetHook(bool countFromFirstCall);
     void CountInstructions();
+    enum class HookMode : uint8_t { None, Calls, Probe, Count };
     bool awaitingChunkCall = false; // the first call event is the armed chunk's own
-    bool hookOnCalls = false;       // the hook installed is the call hook
+    HookMode hookMode = HookMode::None;
     void MarkExhausted();
 
     static void BudgetHook(lua_State* L, lua_Debug* ar);
@@ -275,18 +296,14 @@ LuaEnvironment::Impl::FindOrCompile(TextMap<Chunk>& cache, std::string_view text
     return *cache.emplace(std::string(text), std::move(chunk)).first;
 }
 
-void LuaEnvironment::Impl::ArmBudget(bool countFromFirstCall) {
-    budgetExhausted = false;
-    patterns.used = 0;
-    patterns.limit = budget;
+void LuaEnvironment::Impl::InstallBudgetHook(bool countFromFirstCall) {
     if (budget == 0) {
         lua_sethook(L, nullptr, 0, 0);
-        hookOnCalls = false;
+        hookMode = HookMode::None;
     } else if (countFromFirstCall) {
         awaitingChunkCall = true;
-        if (!hookOnCalls) // a call hook has no count to restart
-            lua_sethook(L, &BudgetHook, LUA_MASKCALL, 0);
-        hookOnCalls = true;
+        lua_sethook(L, &BudgetHook, LUA_MASKCALL, 0);
+        hookMode = HookMode::Calls;
     } else {
         CountInstructions();
     }
@@ -296,7 +313,7 @@ void LuaEnvironment::Impl::CountInstructions() {
     // Setting the hook also restarts its count.
     lua_sethook(L, &BudgetHook, LUA_MASKCOUNT,
                 static_cast<int>(std::min<uint32_t>(budget, INT32_MAX)));
-    hookOnCalls = false;
+    hookMode = HookMode::Count;
 }
 
 void LuaEnvironment::Impl::MarkExhausted() {
@@ -304,46 +321,50 @@ void LuaEnvironment::Impl::MarkExhausted() {
     // From now on every instruction (and every matching step) fails until the next entry, so
     // a pcall inside the content cannot swallow the end.
     lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 1);
-    hookOnCalls = false;
+    hookMode = HookMode::Count;
     patterns.used = patterns.limit;
 }
 
 void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug* ar) {
     Impl& self = From(L);
     if (ar->event == LUA_HOOKCALL || ar->event == LUA_HOOKTAILCALL) {
-        if (self.awaitingChunkCall)
+        if (self.awaitingChunkCall) {
             self.awaitingChunkCall = false;
-        else
-            self.CountInstructions();
+        } else if (self.hookMode == HookMode::Calls) {
+            lua_sethook(self.L, &BudgetHook, LUA_MASKCALL | LUA_MASKCOUNT, 1);
+            self.hookMode = HookMode::Probe;
+        }
+        return;
+    }
+    if (self.hookMode == HookMode::Probe) { // a Lua instruction after a call: count from here
+        self.CountInstructions();
         return;
     }
     self.MarkExhausted();
     luaL_error(L, "instruction budget of %I exhausted", static_cast<lua_Integer>(self.budget));
 }
 
-// lua_pcall under the instruction budget (started afresh for a top-level evaluation).
-int LuaEnvironment::Impl::Call(int nargs, int nresults, bool countFromFirstCall) {
-    Entry entry(*this, countFromFirstCall);
-    return lua_pcall(L, nargs, nresults, 0);
-}
-
 template <class Context>
 LuaConditionResult LuaEnvironment::Impl::EvaluateChunk(const ChunkEntry& entry,
                                                        const Context& context) {
-    LuaConditionResult result;
     const Chunk& chunk = entry.second;
     if (chunk.error.empty()) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, chunk.ref);
         if (Call(0, 1, chunk.expression) == LUA_OK) {
-            result.value = lua_toboolean(L, -1) != 0;
+            const bool value = lua_toboolean(L, -1) != 0;
             lua_pop(L, 1);
-            return result;
+            return LuaConditionResult{true, value, {}};
         }
-        result.error = PopError();
-    } else {
-        result.error = chunk.error;
+        return ConditionFailed(entry, context, PopError());
     }
-    result.ok = false;
+    return ConditionFailed(entry, context, chunk.error);
+}
+
+// Apart from EvaluateChunk, which every walk step runs, so that its short path stays inline.
+LuaConditionResult LuaEnvironment::Impl::ConditionFailed(const ChunkEntry& entry,
+                                                         std::string_view context,
+                                                         std::string error) {
+    LuaConditionResult result{false, false, std::move(error)};
     std::string_view text = entry.first;
     Log::Error("Lua condition failed in " + std::string(context) + ": " + result.error +
                " (condition: " + std::string(text.substr(0, kQuotedTextLimit)) + ")");
@@ -390,6 +411,12 @@ LuaReturn Invoke(const LuaFunction& function, const std::vector<DynValue>& args)
 
 int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
     Impl& self = From(L);
+    // An armed probe means no Lua instruction ran since the call that armed it (this one's,
+    // or a C function's on the way here): the call hook alone still sees every way into Lua.
+    if (self.hookMode == HookMode::Probe) {
+        lua_sethook(self.L, &BudgetHook, LUA_MASKCALL, 0);
+        self.hookMode = HookMode::Calls;
+    }
     const lua_Integer id = lua_tointeger(L, lua_upvalueindex(1));
     FunctionRecord* record = id >= 0 && static_cast<size_t>(id) < self.functions.size()
                                  ? self.functions[static_cast<size_t>(id)].get()
