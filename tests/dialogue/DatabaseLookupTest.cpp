@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,40 +29,55 @@ const LookupCase kCases[] = {
     {"duplicates scattered", {9'000'000, 1, 9'000'000}, {2}},
 };
 
+// Assembles the case's actors and conversations into `db` and checks every lookup.
+void AssembleAndLookUp(ConversationDatabase& db, const LookupCase& c) {
+    SCOPED_TRACE(c.name);
+    std::vector<Actor> actors;
+    std::vector<Conversation> conversations;
+    for (size_t i = 0; i < c.ids.size(); ++i) {
+        Actor a;
+        a.id = c.ids[i];
+        a.name = std::to_string(i);
+        actors.push_back(std::move(a));
+        Conversation conv;
+        conv.id = c.ids[i];
+        conv.title = std::to_string(i);
+        conversations.push_back(std::move(conv));
+    }
+    db.Assemble(std::move(actors), std::move(conversations), {}, {});
+    for (size_t i = 0; i < c.ids.size(); ++i) {
+        const int id = c.ids[i];
+        size_t first = 0; // the first position of the id in file order
+        while (c.ids[first] != id)
+            ++first;
+        SCOPED_TRACE(id);
+        ASSERT_NE(db.FindActor(id), nullptr);
+        EXPECT_EQ(db.FindActor(id)->name, std::to_string(first));
+        ASSERT_NE(db.FindConversation(id), nullptr);
+        EXPECT_EQ(db.FindConversation(id)->title, std::to_string(first));
+    }
+    for (int id : c.missing) {
+        EXPECT_EQ(db.FindActor(id), nullptr) << id;
+        EXPECT_EQ(db.FindConversation(id), nullptr) << id;
+        EXPECT_EQ(db.FindEntry(id, 0), nullptr) << id;
+    }
+}
+
 TEST(DatabaseLookup, ConversationsAndActorsByAnyIds) {
     for (const LookupCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        std::vector<Actor> actors;
-        std::vector<Conversation> conversations;
-        for (size_t i = 0; i < c.ids.size(); ++i) {
-            Actor a;
-            a.id = c.ids[i];
-            a.name = std::to_string(i);
-            actors.push_back(std::move(a));
-            Conversation conv;
-            conv.id = c.ids[i];
-            conv.title = std::to_string(i);
-            conversations.push_back(std::move(conv));
-        }
         ConversationDatabase db;
-        db.Assemble(std::move(actors), std::move(conversations), {}, {});
-        for (size_t i = 0; i < c.ids.size(); ++i) {
-            const int id = c.ids[i];
-            size_t first = 0; // the first position of the id in file order
-            while (c.ids[first] != id)
-                ++first;
-            SCOPED_TRACE(id);
-            ASSERT_NE(db.FindActor(id), nullptr);
-            EXPECT_EQ(db.FindActor(id)->name, std::to_string(first));
-            ASSERT_NE(db.FindConversation(id), nullptr);
-            EXPECT_EQ(db.FindConversation(id)->title, std::to_string(first));
-        }
-        for (int id : c.missing) {
-            EXPECT_EQ(db.FindActor(id), nullptr) << id;
-            EXPECT_EQ(db.FindConversation(id), nullptr) << id;
-            EXPECT_EQ(db.FindEntry(id, 0), nullptr) << id;
-        }
+        AssembleAndLookUp(db, c);
     }
+}
+
+// A database assembled again answers for its new content only: no id of the content before
+// is found, and none points past the new lists.
+TEST(DatabaseLookup, AssemblingAgainForgetsTheIdsBefore) {
+    ConversationDatabase db;
+    for (const LookupCase& c : kCases)
+        AssembleAndLookUp(db, c);
+    for (auto it = std::rbegin(kCases); it != std::rend(kCases); ++it)
+        AssembleAndLookUp(db, *it);
 }
 
 TEST(DatabaseLookup, AnEmptyDatabaseFindsNothing) {

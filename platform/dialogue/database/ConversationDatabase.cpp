@@ -39,6 +39,10 @@ void ConversationDatabase::Assemble(std::vector<Actor> a, std::vector<Conversati
         conversationByTitle.try_emplace(conv.title, i);
     }
     loadedSequences.shrink_to_fit();
+    // Assembled again, the database forgets the ids before: their positions are in lists
+    // that are gone.
+    conversationById.Clear();
+    actorById.Clear();
     for (size_t i = 0; i < conversations.size(); ++i)
         conversationById.TryEmplace(conversations[i].id, i); // the first of an id wins
     actorIndexById.clear();
