@@ -725,7 +725,7 @@ void GlRenderer::PrepareText(const TextLayout& layout) {
 
 std::optional<Renderer::ShapePlace> GlRenderer::PlaceShape(const Image& pixels) {
     // Larger pictures would crowd the text out of its first page.
-    constexpr int kLargestShape = 64;
+    constexpr int kLargestShape = 128;
     if (pixels.width > kLargestShape || pixels.height > kLargestShape)
         return std::nullopt;
     auto placed = atlas->PlaceShape(pixels);
