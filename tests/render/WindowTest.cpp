@@ -438,7 +438,7 @@ TEST_F(WindowTest, ShapesBesideTheGlyphsShareTheTextsDrawAndKeepTheirColour) {
     window->Present();
     auto shape = gl->PlaceShape(Image::Filled(16, 16, 0, 0, 0, 255));
     ASSERT_TRUE(shape);
-    EXPECT_FALSE(gl->PlaceShape(Image::Filled(65, 8, 0, 0, 0, 255))) << "larger than a shape";
+    EXPECT_FALSE(gl->PlaceShape(Image::Filled(129, 8, 0, 0, 0, 255))) << "larger than a shape";
 
     const Colour half{0.2f, 0.4f, 0.6f, 0.5f};
     gl->BeginFrame(kBackground);

@@ -724,7 +724,7 @@ void GlRenderer::PrepareText(const TextLayout& layout) {
 }
 
 std::optional<Renderer::ShapePlace> GlRenderer::PlaceShape(const Image& pixels) {
-    // Larger pictures would crowd the text out of its first page.
+    // Portraits' discs fit; larger pictures would crowd the text out of its first page.
     constexpr int kLargestShape = 128;
     if (pixels.width > kLargestShape || pixels.height > kLargestShape)
         return std::nullopt;
