@@ -138,7 +138,7 @@ std::shared_ptr<plat::ui::Texture> IconTexture(Icon icon, const plat::Colour& c,
     if (auto hit = cache[key].lock())
         return hit;
     // Painted when first drawn: most pages and the tabs' other colour are not shown at first.
-    auto tex = plat::ui::Texture::Painted(size, size, [icon, c, size] {
+    auto tex = plat::ui::Texture::PaintedInOneColour(size, size, c, [icon, c, size] {
         const std::vector<float>& coverage = Coverage(icon, size);
         plat::Image img = plat::Image::Filled(size, size, Byte(c.r), Byte(c.g), Byte(c.b), 0);
         for (int y = 0; y < size; ++y)

@@ -34,7 +34,7 @@ std::shared_ptr<plat::ui::Texture> DiscTexture(const Colour& c, int size) {
     auto key = std::make_tuple(Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), size);
     if (auto hit = cache[key].lock())
         return hit;
-    auto tex = plat::ui::Texture::Painted(size, size, [c, size] {
+    auto tex = plat::ui::Texture::PaintedInOneColour(size, size, c, [c, size] {
         plat::Image img = plat::Image::Filled(size, size, 0, 0, 0, 0);
         float r = size / 2.f;
         for (int y = 0; y < size; ++y)

@@ -103,6 +103,17 @@ public:
     // an upload into it, so uploads between draws cost a whole frame each.
     virtual bool PreparesText() const { return false; }
     virtual void PrepareText(const TextLayout& /*layout*/) {}
+    // A place on the text's pages for a small picture of one colour (only its alpha is kept;
+    // the colour is drawn as the quad's), so it is drawn in the same batch as the text. None
+    // when the renderer has no such pages or they have no room. A place holds while
+    // ShapeEpoch() is unchanged; a refusal while ShapeRoom() is unchanged as well.
+    struct ShapePlace {
+        TextureId page;
+        Rect uv;
+    };
+    virtual std::optional<ShapePlace> PlaceShape(const Image& /*pixels*/) { return std::nullopt; }
+    virtual uint64_t ShapeEpoch() const { return 0; }
+    virtual uint64_t ShapeRoom() const { return 0; }
 
     // --- meshes (3D scenes) ---
     // An empty MeshId (and an error line) when the data is unusable (no triangles, an index

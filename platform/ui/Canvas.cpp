@@ -86,6 +86,30 @@ TextureId DrawContext::TextureFor(const std::shared_ptr<Texture>& texture) {
     return entry.id;
 }
 
+std::optional<Renderer::ShapePlace> DrawContext::ShapeFor(const std::shared_ptr<Texture>& texture) {
+    if (!texture || !texture->OneColour())
+        return std::nullopt;
+    auto& entry = canvas.shapes[texture.get()];
+    const uint64_t epoch = renderer.ShapeEpoch(), room = renderer.ShapeRoom();
+    if (entry.renderer == &renderer && !entry.texture.expired() &&
+        entry.version == texture->Version() && entry.epoch == epoch &&
+        (entry.place || entry.room == room))
+        return entry.place;
+    entry.texture = texture;
+    entry.version = texture->Version();
+    entry.renderer = &renderer;
+    entry.epoch = epoch;
+    entry.room = room;
+    entry.place.reset();
+    const plat::Image& pixels = texture->PixelsForUpload();
+    if (!pixels.Empty())
+        entry.place = renderer.PlaceShape(pixels);
+    // Painted again should the atlas start again; the texture upload, if refused here, keeps them.
+    if (entry.place)
+        texture->Uploaded();
+    return entry.place;
+}
+
 // --- canvas ------------------------------------------------------------------------------------
 
 Canvas::Canvas() : root(Node::Create("Canvas")) {
@@ -254,6 +278,7 @@ DrawStats Canvas::Draw(Renderer& renderer) {
             ++it;
         }
     }
+    std::erase_if(shapes, [](const auto& entry) { return entry.second.texture.expired(); });
     return ctx.stats;
 }
 

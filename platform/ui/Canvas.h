@@ -64,6 +64,9 @@ public:
     plat::Colour ToColour(const Colour& c) const;
     // A renderer texture for a UI texture, created on first use.
     TextureId TextureFor(const std::shared_ptr<Texture>& texture);
+    // A one-coloured texture's place beside the text's glyphs, found on first use; none when
+    // the renderer keeps no such place for it (then it is drawn from its own texture).
+    std::optional<Renderer::ShapePlace> ShapeFor(const std::shared_ptr<Texture>& texture);
 };
 
 class Canvas : public Component {
@@ -196,6 +199,14 @@ private:
         Renderer* renderer = nullptr;
     };
     std::unordered_map<const Texture*, TextureEntry> textures;
+    struct ShapeEntry {
+        std::weak_ptr<Texture> texture;
+        uint64_t version = 0;
+        Renderer* renderer = nullptr;
+        uint64_t epoch = 0, room = 0;
+        std::optional<Renderer::ShapePlace> place;
+    };
+    std::unordered_map<const Texture*, ShapeEntry> shapes;
     friend class DrawContext;
 };
 

@@ -30,10 +30,26 @@ void Image::SetNativeSize() {
     GetNode().SetSizeWithCurrentAnchors(1, s.y);
 }
 
+void Image::PrepareDraw(DrawContext& ctx) const {
+    if (sprite && sprite.texture->OneColour())
+        ctx.ShapeFor(sprite.texture);
+}
+
 void Image::Draw(DrawContext& ctx) const {
     Colour c = color * tint;
     if (c.a * ctx.alpha <= 0)
         return;
+    if (sprite && sprite.texture->OneColour())
+        if (auto shape = ctx.ShapeFor(sprite.texture)) {
+            const plat::Rect& in = shape->uv;
+            const plat::Rect uv{in.x + sprite.uv.x * in.w, in.y + sprite.uv.y * in.h,
+                                sprite.uv.w * in.w, sprite.uv.h * in.h};
+            const plat::Colour& one = *sprite.texture->OneColour();
+            ctx.renderer.DrawQuad(ctx.ToScreen(DrawRect()), shape->page, uv,
+                                  ctx.ToColour(c * Colour{one.r, one.g, one.b, 1}));
+            ++ctx.stats.graphicsDrawn;
+            return;
+        }
     TextureId tex = sprite ? ctx.TextureFor(sprite.texture) : TextureId{};
     ctx.renderer.DrawQuad(ctx.ToScreen(DrawRect()), tex,
                           sprite ? sprite.uv : plat::Rect{0, 0, 1, 1}, ctx.ToColour(c));

@@ -41,6 +41,9 @@ public:
     bool IsLayoutElement() const override { return true; }
     float PreferredWidth() const override { return sprite ? sprite.Size().x : 0; }
     float PreferredHeight() const override { return sprite ? sprite.Size().y : 0; }
+    // Places a one-coloured sprite beside the glyphs before the frame draws: an upload into
+    // the text's page between draws would wait for the draws before it.
+    void PrepareDraw(DrawContext& ctx) const override;
     void Draw(DrawContext& ctx) const override;
 };
 

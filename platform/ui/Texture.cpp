@@ -33,6 +33,14 @@ std::shared_ptr<Texture> Texture::Painted(int width, int height,
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::PaintedInOneColour(int width, int height,
+                                                     const plat::Colour& colour,
+                                                     std::function<plat::Image()> paint) {
+    auto texture = Painted(width, height, std::move(paint));
+    texture->oneColour = colour;
+    return texture;
+}
+
 const plat::Image& Texture::PixelsForUpload() {
     if (Pixels().Empty() && source) {
         // A file changed meanwhile shows what it shows now, at its new size.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,13 @@ public:
     // code for pages not shown yet cost the start nothing.
     static std::shared_ptr<Texture> Painted(int width, int height,
                                             std::function<plat::Image()> paint);
+    // The same for a picture whose every pixel is `colour` and only the alpha varies (an
+    // icon, a dot): the renderer may keep just the alpha, beside the text's glyphs.
+    static std::shared_ptr<Texture> PaintedInOneColour(int width, int height,
+                                                       const plat::Colour& colour,
+                                                       std::function<plat::Image()> paint);
+    // The colour of every pixel of a one-coloured picture; none for the others.
+    const std::optional<plat::Colour>& OneColour() const { return oneColour; }
 
     // The pixels held; empty for a texture that can make them again once they went to the
     // renderer.
@@ -64,6 +72,7 @@ private:
         pixels = std::move(image);
         shared.reset();
         source = nullptr;
+        oneColour.reset();
         width = pixels.width;
         height = pixels.height;
     }
@@ -71,6 +80,7 @@ private:
     plat::Image pixels;
     std::shared_ptr<const plat::Image> shared;
     std::function<plat::Image()> source; // makes the pixels again
+    std::optional<plat::Colour> oneColour;
     int width = 0, height = 0;
     uint64_t version = 1;
 };

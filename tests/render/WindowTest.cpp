@@ -421,6 +421,47 @@ TEST_F(WindowTest, RectanglesAmongTextShareItsDrawAndKeepTheirColour) {
     }
 }
 
+// A one-coloured shape placed beside the glyphs is drawn in the text's draw, in the quad's
+// colour with the shape's alpha; a shape too big for the page's room is refused.
+TEST_F(WindowTest, ShapesBesideTheGlyphsShareTheTextsDrawAndKeepTheirColour) {
+    auto* gl = dynamic_cast<plat::GlRenderer*>(&window->GetRenderer());
+    ASSERT_TRUE(gl);
+    plat::TextStyle style;
+    style.fontSize = 24;
+    style.pixelScale = scale;
+    auto layout = plat::TextEngine::Shared().Layout("線索", style);
+    ASSERT_EQ(gl->Atlas().PageCount(), 0u);
+    EXPECT_FALSE(gl->PlaceShape(Image::Filled(16, 16, 0, 0, 0, 255)))
+        << "a shape never opens a page";
+    gl->BeginFrame(kBackground); // the first frame makes the page
+    gl->DrawText(*layout, plat::Vec2{10, 40}, kGreen);
+    window->Present();
+    auto shape = gl->PlaceShape(Image::Filled(16, 16, 0, 0, 0, 255));
+    ASSERT_TRUE(shape);
+    EXPECT_FALSE(gl->PlaceShape(Image::Filled(129, 8, 0, 0, 0, 255))) << "larger than a shape";
+
+    const Colour half{0.2f, 0.4f, 0.6f, 0.5f};
+    gl->BeginFrame(kBackground);
+    for (int i = 0; i < 3; ++i) {
+        gl->DrawText(*layout, plat::Vec2{10, 40.f + 50 * i}, kGreen);
+        gl->DrawQuad(Rect{100, 30.f + 50 * i, 32, 32}, shape->page, shape->uv,
+                     i == 1 ? half : kRed);
+    }
+    window->Present();
+    EXPECT_EQ(gl->Stats().drawCalls, 1u);
+    auto frame = gl->CaptureFrame();
+    ASSERT_TRUE(frame);
+    for (int i = 0; i < 3; ++i) {
+        const Colour& c = i == 1 ? half : kRed;
+        const int expect[3] = {int(std::lround((c.r * c.a + kBackground.r * (1 - c.a)) * 255)),
+                               int(std::lround((c.g * c.a + kBackground.g * (1 - c.a)) * 255)),
+                               int(std::lround((c.b * c.a + kBackground.b * (1 - c.a)) * 255))};
+        const uint8_t* p = At(*frame, 116, 46.f + 50 * i);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p[k], expect[k], 2) << "shape " << i;
+    }
+}
+
 // Glyph pages keep one byte of coverage a pixel, and the text still draws in its own colour
 // with soft edges: the page reads as white with the coverage as alpha.
 TEST_F(WindowTest, GlyphPagesHoldOneBytePerPixelAndTextKeepsItsColour) {

@@ -120,3 +120,91 @@ TEST_F(TexturePixelsTest, ASharedPictureIsShownWithoutACopy) {
 }
 
 } // namespace plat::ui::test
+
+namespace plat::ui::test {
+
+namespace {
+
+// Places one-coloured pictures on a page of its own while it has room, as the GL renderer
+// places them beside the glyphs.
+class ShapePlacer : public UploadRecorder {
+public:
+    std::optional<ShapePlace> PlaceShape(const plat::Image& pixels) override {
+        placed.push_back(pixels.Empty() ? -1 : int(pixels.Pixel(0, 0)[3]));
+        if (!room)
+            return std::nullopt;
+        return ShapePlace{kPage, plat::Rect{0.5f, 0.25f, 0.125f, 0.0625f}};
+    }
+    uint64_t ShapeEpoch() const override { return epoch; }
+    uint64_t ShapeRoom() const override { return room; }
+
+    static constexpr TextureId kPage{9000};
+    uint64_t epoch = 1, room = 0;
+    std::vector<int> placed; // the first pixel's alpha of each picture offered
+};
+
+const plat::DrawCommand* QuadOf(const Renderer& r) {
+    for (const plat::DrawCommand& c : *r.RecordedCommands())
+        if (c.kind == plat::DrawCommand::Kind::Quad)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+// An icon of one colour is drawn from its place beside the text's glyphs, tinted with its
+// colour, once the renderer has room; a new generation of the pages paints it again.
+TEST_F(TexturePixelsTest, OneColouredPicturesAreDrawnFromThePlaceTheRendererGivesThem) {
+    int paints = 0;
+    const plat::Colour red = plat::Colour::Rgba8(200, 40, 20);
+    auto icon = Texture::PaintedInOneColour(8, 8, red, [&paints] {
+        ++paints;
+        return plat::Image::Filled(8, 8, 200, 40, 20, 77);
+    });
+    Node& node = Show(icon);
+    auto& image = *node.GetWidget<Image>();
+    image.SetColor(plat::Colour{1, 1, 1, 0.5f});
+    image.sprite.uv = plat::Rect{0.5f, 0, 0.5f, 1};
+    ShapePlacer r;
+
+    // No room: the icon's own texture, and it is not offered again while the room is the same.
+    Draw(r);
+    Draw(r);
+    EXPECT_EQ(r.placed, std::vector<int>{77});
+    EXPECT_EQ(r.uploads, std::vector<int>{200});
+    ASSERT_TRUE(QuadOf(r));
+    EXPECT_NE(QuadOf(r)->texture, ShapePlacer::kPage);
+
+    r.room = 1;
+    Draw(r);
+    Draw(r);
+    EXPECT_EQ(r.placed, (std::vector<int>{77, 77})) << "offered again once there is room, once";
+    const plat::DrawCommand* quad = QuadOf(r);
+    ASSERT_TRUE(quad);
+    EXPECT_EQ(quad->texture, ShapePlacer::kPage);
+    // The sprite's right half of the place.
+    EXPECT_FLOAT_EQ(quad->uv.x, 0.5625f);
+    EXPECT_FLOAT_EQ(quad->uv.y, 0.25f);
+    EXPECT_FLOAT_EQ(quad->uv.w, 0.0625f);
+    EXPECT_FLOAT_EQ(quad->uv.h, 0.0625f);
+    EXPECT_FLOAT_EQ(quad->colour.r, red.r);
+    EXPECT_FLOAT_EQ(quad->colour.g, red.g);
+    EXPECT_FLOAT_EQ(quad->colour.b, red.b);
+    EXPECT_FLOAT_EQ(quad->colour.a, 0.5f) << "the picture's alpha stays in the page";
+    EXPECT_TRUE(icon->Pixels().Empty()) << "placed: the pixels are let go";
+
+    ++r.epoch; // the pages started again empty
+    Draw(r);
+    EXPECT_EQ(r.placed.size(), 3u);
+    EXPECT_EQ(QuadOf(r)->texture, ShapePlacer::kPage);
+    EXPECT_EQ(paints, 3) << "for its own texture, its first place and its place after the reset";
+
+    // Pictures of many colours never ask for a place.
+    auto bands = Texture::Painted(8, 8, [] { return plat::Image::Filled(8, 8, 5, 6, 7, 255); });
+    image.SetSprite(Sprite{bands});
+    Draw(r);
+    EXPECT_EQ(r.placed.size(), 3u);
+    EXPECT_NE(QuadOf(r)->texture, ShapePlacer::kPage);
+}
+
+} // namespace plat::ui::test

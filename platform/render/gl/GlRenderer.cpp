@@ -723,6 +723,17 @@ void GlRenderer::PrepareText(const TextLayout& layout) {
         layout.preparedEpoch = epoch;
 }
 
+std::optional<Renderer::ShapePlace> GlRenderer::PlaceShape(const Image& pixels) {
+    // Portraits' discs fit; larger pictures would crowd the text out of its first page.
+    constexpr int kLargestShape = 128;
+    if (pixels.width > kLargestShape || pixels.height > kLargestShape)
+        return std::nullopt;
+    auto placed = atlas->PlaceShape(pixels);
+    if (!placed)
+        return std::nullopt;
+    return ShapePlace{placed->page, placed->uv};
+}
+
 void GlRenderer::SubmitText(const TextLayout& layout, Vec2 origin, const Colour& tint) {
     if (!layout.fonts)
         return;

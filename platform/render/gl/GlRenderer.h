@@ -55,6 +55,9 @@ public:
     size_t FrameDepthBytes() const;
     bool PreparesText() const override { return true; }
     void PrepareText(const TextLayout& layout) override;
+    std::optional<ShapePlace> PlaceShape(const Image& pixels) override;
+    uint64_t ShapeEpoch() const override { return atlas->Epoch(); }
+    uint64_t ShapeRoom() const override { return atlas->PageCount(); }
 
 protected:
     void SubmitQuad(const ClippedQuad& quad) override;

@@ -104,6 +104,23 @@ std::optional<AtlasGlyph> GlyphAtlas::Solid() {
     return solid;
 }
 
+std::optional<AtlasGlyph> GlyphAtlas::PlaceShape(const Image& pixels) {
+    if (pixels.Empty())
+        return std::nullopt;
+    size_t page = 0;
+    int x = 0, y = 0;
+    if (!Place(pixels.width, pixels.height, page, x, y, false))
+        return std::nullopt;
+    backend.upload(pages[page].texture, x, y, pixels);
+    const float s = float(pages[page].size);
+    return AtlasGlyph{pages[page].texture,
+                      Rect{x / s, y / s, pixels.width / s, pixels.height / s},
+                      pixels.width,
+                      pixels.height,
+                      0,
+                      0};
+}
+
 std::optional<AtlasGlyph> GlyphAtlas::Find(const std::shared_ptr<FontSet>& fonts,
                                            const FontKey& key, char32_t codepoint) {
     if (!fonts)

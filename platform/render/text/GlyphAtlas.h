@@ -54,6 +54,11 @@ public:
     // texture with the frame). Reserved once per generation; sampling the point gives white.
     std::optional<AtlasGlyph> Solid();
 
+    // Room on a page that exists for a small picture of one colour: its alpha goes to the page
+    // and the colour is drawn as the quad's, so icons and dots share the text's texture. None
+    // when no page has the room: a shape never opens a page nor empties the atlas.
+    std::optional<AtlasGlyph> PlaceShape(const Image& pixels);
+
     size_t PageCount() const { return pages.size(); }
     size_t GlyphCount() const { return glyphs.size(); }
     uint64_t Rasterised() const { return rasterised; }
