@@ -24,6 +24,9 @@ namespace {
 constexpr const char* kVariableTable = "Variable";
 constexpr const char* kConditionChunkName = "=condition";
 constexpr const char* kScriptChunkName = "=script";
+// Upvalue 1 of every registered function's closure: its address marks the closure as one, so
+// that the budget's call hook tells a registered call by a single read.
+constexpr char kRegisteredMark = 0;
 // Condition and script texts are quoted in the log up to this length.
 constexpr size_t kQuotedTextLimit = 200;
 
@@ -169,7 +172,8 @@ public:
     // Lua (a call seen here too), from a Lua function, which must be counted. So a call arms a
     // probe, a count of one instruction: any Lua instruction run next springs it and the count
     // starts there, while a registered function, entered before any, disarms it and leaves the
-    // call hook alone. A condition that calls only the story's functions is never counted.
+    // call hook alone. A registered function's own call, known by its closure's mark, arms no
+    // probe at all. A condition that calls only the story's functions is never counted.
     // Inline for the usual case, an expression with the call hook already in place.
     void ArmBudget(bool countFromFirstCall) {
         budgetExhausted = false;
@@ -188,6 +192,7 @@ public:
     void MarkExhausted();
 
     static void BudgetHook(lua_State* L, lua_Debug* ar);
+    static bool IsRegisteredCall(lua_State* L);
     static int CallRegistered(lua_State* L);
     [[gnu::noinline]] static int CallListed(lua_State* L, Impl& self, FunctionRecord& record);
     static void PushAnswerError(lua_State* L, const FunctionRecord& record,
@@ -331,12 +336,20 @@ void LuaEnvironment::Impl::MarkExhausted() {
     patterns.used = patterns.limit;
 }
 
+// A registered function ends on its own, and any Lua it reaches runs in a call seen by the
+// hook: its call arms no probe (which it would have to disarm again: two hook changes a call,
+// each marking every Lua frame for a hook check). In a call hook the running function is the
+// one called; a Lua function or a light C function there has no upvalues and reads nil.
+bool LuaEnvironment::Impl::IsRegisteredCall(lua_State* L) {
+    return lua_touserdata(L, lua_upvalueindex(1)) == &kRegisteredMark;
+}
+
 void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug* ar) {
     Impl& self = From(L);
     if (ar->event == LUA_HOOKCALL || ar->event == LUA_HOOKTAILCALL) {
         if (self.awaitingChunkCall) {
             self.awaitingChunkCall = false;
-        } else if (self.hookMode == HookMode::Calls) {
+        } else if (self.hookMode == HookMode::Calls && !IsRegisteredCall(L)) {
             lua_sethook(self.L, &BudgetHook, LUA_MASKCALL | LUA_MASKCOUNT, 1);
             self.hookMode = HookMode::Probe;
         }
@@ -448,7 +461,7 @@ int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
         lua_sethook(self.L, &BudgetHook, LUA_MASKCALL, 0);
         self.hookMode = HookMode::Calls;
     }
-    const lua_Integer id = lua_tointeger(L, lua_upvalueindex(1));
+    const lua_Integer id = lua_tointeger(L, lua_upvalueindex(2));
     FunctionRecord* record = id >= 0 && static_cast<size_t>(id) < self.functions.size()
                                  ? self.functions[static_cast<size_t>(id)].get()
                                  : nullptr;
@@ -756,8 +769,9 @@ bool LuaEnvironment::Impl::Register(std::string_view name, std::unique_ptr<Funct
         shadows = lua_rawget(s, -2) != LUA_TNIL;
         lua_pop(s, 1);
         lua_pushlstring(s, name.data(), name.size());
+        lua_pushlightuserdata(s, const_cast<char*>(&kRegisteredMark));
         lua_pushinteger(s, id);
-        lua_pushcclosure(s, &Impl::CallRegistered, 1);
+        lua_pushcclosure(s, &Impl::CallRegistered, 2);
         lua_rawset(s, -3);
         lua_pop(s, 1);
     });
