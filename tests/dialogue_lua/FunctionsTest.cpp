@@ -290,6 +290,7 @@ TEST_F(FunctionsTest, DirectFunctionsAnswerAndFailAsTheListForm) {
         c.Answer(std::string(40, 'w'));
         c.Answer(std::string(c.Text(0))); // the last answer given counts
     });
+    lua.RegisterDirectFunction("zeroed", [](LuaCall& c) { c.Answer(std::string_view("a\0b", 3)); });
     lua.RegisterDirectFunction("failing", [](LuaCall& c) {
         c.Answer(true);
         c.Fail("place text has no comma");
@@ -310,6 +311,11 @@ TEST_F(FunctionsTest, DirectFunctionsAnswerAndFailAsTheListForm) {
         {"return word('MeetTimeWithFriend12', 3) == 'tooLate'", true, ""},
         {"return longWord('a text past the small-string size of a string') == "
          "'a text past the small-string size of a string'",
+         true, ""},
+        {"return zeroed() == 'a\\0b' and #zeroed() == 3", true, ""},
+        // One call's answer after another's, differing from it.
+        {"return word('a', 3) == 'timeUp' and word('abcd', 3) == 'tooLate' and word('', 1) == "
+         "'timeUp'",
          true, ""},
         {"return failing()", false, "failing: place text has no comma"},
         {"return throwing()", false, "throwing: bad argument text"},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <string>
@@ -616,7 +617,14 @@ void LuaCall::PushAnswer() const {
             lua_pushnumber(L, answerNumber);
         break;
     case Kind::String:
-        lua_pushlstring(L, answerText.data(), answerText.size());
+        // Through Lua's cache of C strings by address: the answer lives at the same place call
+        // after call, so the story's words are found there instead of hashed and looked up in
+        // the string table each time. The cache compares the text, so a changed answer is not
+        // mistaken for the one before; a text with a zero byte must go by its length.
+        if (std::memchr(answerText.data(), 0, answerText.size()) == nullptr)
+            lua_pushstring(L, answerText.c_str());
+        else
+            lua_pushlstring(L, answerText.data(), answerText.size());
         break;
     default:
         lua_pushnil(L);
