@@ -105,13 +105,12 @@ struct WalkFixture {
         lua.SetVariable("isBlackScreen", false);
         lua.SetVariable("eyeOpen", false);
         lua.SetVariable("LibraryName", std::string("City library"));
-        lua.RegisterFunction("overTimeSpan", [](const std::vector<plat::DynValue>& a) {
-            return plat::LuaReturn(
-                OverTimeSpan(std::get<double>(a.at(0)), std::get<double>(a.at(1))));
+        // Registered as the story registers them: arguments read and answers given in place.
+        lua.RegisterDirectFunction("overTimeSpan", [](plat::LuaCall& call) {
+            call.Answer(OverTimeSpan(call.Number(0), call.Number(1)));
         });
-        lua.RegisterFunction("compareToTime", [](const std::vector<plat::DynValue>& a) {
-            return plat::LuaReturn(
-                CompareToTime(std::get<std::string>(a.at(0)), std::get<double>(a.at(1))));
+        lua.RegisterDirectFunction("compareToTime", [](plat::LuaCall& call) {
+            call.Answer(CompareToTime(call.Text(0), call.Number(1)));
         });
         for (int i = 1; i < EntryCount; ++i)
             handles.push_back(lua.CompileCondition(db.FindEntry(1, i)->condition, "bench"));

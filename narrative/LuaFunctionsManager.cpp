@@ -24,16 +24,6 @@ const plat::DynValue& Arg(const Args& args, size_t i) {
     return i < args.size() ? args[i] : nil;
 }
 
-std::optional<double> NumberArg(const Args& args, size_t i) {
-    const plat::DynValue& v = Arg(args, i);
-    if (const double* d = std::get_if<double>(&v))
-        return *d;
-    if (const std::string* s = std::get_if<std::string>(&v)) // Lua turns such strings into numbers
-        if (auto f = ServiceTextUtility::ParseFloat(*s))
-            return double(*f);
-    return std::nullopt;
-}
-
 // The argument as text: a string argument itself, uncopied; any other kind written into
 // `scratch`, which lives to the end of the caller's expression (short texts such as "nil" or
 // "3", which need no heap).
@@ -44,9 +34,41 @@ const std::string& TextArg(const Args& args, size_t i, std::string&& scratch = {
     return scratch;
 }
 
-plat::LuaReturn NumberExpected(const char* function, size_t i) {
-    return plat::LuaReturn::Error(std::string(function) + ": argument " + std::to_string(i + 1) +
-                                  " must be a number");
+// A number argument, or a string Lua would turn into one. The functions conditions call on
+// every walk read their arguments in place.
+std::optional<double> NumberArg(const plat::LuaCall& call, size_t i) {
+    switch (call.KindOf(i)) {
+    case plat::LuaCall::Kind::Number:
+        return call.Number(i);
+    case plat::LuaCall::Kind::String:
+        if (auto f = ServiceTextUtility::ParseFloat(call.Text(i)))
+            return double(*f);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The argument as text in `scratch`, which the caller keeps between calls so that a key needs
+// no heap once it has grown.
+const std::string& TextArg(const plat::LuaCall& call, size_t i, std::string& scratch) {
+    if (call.KindOf(i) == plat::LuaCall::Kind::String)
+        scratch.assign(call.Text(i));
+    else
+        scratch = plat::LuaToText(call.Value(i));
+    return scratch;
+}
+
+std::string NumberExpectedText(const char* function, size_t i) {
+    return std::string(function) + ": argument " + std::to_string(i + 1) + " must be a number";
+}
+
+// A LuaReturn given as a direct call's answer.
+void AnswerWith(plat::LuaCall& call, const plat::LuaReturn& answer) {
+    if (answer.IsError())
+        call.Fail(answer.ErrorText());
+    else
+        call.Answer(answer.Value());
 }
 
 // A position text as the story functions save places: "LAT,LNG".
@@ -76,14 +98,16 @@ void LuaFunctionsManager::OnEnable() {
         plat::Log::Error("LuaFunctionsManager: no dialogue system to register the functions in");
         return;
     }
-    env->RegisterFunction("overTimeSpan", [this](const Args& a) -> plat::LuaReturn {
-        auto id = NumberArg(a, 0);
+    // The timed and place functions, which conditions call on every walk, read their
+    // arguments and answer in place.
+    env->RegisterDirectFunction("overTimeSpan", [this](plat::LuaCall& call) {
+        auto id = NumberArg(call, 0);
         if (!id)
-            return NumberExpected("overTimeSpan", 0);
-        auto secs = NumberArg(a, 1);
+            return call.Fail(NumberExpectedText("overTimeSpan", 0));
+        auto secs = NumberArg(call, 1);
         if (!secs)
-            return NumberExpected("overTimeSpan", 1);
-        return overTimeSpan(int(*id), *secs); // the id is cut to an integer
+            return call.Fail(NumberExpectedText("overTimeSpan", 1));
+        call.Answer(overTimeSpan(int(*id), *secs)); // the id is cut to an integer
     });
     env->RegisterFunction("imageExist", [this](const Args& a) -> plat::LuaReturn {
         return imageExist(TextArg(a, 0));
@@ -98,15 +122,17 @@ void LuaFunctionsManager::OnEnable() {
     });
     env->RegisterFunction(
         "isEmpty", [this](const Args& a) -> plat::LuaReturn { return isEmpty(TextArg(a, 0)); });
-    env->RegisterFunction("isCloseToLoc", [this](const Args& a) -> plat::LuaReturn {
-        return isCloseToLoc(TextArg(a, 0));
-    });
-    env->RegisterFunction("compareToTime", [this](const Args& a) -> plat::LuaReturn {
-        auto range = NumberArg(a, 1);
-        if (!range)
-            return NumberExpected("compareToTime", 1);
-        return compareToTime(TextArg(a, 0), *range);
-    });
+    env->RegisterDirectFunction("isCloseToLoc",
+                                [this, key = std::string()](plat::LuaCall& call) mutable {
+                                    AnswerWith(call, isCloseToLoc(TextArg(call, 0, key)));
+                                });
+    env->RegisterDirectFunction("compareToTime",
+                                [this, key = std::string()](plat::LuaCall& call) mutable {
+                                    auto range = NumberArg(call, 1);
+                                    if (!range)
+                                        return call.Fail(NumberExpectedText("compareToTime", 1));
+                                    call.Answer(compareToTime(TextArg(call, 0, key), *range));
+                                });
     registeredIn = env;
 }
 

@@ -66,28 +66,42 @@ TEST(LuaBudget, ExpressionsReachingLoopsThroughCallsEndWithinTheBudget) {
         "pcall(quick) and loopy.field == 1",
         "quick() and spinInside()",
     };
-    LogCapture log;
-    LuaEnvironment lua;
-    lua.SetInstructionBudget(20000);
-    lua.RegisterFunction("quick", [](const std::vector<DynValue>&) { return LuaReturn(true); });
-    lua.RegisterFunction("word", [](const std::vector<DynValue>&) { return LuaReturn("w"); });
-    lua.RegisterFunction("spinInside", [&lua](const std::vector<DynValue>&) {
-        return LuaReturn(lua.RunScript("while true do end", "inside").ok);
-    });
-    ASSERT_TRUE(lua.RunScript("function spin() while true do end end\n"
-                              "local endless = function() while true do end end\n"
-                              "loopy = setmetatable({}, {__index = endless, __len = endless,"
-                              " __tostring = endless})",
-                              "set-up")
-                    .ok);
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
-        LuaConditionHandle h = lua.CompileCondition(text, "conversation 4 entry 3");
-        LuaConditionResult r = lua.EvaluateCondition(h);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(IsBudgetError(r.error)) << r.error;
-        // The next evaluation starts afresh, also after one that counted.
-        EXPECT_TRUE(lua.EvaluateCondition("1 < 2", "after").value);
+    // Registered functions of both forms: with an argument list, and answering in place.
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "answering in place" : "with an argument list");
+        LogCapture log;
+        LuaEnvironment lua;
+        lua.SetInstructionBudget(20000);
+        if (direct) {
+            lua.RegisterDirectFunction("quick", [](LuaCall& c) { c.Answer(true); });
+            lua.RegisterDirectFunction("word", [](LuaCall& c) { c.Answer("w"); });
+            lua.RegisterDirectFunction("spinInside", [&lua](LuaCall& c) {
+                c.Answer(lua.RunScript("while true do end", "inside").ok);
+            });
+        } else {
+            lua.RegisterFunction("quick",
+                                 [](const std::vector<DynValue>&) { return LuaReturn(true); });
+            lua.RegisterFunction("word",
+                                 [](const std::vector<DynValue>&) { return LuaReturn("w"); });
+            lua.RegisterFunction("spinInside", [&lua](const std::vector<DynValue>&) {
+                return LuaReturn(lua.RunScript("while true do end", "inside").ok);
+            });
+        }
+        ASSERT_TRUE(lua.RunScript("function spin() while true do end end\n"
+                                  "local endless = function() while true do end end\n"
+                                  "loopy = setmetatable({}, {__index = endless, __len = endless,"
+                                  " __tostring = endless})",
+                                  "set-up")
+                        .ok);
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            LuaConditionHandle h = lua.CompileCondition(text, "conversation 4 entry 3");
+            LuaConditionResult r = lua.EvaluateCondition(h);
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(IsBudgetError(r.error)) << r.error;
+            // The next evaluation starts afresh, also after one that counted.
+            EXPECT_TRUE(lua.EvaluateCondition("1 < 2", "after").value);
+        }
     }
 }
 

@@ -223,4 +223,137 @@ TEST_F(FunctionsTest, AFunctionUnregisteredByANestedCallFinishesItsCall) {
     EXPECT_FALSE(Run("return outer()").ok);
 }
 
+// Functions answering in place see the arguments the list form sees, kind by kind, also after a
+// nested call has used the stack above them.
+TEST_F(FunctionsTest, DirectFunctionsReadArgumentsInPlace) {
+    using Kind = LuaCall::Kind;
+    struct Seen {
+        Kind kind;
+        bool truth;
+        double number;
+        std::string text;
+        DynValue value;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    lua.RegisterDirectFunction("record", [this, &seen](LuaCall& call) {
+        ++calls;
+        lua.EvaluateCondition("string.rep('x', 40) ~= ''", "nested"); // pushes above the args
+        seen.clear();
+        for (size_t i = 0; i <= call.Size(); ++i) // one past the end reads as nil
+            seen.push_back({call.KindOf(i), call.Truth(i), call.Number(i),
+                            std::string(call.Text(i)), call.Value(i)});
+        call.Answer(static_cast<int>(call.Size()));
+    });
+    const std::string longText = "an argument text well beyond the small-string size";
+    LuaScriptResult r =
+        Run("return record(true, 12, 2.5, '" + longText + "', nil, false, 'seventh')");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, DynValue(7.0));
+    const std::vector<Seen> expected = {
+        {Kind::Bool, true, 0, "", true},
+        {Kind::Number, true, 12, "", 12.0},
+        {Kind::Number, true, 2.5, "", 2.5},
+        {Kind::String, true, 0, longText, longText},
+        {Kind::Nil, false, 0, "", DynValue{}},
+        {Kind::Bool, false, 0, "", false},
+        {Kind::String, true, 0, "seventh", std::string("seventh")}, // past the read-ahead
+        {Kind::Nil, false, 0, "", DynValue{}},
+    };
+    EXPECT_EQ(seen, expected);
+
+    // Tables and functions are refused before the call, as for the list form.
+    for (const char* text : {"record({})", "record(1, print)", "record(1, 2, 3, 4, 5, 6, {})"}) {
+        SCOPED_TRACE(text);
+        LuaConditionResult bad = lua.EvaluateCondition(text, "conversation 4 entry 2");
+        EXPECT_FALSE(bad.ok);
+        EXPECT_NE(bad.error.find("bad argument #"), std::string::npos) << bad.error;
+        EXPECT_NE(bad.error.find("to 'record' (bool, number or string expected"), std::string::npos)
+            << bad.error;
+    }
+    EXPECT_EQ(calls, 1);
+}
+
+// Answers reach Lua as the list form's do; errors and exceptions become Lua errors naming the
+// function; the two forms replace each other under one name.
+TEST_F(FunctionsTest, DirectFunctionsAnswerAndFailAsTheListForm) {
+    lua.RegisterDirectFunction("yes", [](LuaCall& c) { c.Answer(true); });
+    lua.RegisterDirectFunction("seven", [](LuaCall& c) { c.Answer(7); });
+    lua.RegisterDirectFunction("half", [](LuaCall& c) { c.Answer(0.5); });
+    lua.RegisterDirectFunction("none", [](LuaCall&) {});
+    lua.RegisterDirectFunction("value", [](LuaCall& c) { c.Answer(DynValue(std::string("v"))); });
+    lua.RegisterDirectFunction("word", [](LuaCall& c) {
+        std::string answer = c.Text(0).size() > c.Number(1) ? "tooLate" : "timeUp";
+        c.Answer(answer); // a temporary: the answer keeps its own copy
+    });
+    lua.RegisterDirectFunction("longWord", [](LuaCall& c) {
+        c.Answer(std::string(40, 'w'));
+        c.Answer(std::string(c.Text(0))); // the last answer given counts
+    });
+    lua.RegisterDirectFunction("zeroed", [](LuaCall& c) { c.Answer(std::string_view("a\0b", 3)); });
+    lua.RegisterDirectFunction("failing", [](LuaCall& c) {
+        c.Answer(true);
+        c.Fail("place text has no comma");
+    });
+    lua.RegisterDirectFunction("throwing",
+                               [](LuaCall&) { throw std::runtime_error("bad argument text"); });
+    struct Case {
+        const char* script;
+        bool ok;
+        const char* fragment;
+    } cases[] = {
+        {"return yes() == true", true, ""},
+        {"return seven() == 7 and math.type(seven()) == 'integer'", true, ""},
+        {"return half() == 0.5", true, ""},
+        {"return none() == nil and select('#', none()) == 1", true, ""},
+        {"return value() == 'v'", true, ""},
+        {"return word('MeetTimeWithFriend12', 30) == 'timeUp'", true, ""},
+        {"return word('MeetTimeWithFriend12', 3) == 'tooLate'", true, ""},
+        {"return longWord('a text past the small-string size of a string') == "
+         "'a text past the small-string size of a string'",
+         true, ""},
+        {"return zeroed() == 'a\\0b' and #zeroed() == 3", true, ""},
+        // One call's answer after another's, differing from it.
+        {"return word('a', 3) == 'timeUp' and word('abcd', 3) == 'tooLate' and word('', 1) == "
+         "'timeUp'",
+         true, ""},
+        {"return failing()", false, "failing: place text has no comma"},
+        {"return throwing()", false, "throwing: bad argument text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        LuaScriptResult r = Run(c.script);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        if (c.ok) {
+            EXPECT_EQ(r.value, DynValue(true));
+        }
+        EXPECT_NE(r.error.find(c.fragment), std::string::npos) << r.error;
+    }
+    // The error names its place, as the list form's does.
+    LuaScriptResult placed = Run("\n\nreturn failing()");
+    EXPECT_NE(placed.error.find("script:3: failing: "), std::string::npos) << placed.error;
+
+    RegisterRecorder("word", LuaReturn(2));
+    EXPECT_EQ(Run("return word()").value, DynValue(2.0));
+    lua.RegisterDirectFunction("word", [](LuaCall& c) { c.Answer(3); });
+    EXPECT_EQ(Run("return word()").value, DynValue(3.0));
+    EXPECT_TRUE(lua.UnregisterFunction("word"));
+    EXPECT_FALSE(Run("return word()").ok);
+    EXPECT_FALSE(lua.RegisterDirectFunction("empty", LuaDirectFunction{}));
+    EXPECT_FALSE(lua.RegisterDirectFunction("Variable", [](LuaCall&) {}));
+    EXPECT_FALSE(lua.RegisterDirectFunction("", [](LuaCall&) {}));
+}
+
+// A direct function unregistering itself, failing after, still names itself in the error.
+TEST_F(FunctionsTest, ADirectFunctionUnregisteringItselfFinishesItsCall) {
+    lua.RegisterDirectFunction("once", [this](LuaCall& c) {
+        lua.UnregisterFunction("once");
+        c.Fail("gone after unregistering, with a text long enough to live on the heap");
+    });
+    LuaScriptResult r = Run("return once()");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("once: gone after unregistering"), std::string::npos) << r.error;
+    EXPECT_FALSE(lua.IsFunctionRegistered("once"));
+}
+
 } // namespace

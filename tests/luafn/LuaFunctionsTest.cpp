@@ -82,6 +82,42 @@ TEST(OverTimeSpan, FalseRightAfterALineAndTrueAMinuteLater) {
     EXPECT_FALSE(over("overTimeSpan(11, 0)"));
 }
 
+// The timed and place functions' arguments: numbers given as text are taken, keys given as
+// numbers are read as their text, anything else is an error of the call naming the argument.
+TEST(TimedAndPlaceFunctions, CheckTheirArguments) {
+    LuaFnHarness h;
+    h.Run(61); // past a minute since Amy's line 1
+    ESCacheMgr::Instance().Save("12", h.Clock().Now());
+    struct Case {
+        const char* call;
+        bool ok;
+        const char* answerOrError; // the answer's text, or a fragment of the error
+    } cases[] = {
+        {"overTimeSpan('10', '60')", true, "true"},
+        {"overTimeSpan(10, '600')", true, "false"},
+        {"overTimeSpan('ten', 60)", false, "overTimeSpan: argument 1 must be a number"},
+        {"overTimeSpan(10)", false, "overTimeSpan: argument 2 must be a number"},
+        {"overTimeSpan(10, true)", false, "overTimeSpan: argument 2 must be a number"},
+        {"compareToTime(12, '30')", true, "timeUp"},
+        {"compareToTime('missing key of some length', 30)", true, "tooLate"},
+        {"compareToTime('12', 'wide')", false, "compareToTime: argument 2 must be a number"},
+        {"compareToTime('12', {})", false, "bad argument #2 to 'compareToTime'"},
+        {"isCloseToLoc('no such place key')", true, "false"},
+        {"isCloseToLoc(print)", false, "bad argument #1 to 'isCloseToLoc'"},
+    };
+    plat::LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        plat::LuaScriptResult r = h.Eval(c.call);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        if (c.ok) {
+            EXPECT_EQ(plat::LuaToText(r.value), c.answerOrError);
+        } else {
+            EXPECT_NE(r.error.find(c.answerOrError), std::string::npos) << r.error;
+        }
+    }
+}
+
 TEST(IsEmpty, NilTextAndEmptyStringCountAsEmpty) {
     LuaFnHarness h;
     plat::LuaEnvironment& lua = h.Lua();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <string>
@@ -24,6 +25,9 @@ namespace {
 constexpr const char* kVariableTable = "Variable";
 constexpr const char* kConditionChunkName = "=condition";
 constexpr const char* kScriptChunkName = "=script";
+// Upvalue 1 of every registered function's closure: its address marks the closure as one, so
+// that the budget's call hook tells a registered call by a single read.
+constexpr char kRegisteredMark = 0;
 // Condition and script texts are quoted in the log up to this length.
 constexpr size_t kQuotedTextLimit = 200;
 
@@ -90,7 +94,8 @@ public:
 
     struct FunctionRecord {
         std::string name;
-        LuaFunction function;
+        LuaFunction function; // one of the two is set
+        LuaDirectFunction direct;
         // The arguments of its calls, kept between them: a function's calls pass the same
         // kinds, so string arguments reuse their buffers instead of allocating each call.
         std::vector<DynValue> args;
@@ -168,7 +173,8 @@ public:
     // Lua (a call seen here too), from a Lua function, which must be counted. So a call arms a
     // probe, a count of one instruction: any Lua instruction run next springs it and the count
     // starts there, while a registered function, entered before any, disarms it and leaves the
-    // call hook alone. A condition that calls only the story's functions is never counted.
+    // call hook alone. A registered function's own call, known by its closure's mark, arms no
+    // probe at all. A condition that calls only the story's functions is never counted.
     // Inline for the usual case, an expression with the call hook already in place.
     void ArmBudget(bool countFromFirstCall) {
         budgetExhausted = false;
@@ -187,7 +193,13 @@ public:
     void MarkExhausted();
 
     static void BudgetHook(lua_State* L, lua_Debug* ar);
+    static bool IsRegisteredCall(lua_State* L);
     static int CallRegistered(lua_State* L);
+    [[gnu::noinline]] static int CallListed(lua_State* L, Impl& self, FunctionRecord& record);
+    static void PushAnswerError(lua_State* L, const FunctionRecord& record,
+                                const std::string& text);
+    static int BadArgument(lua_State* L, const FunctionRecord& record, int i);
+    bool Register(std::string_view name, std::unique_ptr<FunctionRecord> record);
 };
 
 // --- set-up ---
@@ -325,12 +337,20 @@ void LuaEnvironment::Impl::MarkExhausted() {
     patterns.used = patterns.limit;
 }
 
+// A registered function ends on its own, and any Lua it reaches runs in a call seen by the
+// hook: its call arms no probe (which it would have to disarm again: two hook changes a call,
+// each marking every Lua frame for a hook check). In a call hook the running function is the
+// one called; a Lua function or a light C function there has no upvalues and reads nil.
+bool LuaEnvironment::Impl::IsRegisteredCall(lua_State* L) {
+    return lua_touserdata(L, lua_upvalueindex(1)) == &kRegisteredMark;
+}
+
 void LuaEnvironment::Impl::BudgetHook(lua_State* L, lua_Debug* ar) {
     Impl& self = From(L);
     if (ar->event == LUA_HOOKCALL || ar->event == LUA_HOOKTAILCALL) {
         if (self.awaitingChunkCall) {
             self.awaitingChunkCall = false;
-        } else if (self.hookMode == HookMode::Calls) {
+        } else if (self.hookMode == HookMode::Calls && !IsRegisteredCall(L)) {
             lua_sethook(self.L, &BudgetHook, LUA_MASKCALL | LUA_MASKCOUNT, 1);
             self.hookMode = HookMode::Probe;
         }
@@ -407,7 +427,32 @@ LuaReturn Invoke(const LuaFunction& function, const std::vector<DynValue>& args)
     }
 }
 
+void Invoke(const LuaDirectFunction& function, LuaCall& call) {
+    try {
+        function(call);
+    } catch (const std::exception& e) {
+        call.Fail(e.what());
+    } catch (...) {
+        call.Fail("unknown exception");
+    }
+}
+
 } // namespace
+
+int LuaEnvironment::Impl::BadArgument(lua_State* L, const FunctionRecord& record, int i) {
+    return luaL_error(L, "bad argument #%d to '%s' (bool, number or string expected, got %s)", i,
+                      record.name.c_str(), luaL_typename(L, i));
+}
+
+// Pushes "<where>name: text", the Lua error of a call that answered an error.
+void LuaEnvironment::Impl::PushAnswerError(lua_State* L, const FunctionRecord& record,
+                                           const std::string& text) {
+    lua_pushfstring(L, "%s: ", record.name.c_str());
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_pushlstring(L, text.data(), text.size());
+    lua_concat(L, 3);
+}
 
 int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
     Impl& self = From(L);
@@ -417,42 +462,66 @@ int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
         lua_sethook(self.L, &BudgetHook, LUA_MASKCALL, 0);
         self.hookMode = HookMode::Calls;
     }
-    const lua_Integer id = lua_tointeger(L, lua_upvalueindex(1));
+    const lua_Integer id = lua_tointeger(L, lua_upvalueindex(2));
     FunctionRecord* record = id >= 0 && static_cast<size_t>(id) < self.functions.size()
                                  ? self.functions[static_cast<size_t>(id)].get()
                                  : nullptr;
     if (!record)
         return luaL_error(L, "the function is no longer registered");
+    if (!record->direct)
+        return CallListed(L, self, *record);
 
+    LuaCall call(L);
+    const int n = lua_gettop(L);
+    for (int i = 1; i <= n; ++i)
+        if (!call.Take(static_cast<size_t>(i - 1)))
+            return BadArgument(L, *record, i);
+
+    // The record stays alive for the call even if the function unregisters itself: it is
+    // retired, not freed, until the outermost registered call has returned.
     const bool outermost = !record->inCall;
+    ++self.callDepth;
+    record->inCall = true;
+    Invoke(record->direct, call);
+    --self.callDepth;
+    if (outermost)
+        record->inCall = false;
+    if (call.failed) {
+        PushAnswerError(L, *record, call.error);
+        call.error = std::string();
+        if (self.callDepth == 0)
+            self.retired.clear();
+        return lua_error(L);
+    }
+    if (self.callDepth == 0 && !self.retired.empty())
+        self.retired.clear();
+    call.PushAnswer();
+    return 1;
+}
+
+int LuaEnvironment::Impl::CallListed(lua_State* L, Impl& self, FunctionRecord& record) {
+    const bool outermost = !record.inCall;
     while (!outermost && self.argLists.size() <= self.callDepth)
         self.argLists.emplace_back();
-    std::vector<DynValue>& args = outermost ? record->args : self.argLists[self.callDepth];
+    std::vector<DynValue>& args = outermost ? record.args : self.argLists[self.callDepth];
     const int n = lua_gettop(L);
     args.resize(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
         if (!lua::ReadValue(L, i, args[static_cast<size_t>(i - 1)]))
-            return luaL_error(L,
-                              "bad argument #%d to '%s' (bool, number or string expected, got %s)",
-                              i, record->name.c_str(), luaL_typename(L, i));
+            return BadArgument(L, record, i);
     }
 
     // The record stays alive for the call even if the function unregisters itself: it is
     // retired, not freed, until the outermost registered call has returned.
     ++self.callDepth;
-    record->inCall = true;
-    LuaReturn answer = Invoke(record->function, args);
+    record.inCall = true;
+    LuaReturn answer = Invoke(record.function, args);
     --self.callDepth;
     if (outermost)
-        record->inCall = false;
+        record.inCall = false;
 
     if (answer.IsError()) {
-        lua_pushfstring(L, "%s: ", record->name.c_str());
-        luaL_where(L, 1);
-        lua_insert(L, -2);
-        const std::string& text = answer.ErrorText();
-        lua_pushlstring(L, text.data(), text.size());
-        lua_concat(L, 3);
+        PushAnswerError(L, record, answer.ErrorText());
         answer = LuaReturn();
         if (self.callDepth == 0)
             self.retired.clear();
@@ -462,6 +531,105 @@ int LuaEnvironment::Impl::CallRegistered(lua_State* L) {
     if (self.callDepth == 0 && !self.retired.empty())
         self.retired.clear();
     return 1;
+}
+
+// --- calls answered in place ---
+
+bool LuaCall::FromStack(lua_State* L, int at, Read& r) {
+    r = Read{Kind::Nil, false, 0.0, nullptr, 0};
+    switch (lua_type(L, at)) {
+    case LUA_TNIL:
+    case LUA_TNONE:
+        return true;
+    case LUA_TBOOLEAN:
+        r.kind = Kind::Bool;
+        r.truth = lua_toboolean(L, at) != 0;
+        return true;
+    case LUA_TNUMBER:
+        r.kind = Kind::Number;
+        r.truth = true;
+        r.number = static_cast<double>(lua_tonumber(L, at));
+        return true;
+    case LUA_TSTRING:
+        r.kind = Kind::String;
+        r.truth = true;
+        r.text = lua_tolstring(L, at, &r.length);
+        return true;
+    default:
+        return false;
+    }
+}
+
+const LuaCall::Read& LuaCall::Past(size_t i) const {
+    FromStack(L, static_cast<int>(i) + 1, past);
+    return past;
+}
+
+bool LuaCall::Take(size_t i) {
+    Read scratch;
+    if (!FromStack(L, static_cast<int>(i) + 1, i < kBuffered ? buffered[i] : scratch))
+        return false;
+    count = i + 1;
+    return true;
+}
+
+DynValue LuaCall::Value(size_t i) const {
+    const Read& r = At(i);
+    switch (r.kind) {
+    case Kind::Bool:
+        return r.truth;
+    case Kind::Number:
+        return r.number;
+    case Kind::String:
+        return std::string(r.text, r.length);
+    default:
+        return {};
+    }
+}
+
+void LuaCall::Answer(const DynValue& value) {
+    switch (value.index()) {
+    case 1:
+        Answer(std::get<bool>(value));
+        break;
+    case 2:
+        Answer(std::get<double>(value));
+        break;
+    case 3:
+        Answer(std::string_view(std::get<std::string>(value)));
+        break;
+    default:
+        SetAnswer(Kind::Nil, false, 0.0);
+        break;
+    }
+}
+
+// Numbers as the list form pushes them: whole ones as Lua integers.
+void LuaCall::PushAnswer() const {
+    switch (answerKind) {
+    case Kind::Bool:
+        lua_pushboolean(L, answerTruth ? 1 : 0);
+        break;
+    case Kind::Number:
+        if (lua::IsWholeNumber(answerNumber))
+            lua_pushinteger(L, static_cast<lua_Integer>(answerNumber));
+        else
+            lua_pushnumber(L, answerNumber);
+        break;
+    case Kind::String:
+        // Through Lua's cache of C strings by address: the answer lives at the same place call
+        // after call, so the story's words are found there instead of hashed and looked up in
+        // the string table each time. The cache compares the text, so a changed answer is not
+        // mistaken for the one before; a text with a zero byte must go by its length.
+        if (std::memchr(answerText.data(), 0, answerText.size()) == nullptr)
+            lua_pushstring(L, answerText.c_str());
+        else
+            lua_pushlstring(L, answerText.data(), answerText.size());
+        break;
+    default:
+        lua_pushnil(L);
+        break;
+    }
 }
 
 // --- variables ---
@@ -574,22 +742,44 @@ void LuaEnvironment::ResetVariables() {
 }
 
 bool LuaEnvironment::RegisterFunction(std::string_view name, LuaFunction function) {
-    if (name.empty() || name == kVariableTable || !function) {
+    auto record = std::make_unique<Impl::FunctionRecord>();
+    if (function)
+        record->function = std::move(function);
+    else
+        record.reset();
+    if (record) // a refused one leaves the function registered before in place
+        UnregisterFunction(name);
+    return impl->Register(name, std::move(record));
+}
+
+bool LuaEnvironment::RegisterDirectFunction(std::string_view name, LuaDirectFunction function) {
+    auto record = std::make_unique<Impl::FunctionRecord>();
+    if (function)
+        record->direct = std::move(function);
+    else
+        record.reset();
+    if (record) // a refused one leaves the function registered before in place
+        UnregisterFunction(name);
+    return impl->Register(name, std::move(record));
+}
+
+bool LuaEnvironment::Impl::Register(std::string_view name, std::unique_ptr<FunctionRecord> record) {
+    if (name.empty() || name == kVariableTable || !record) {
         Log::Error("Lua: cannot register a function as \"" + std::string(name) + "\"");
         return false;
     }
-    UnregisterFunction(name);
-    const int id = static_cast<int>(impl->functions.size());
-    impl->functions.emplace_back(); // the id is taken even if the closure is not made
+    const int id = static_cast<int>(functions.size());
+    functions.emplace_back(); // the id is taken even if the closure is not made
     bool shadows = false;
-    const bool done = impl->Protected("registering a function", [&](lua_State* s) {
+    const bool done = Protected("registering a function", [&](lua_State* s) {
         lua_pushglobaltable(s);
         lua_pushlstring(s, name.data(), name.size());
         shadows = lua_rawget(s, -2) != LUA_TNIL;
         lua_pop(s, 1);
         lua_pushlstring(s, name.data(), name.size());
+        lua_pushlightuserdata(s, const_cast<char*>(&kRegisteredMark));
         lua_pushinteger(s, id);
-        lua_pushcclosure(s, &Impl::CallRegistered, 1);
+        lua_pushcclosure(s, &Impl::CallRegistered, 2);
         lua_rawset(s, -3);
         lua_pop(s, 1);
     });
@@ -598,9 +788,9 @@ bool LuaEnvironment::RegisterFunction(std::string_view name, LuaFunction functio
     if (shadows)
         Log::Warning("Lua: registered function \"" + std::string(name) +
                      "\" replaces a global of the same name");
-    impl->functions[static_cast<size_t>(id)] = std::make_unique<Impl::FunctionRecord>(
-        Impl::FunctionRecord{std::string(name), std::move(function), {}, false});
-    impl->functionIds.emplace(std::string(name), id);
+    record->name = std::string(name);
+    functions[static_cast<size_t>(id)] = std::move(record);
+    functionIds.emplace(std::string(name), id);
     return true;
 }
 

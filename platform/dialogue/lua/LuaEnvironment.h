@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+struct lua_State;
+
 namespace plat {
 
 // What a registered function answers: one value (nil by default) or an error text, which
@@ -63,6 +65,98 @@ private:
 // string); a table or function argument is a Lua error before the function is called. An
 // exception thrown by the function becomes a Lua error with its what() text.
 using LuaFunction = std::function<LuaReturn(const std::vector<DynValue>& args)>;
+
+// One call of a registered LuaDirectFunction: its arguments read where Lua holds them, and its
+// answer given in place, for functions that conditions call on every walk (no argument list, no
+// copies, no answer object). A string argument is a view of Lua's own string, valid for the call
+// only. Arguments are nil, bool, number or string (a table or function argument is a Lua error
+// before the call); an index past the last argument reads as nil.
+class LuaCall {
+public:
+    enum class Kind : uint8_t { Nil, Bool, Number, String };
+
+    size_t Size() const { return count; }
+    Kind KindOf(size_t i) const { return At(i).kind; }
+    bool IsNil(size_t i) const { return KindOf(i) == Kind::Nil; }
+    // Lua's truth: false for nil and false, true otherwise.
+    bool Truth(size_t i) const { return At(i).truth; }
+    // A number argument; 0 for other kinds (check KindOf).
+    double Number(size_t i) const {
+        const Read& r = At(i);
+        return r.kind == Kind::Number ? r.number : 0.0;
+    }
+    // A string argument; empty for other kinds (check KindOf).
+    std::string_view Text(size_t i) const {
+        const Read& r = At(i);
+        return r.kind == Kind::String ? std::string_view(r.text, r.length) : std::string_view();
+    }
+    // The argument as the list form passes it.
+    DynValue Value(size_t i) const;
+
+    // The call's answer, the last one given; nil when none is. A text answer is copied, so it
+    // may be a temporary; short ones (the story's words) need no heap.
+    void Answer(bool b) { SetAnswer(Kind::Bool, b, 0.0); }
+    void Answer(double d) { SetAnswer(Kind::Number, false, d); }
+    void Answer(int n) { SetAnswer(Kind::Number, false, static_cast<double>(n)); }
+    void Answer(std::string_view text) {
+        SetAnswer(Kind::String, true, 0.0);
+        answerText.assign(text);
+    }
+    void Answer(const char* text) { Answer(std::string_view(text)); }
+    void Answer(const std::string& text) { Answer(std::string_view(text)); }
+    void Answer(const DynValue& value);
+    // Ends the call with a Lua error at the call site, as LuaReturn::Error does.
+    void Fail(std::string text) {
+        failed = true;
+        error = std::move(text);
+    }
+
+private:
+    friend class LuaEnvironment;
+    // The first arguments are read once, as they are checked, into a fixed buffer; any past
+    // it are read from the stack when asked for.
+    static constexpr size_t kBuffered = 6;
+    struct Read { // no initialisers: the buffer is filled only as far as the call's arguments
+        Kind kind;
+        bool truth;
+        double number;
+        const char* text;
+        size_t length;
+    };
+    explicit LuaCall(lua_State* L) : L(L) {}
+    // Checks and counts argument i (0-based, in order): false when it is not nil, bool,
+    // number or string.
+    bool Take(size_t i);
+    const Read& At(size_t i) const {
+        static constexpr Read nil{Kind::Nil, false, 0.0, nullptr, 0};
+        return i >= count ? nil : i < kBuffered ? buffered[i] : Past(i);
+    }
+    // An argument past the buffer, read into `past`.
+    const Read& Past(size_t i) const;
+    static bool FromStack(lua_State* L, int at, Read& out);
+    void SetAnswer(Kind kind, bool truth, double number) {
+        answerKind = kind;
+        answerTruth = truth;
+        answerNumber = number;
+    }
+    // Pushes the answer (one value) onto the call's stack.
+    void PushAnswer() const;
+
+    lua_State* L;
+    size_t count = 0;
+    Read buffered[kBuffered];
+    mutable Read past;
+    Kind answerKind = Kind::Nil;
+    bool answerTruth = false;
+    bool failed = false;
+    double answerNumber = 0.0;
+    std::string answerText;
+    std::string error;
+};
+
+// A function callable from Lua that reads its arguments and gives its answer in place
+// (LuaCall). An exception it throws becomes a Lua error with its what() text.
+using LuaDirectFunction = std::function<void(LuaCall& call)>;
 
 // A compiled condition. Default-constructed handles are invalid; handles of an empty text are
 // valid and always true.
@@ -130,6 +224,8 @@ public:
     // Makes `name` a global Lua function; registering a name again replaces the function.
     // Refused (false, logged) for an empty name and for "Variable".
     bool RegisterFunction(std::string_view name, LuaFunction function);
+    // The same for a function that reads its arguments and answers in place (LuaCall).
+    bool RegisterDirectFunction(std::string_view name, LuaDirectFunction function);
     // Removes the global; calling it afterwards is a Lua error. False when not registered.
     bool UnregisterFunction(std::string_view name);
     bool IsFunctionRegistered(std::string_view name) const;
