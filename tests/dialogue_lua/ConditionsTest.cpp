@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace plat;
 
@@ -127,6 +128,28 @@ TEST_F(ConditionsTest, SharedTextStillLogsEachHandlesOwnContext) {
     EXPECT_FALSE(log.Contains("conversation 1 entry 1"));
     lua.EvaluateCondition(a);
     EXPECT_TRUE(log.Contains("conversation 1 entry 1"));
+}
+
+// A story function run by a condition may compile others (a quest state's listeners start a
+// conversation): the failing condition's log still names its own context, whatever the
+// compiling did to where the contexts are kept.
+TEST_F(ConditionsTest, AFailingConditionNamesItsContextAfterItsCallCompiledOthers) {
+    std::vector<LuaConditionHandle> compiled;
+    lua.RegisterFunction("startsAConversation", [&](const std::vector<DynValue>&) {
+        for (int i = 0; i < 64; ++i)
+            compiled.push_back(lua.CompileCondition("Variable['n'] == " + std::to_string(i),
+                                                    "conversation 40 entry " + std::to_string(i)));
+        return LuaReturn(true);
+    });
+    LuaConditionHandle h = lua.CompileCondition("startsAConversation() and Variable['n'] + 1 > 0",
+                                                "conversation 3 entry 9, the failing one");
+    LuaConditionResult r = lua.EvaluateCondition(h);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(compiled.size(), 64u);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_NE(log.Lines().back().text.find("conversation 3 entry 9, the failing one"),
+              std::string::npos)
+        << log.Lines().back().text;
 }
 
 TEST_F(ConditionsTest, ReleasedAndStaleHandlesAreRefused) {

@@ -140,7 +140,15 @@ public:
         return lua_pcall(L, nargs, nresults, 0);
     }
     std::string PopError();
-    // `context` (a string or a string_view) is read only when the condition fails.
+    // A slot's log context, found when it is read: the story functions a condition calls may
+    // compile others, which can move the contexts.
+    struct SlotContext {
+        const std::vector<std::string>* contexts;
+        uint32_t index;
+        operator std::string_view() const { return (*contexts)[index]; }
+    };
+    // `context` (a string, a string_view or a SlotContext) is read only when the condition
+    // fails, after its call.
     template <class Context>
     LuaConditionResult EvaluateChunk(const ChunkEntry& entry, const Context& context);
     [[gnu::noinline]] LuaConditionResult
@@ -854,7 +862,7 @@ LuaConditionResult LuaEnvironment::EvaluateCondition(LuaConditionHandle handle) 
     }
     if (!slot->chunk)
         return LuaConditionResult{true, true, {}};
-    return impl->EvaluateChunk(*slot->chunk, impl->slotContexts[handle.index]);
+    return impl->EvaluateChunk(*slot->chunk, Impl::SlotContext{&impl->slotContexts, handle.index});
 }
 
 LuaConditionResult LuaEnvironment::EvaluateCondition(std::string_view text,
