@@ -8,9 +8,10 @@
 // The game opens it in the background (OpenInBackground): SDL's probe of the audio devices can
 // take a fifth of a second on a machine without sound, and the first frame does not wait for
 // it. Under an armed FirstFrameGate the worker begins once that frame is shown: it then loads
-// SDL2_mixer (MixerLibrary.h) and SDL's drivers, whose loading would hold the frame's shaders. Until the opening ends the output behaves as the silent mode: playback asked for then is
-// recorded and not heard (dropped, not queued); clips loaded meanwhile are decoded when it
-// ends, so they mix from then on.
+// SDL2_mixer (MixerLibrary.h) and SDL's drivers, whose loading would hold the frame's shaders.
+// Until the opening ends the output behaves as the silent mode: playback asked for then is recorded
+// and not heard (dropped, not queued); clips loaded meanwhile are decoded when it ends, so they mix
+// from then on.
 //
 // Every start of playback is recorded in every mode (the latest RecordLimit entries), which
 // is how tests and tools see what played. Main thread only (the background opening keeps its
