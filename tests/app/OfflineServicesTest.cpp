@@ -9,11 +9,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/image/Image.h"
+#include "platform/os/ChildProcess.h"
 #include "tests/services/ServiceTestSupport.h"
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <sched.h>
 #include <thread>
 
 using namespace ghostline;
@@ -150,6 +152,41 @@ TEST_F(OfflineServicesTest, AskedToStopTheServicesEndBeforeStopWaitsForThem) {
     services.Stop();
     EXPECT_EQ(state(), "") << "reaped";
     EXPECT_EQ(BackendAPI::DefaultServerDomain(), "");
+}
+
+// A service asked to stop right after it says where it listens ends, even when the request
+// comes before its server has started: on one processor the service is often interrupted
+// there, by the very reader of its line.
+TEST_F(OfflineServicesTest, AServiceStoppedAsSoonAsItListensEnds) {
+    const std::string program = OfflineServices::FindProgram(OfflineServices::PlacesProgram, "");
+    ASSERT_FALSE(program.empty());
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0); // the services started inherit it
+    int lingered = 0;
+    for (int round = 0; round < 20; ++round) {
+        std::string error;
+        auto child = plat::ChildProcess::Start(program, {"--port", "0"}, {}, error);
+        ASSERT_TRUE(child) << error;
+        auto line = child->ReadLine(10, error);
+        ASSERT_TRUE(line) << error;
+        child->AskToStop();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (child->Running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (child->Running())
+            ++lingered;
+        child->Stop();
+    }
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_EQ(lingered, 0) << "of 20 services asked to stop as soon as they listened";
 }
 
 TEST_F(OfflineServicesTest, AddressesInTheSettingsWin) {

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -52,14 +54,20 @@ int ServeUntilStopped(httplib::Server& server, const HostOptions& options, const
                      options.port);
         return 1;
     }
-    std::thread stopper([&server, stops] {
+    // A stop only ends a server that runs: one asked for between the line below and the
+    // server's start would be lost, and the service would serve on. It waits for the start.
+    std::atomic<bool> served{false};
+    std::thread stopper([&server, &served, stops] {
         int signal = 0;
         sigwait(&stops, &signal);
+        while (!served && !server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });
     std::printf("%shttp://%s:%d\n", ListeningPrefix, options.host.c_str(), port);
     std::fflush(stdout);
     bool ok = server.listen_after_bind();
+    served = true;
     if (stopper.joinable()) {
         // Stopped for another reason: wake the stopper so that it ends.
         pthread_kill(stopper.native_handle(), SIGTERM);
