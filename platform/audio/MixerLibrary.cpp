@@ -1,60 +1,42 @@
 #include "platform/audio/MixerLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/os/SystemLibrary.h"
 
 namespace plat {
 
-namespace {
-
-template <typename F> void Resolve(void* handle, const char* name, F& into, std::string& missing) {
-    if (void* p = dlsym(handle, name))
-        into = reinterpret_cast<F>(p);
-    else
-        missing += missing.empty() ? name : std::string(", ") + name;
-}
-
-} // namespace
-
 MixerLibrary OpenMixerLibrary(const char* file) {
     MixerLibrary m;
-    void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        m.error = std::string(file) + " cannot be loaded (" + (why ? why : "unknown") + ")";
-        return m;
-    }
-    std::string missing;
-    Resolve(handle, "Mix_Init", m.Init, missing);
-    Resolve(handle, "Mix_Quit", m.Quit, missing);
-    Resolve(handle, "Mix_OpenAudio", m.OpenAudio, missing);
-    Resolve(handle, "Mix_CloseAudio", m.CloseAudio, missing);
-    Resolve(handle, "Mix_QuerySpec", m.QuerySpec, missing);
-    Resolve(handle, "Mix_AllocateChannels", m.AllocateChannels, missing);
-    Resolve(handle, "Mix_Volume", m.Volume, missing);
-    Resolve(handle, "Mix_VolumeMusic", m.VolumeMusic, missing);
-    Resolve(handle, "Mix_Pause", m.Pause, missing);
-    Resolve(handle, "Mix_Resume", m.Resume, missing);
-    Resolve(handle, "Mix_PauseMusic", m.PauseMusic, missing);
-    Resolve(handle, "Mix_ResumeMusic", m.ResumeMusic, missing);
-    Resolve(handle, "Mix_HaltChannel", m.HaltChannel, missing);
-    Resolve(handle, "Mix_HaltMusic", m.HaltMusic, missing);
-    Resolve(handle, "Mix_GroupAvailable", m.GroupAvailable, missing);
-    Resolve(handle, "Mix_PlayChannel", m.PlayChannel, missing);
-    Resolve(handle, "Mix_Playing", m.Playing, missing);
-    Resolve(handle, "Mix_PlayingMusic", m.PlayingMusic, missing);
-    Resolve(handle, "Mix_PlayMusic", m.PlayMusic, missing);
-    Resolve(handle, "Mix_LoadWAV", m.LoadWAV, missing);
-    Resolve(handle, "Mix_LoadMUS", m.LoadMUS, missing);
-    Resolve(handle, "Mix_FreeChunk", m.FreeChunk, missing);
-    Resolve(handle, "Mix_FreeMusic", m.FreeMusic, missing);
-    Resolve(handle, "Mix_MusicDuration", m.MusicDuration, missing);
-    Resolve(handle, "Mix_RegisterEffect", m.RegisterEffect, missing);
-    Resolve(handle, "Mix_UnregisterEffect", m.UnregisterEffect, missing);
-    if (!missing.empty()) {
+    SystemLibrary library(file);
+    library.Resolve("Mix_Init", m.Init);
+    library.Resolve("Mix_Quit", m.Quit);
+    library.Resolve("Mix_OpenAudio", m.OpenAudio);
+    library.Resolve("Mix_CloseAudio", m.CloseAudio);
+    library.Resolve("Mix_QuerySpec", m.QuerySpec);
+    library.Resolve("Mix_AllocateChannels", m.AllocateChannels);
+    library.Resolve("Mix_Volume", m.Volume);
+    library.Resolve("Mix_VolumeMusic", m.VolumeMusic);
+    library.Resolve("Mix_Pause", m.Pause);
+    library.Resolve("Mix_Resume", m.Resume);
+    library.Resolve("Mix_PauseMusic", m.PauseMusic);
+    library.Resolve("Mix_ResumeMusic", m.ResumeMusic);
+    library.Resolve("Mix_HaltChannel", m.HaltChannel);
+    library.Resolve("Mix_HaltMusic", m.HaltMusic);
+    library.Resolve("Mix_GroupAvailable", m.GroupAvailable);
+    library.Resolve("Mix_PlayChannel", m.PlayChannel);
+    library.Resolve("Mix_Playing", m.Playing);
+    library.Resolve("Mix_PlayingMusic", m.PlayingMusic);
+    library.Resolve("Mix_PlayMusic", m.PlayMusic);
+    library.Resolve("Mix_LoadWAV", m.LoadWAV);
+    library.Resolve("Mix_LoadMUS", m.LoadMUS);
+    library.Resolve("Mix_FreeChunk", m.FreeChunk);
+    library.Resolve("Mix_FreeMusic", m.FreeMusic);
+    library.Resolve("Mix_MusicDuration", m.MusicDuration);
+    library.Resolve("Mix_RegisterEffect", m.RegisterEffect);
+    library.Resolve("Mix_UnregisterEffect", m.UnregisterEffect);
+    if (!library.Error().empty()) {
         // Half a table would open a device that some calls cannot reach.
-        dlclose(handle);
         MixerLibrary none;
-        none.error = std::string(file) + " lacks " + missing;
+        none.error = library.Error();
         return none;
     }
     m.loaded = true;

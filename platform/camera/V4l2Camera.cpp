@@ -1,8 +1,9 @@
 #include "platform/camera/V4l2Camera.h"
 
+#include "platform/os/SystemLibrary.h"
+
 #include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <libv4l2.h>
 #include <linux/videodev2.h>
@@ -30,18 +31,12 @@ struct V4l2Library {
 const V4l2Library& V4l2() {
     static const V4l2Library library = [] {
         V4l2Library l;
-        void* handle = dlopen("libv4l2.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            l.error = std::string("libv4l2 cannot be loaded (") + (why ? why : "unknown") + ")";
-            return l;
-        }
-        l.open = reinterpret_cast<decltype(l.open)>(dlsym(handle, "v4l2_open"));
-        l.close = reinterpret_cast<decltype(l.close)>(dlsym(handle, "v4l2_close"));
-        l.ioctl = reinterpret_cast<decltype(l.ioctl)>(dlsym(handle, "v4l2_ioctl"));
-        l.read = reinterpret_cast<decltype(l.read)>(dlsym(handle, "v4l2_read"));
-        if (!l.Loaded())
-            l.error = "libv4l2 lacks its device calls";
+        SystemLibrary so("libv4l2.so.0");
+        so.Resolve("v4l2_open", l.open);
+        so.Resolve("v4l2_close", l.close);
+        so.Resolve("v4l2_ioctl", l.ioctl);
+        so.Resolve("v4l2_read", l.read);
+        l.error = so.Error(); // a half table is not Loaded() either
         return l;
     }();
     return library;

@@ -12,7 +12,8 @@
 #define GHOSTLINE_HAVE_GPSD 0
 #endif
 #if GHOSTLINE_HAVE_GPSD
-#include <dlfcn.h>
+#include "platform/os/SystemLibrary.h"
+
 #include <gps.h>
 #endif
 
@@ -37,22 +38,16 @@ const GpsLibrary* Gps() {
     static const GpsLibrary* library = []() -> const GpsLibrary* {
         // The build's own version: gps_data_t's layout changes from one to the next.
         const std::string file = GHOSTLINE_GPS_LIBRARY;
-        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            Log::Warning(file + " cannot be loaded (" + (why ? why : "unknown") +
-                         "): no position from gpsd");
-            return nullptr;
-        }
+        SystemLibrary so(file);
         static GpsLibrary g;
-        g.open = reinterpret_cast<decltype(g.open)>(dlsym(handle, "gps_open"));
-        g.close = reinterpret_cast<decltype(g.close)>(dlsym(handle, "gps_close"));
-        g.stream = reinterpret_cast<decltype(g.stream)>(dlsym(handle, "gps_stream"));
-        g.waiting = reinterpret_cast<decltype(g.waiting)>(dlsym(handle, "gps_waiting"));
-        g.read = reinterpret_cast<decltype(g.read)>(dlsym(handle, "gps_read"));
-        g.errstr = reinterpret_cast<decltype(g.errstr)>(dlsym(handle, "gps_errstr"));
-        if (!g.open || !g.close || !g.stream || !g.waiting || !g.read || !g.errstr) {
-            Log::Warning(file + " lacks the client calls: no position from gpsd");
+        so.Resolve("gps_open", g.open);
+        so.Resolve("gps_close", g.close);
+        so.Resolve("gps_stream", g.stream);
+        so.Resolve("gps_waiting", g.waiting);
+        so.Resolve("gps_read", g.read);
+        so.Resolve("gps_errstr", g.errstr);
+        if (!so.Error().empty()) {
+            Log::Warning(so.Error() + ": no position from gpsd");
             return nullptr;
         }
         return &g;

@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 
-#include <dlfcn.h>
+#include "platform/os/SystemLibrary.h"
 
 #include <string>
 
@@ -52,49 +52,33 @@ const CurlLibrary kMissing = {
     false,
 };
 
-template <typename F> bool Resolve(void* handle, const char* name, F& into, std::string& missing) {
-    if (void* p = dlsym(handle, name)) {
-        into = reinterpret_cast<F>(p);
-        return true;
-    }
-    missing += missing.empty() ? name : std::string(", ") + name;
-    return false;
-}
-
 CurlLibrary Open() {
-    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        Log::Error(std::string("HTTP: libcurl cannot be loaded (") + (why ? why : "unknown") +
-                   "); every request will fail");
-        return kMissing;
-    }
+    SystemLibrary library("libcurl.so.4");
     CurlLibrary c = kMissing;
-    std::string missing;
-    Resolve(handle, "curl_global_init", c.global_init, missing);
-    Resolve(handle, "curl_global_cleanup", c.global_cleanup, missing);
-    Resolve(handle, "curl_easy_init", c.easy_init, missing);
-    Resolve(handle, "curl_easy_cleanup", c.easy_cleanup, missing);
-    Resolve(handle, "curl_easy_setopt", c.easy_setopt, missing);
-    Resolve(handle, "curl_easy_getinfo", c.easy_getinfo, missing);
-    Resolve(handle, "curl_easy_strerror", c.easy_strerror, missing);
-    Resolve(handle, "curl_free", c.free, missing);
-    Resolve(handle, "curl_multi_init", c.multi_init, missing);
-    Resolve(handle, "curl_multi_cleanup", c.multi_cleanup, missing);
-    Resolve(handle, "curl_multi_add_handle", c.multi_add_handle, missing);
-    Resolve(handle, "curl_multi_remove_handle", c.multi_remove_handle, missing);
-    Resolve(handle, "curl_multi_perform", c.multi_perform, missing);
-    Resolve(handle, "curl_multi_info_read", c.multi_info_read, missing);
-    Resolve(handle, "curl_multi_strerror", c.multi_strerror, missing);
-    Resolve(handle, "curl_slist_append", c.slist_append, missing);
-    Resolve(handle, "curl_slist_free_all", c.slist_free_all, missing);
-    Resolve(handle, "curl_url", c.url, missing);
-    Resolve(handle, "curl_url_cleanup", c.url_cleanup, missing);
-    Resolve(handle, "curl_url_set", c.url_set, missing);
-    Resolve(handle, "curl_url_get", c.url_get, missing);
-    if (!missing.empty()) {
+    library.Resolve("curl_global_init", c.global_init);
+    library.Resolve("curl_global_cleanup", c.global_cleanup);
+    library.Resolve("curl_easy_init", c.easy_init);
+    library.Resolve("curl_easy_cleanup", c.easy_cleanup);
+    library.Resolve("curl_easy_setopt", c.easy_setopt);
+    library.Resolve("curl_easy_getinfo", c.easy_getinfo);
+    library.Resolve("curl_easy_strerror", c.easy_strerror);
+    library.Resolve("curl_free", c.free);
+    library.Resolve("curl_multi_init", c.multi_init);
+    library.Resolve("curl_multi_cleanup", c.multi_cleanup);
+    library.Resolve("curl_multi_add_handle", c.multi_add_handle);
+    library.Resolve("curl_multi_remove_handle", c.multi_remove_handle);
+    library.Resolve("curl_multi_perform", c.multi_perform);
+    library.Resolve("curl_multi_info_read", c.multi_info_read);
+    library.Resolve("curl_multi_strerror", c.multi_strerror);
+    library.Resolve("curl_slist_append", c.slist_append);
+    library.Resolve("curl_slist_free_all", c.slist_free_all);
+    library.Resolve("curl_url", c.url);
+    library.Resolve("curl_url_cleanup", c.url_cleanup);
+    library.Resolve("curl_url_set", c.url_set);
+    library.Resolve("curl_url_get", c.url_get);
+    if (!library.Error().empty()) {
         // A mix of real and missing entries would hand out handles nothing can release.
-        Log::Error("HTTP: libcurl lacks " + missing + "; every request will fail");
+        Log::Error("HTTP: " + library.Error() + "; every request will fail");
         return kMissing;
     }
     c.loaded = true;
